@@ -1,0 +1,84 @@
+#pragma once
+// Per-picture working planes and the region analysis on them: accumulator
+// peak extraction, 8-connected labelling and the statistics of every region.
+#include <cstdint>
+#include <vector>
+
+#include "platform/Raster.h"
+
+struct TPoint {
+  int32_t X = 0;
+  int32_t Y = 0;
+  friend bool operator==(const TPoint&, const TPoint&) = default;
+};
+
+// Statistics of one labelled region.
+struct tLabelObs {
+  int32_t X = 0;  // rounded centroid after CollectObjects
+  int32_t Y = 0;
+  int32_t Count = 0;
+  int32_t BorderCount = 0;
+  double RMin = 0.0;
+  double RMax = 0.0;
+  std::vector<TPoint> Border;  // in scan order
+  bool IsBall = false;
+};
+
+// Indexed by label; entry 0 is the background.
+using tLabelObjcts = std::vector<tLabelObs>;
+
+// Euclidean distance; squares summed in 64 bits.
+double PointDistance(TPoint a, TPoint b);
+
+class CVisionKernel {
+ public:
+  // Converts the bitmap to 24 bits per pixel and takes the grey plane from the
+  // channel 'r', 'g', 'b' or 'c' (luminance). Throws EOutOfMemory; no partial
+  // kernel is handed out. The kernel keeps no reference beyond the bitmap's
+  // pixel memory, valid while the bitmap is neither resized nor converted.
+  static CVisionKernel CreateFromBitmap(TBitmap& bitmap, char channel);
+
+  void ResetAccu();
+
+  // The pixel's three bytes (blue, green, red) in the source bitmap.
+  uint8_t* PixelAt(int32_t x, int32_t y) const {
+    return FRows + static_cast<ptrdiff_t>(y) * FRowStride + 3 * static_cast<ptrdiff_t>(x);
+  }
+  uint8_t GetGrey(int32_t x, int32_t y) const { return FGrey[Index(x, y)]; }
+  void SetGrey(int32_t x, int32_t y, int32_t value) {
+    FGrey[Index(x, y)] = static_cast<uint8_t>(value);
+  }
+  int32_t GetAccu(int32_t x, int32_t y) const { return FAccu[Index(x, y)]; }
+  void SetAccu(int32_t x, int32_t y, int32_t value) { FAccu[Index(x, y)] = value; }
+
+  void FillGrey(uint8_t value);
+  // Renders Grey into the bitmap, resized to Width x Height at 24 bits per pixel.
+  void DrawGrey(char channel, TBitmap& bitmap) const;
+
+  // Part of the kernel's contract with the peak extraction and labelling.
+  void ExtractPeaks(int32_t minPeak, int32_t minLevel, int32_t passes);
+  int32_t LabelRegions();
+  void CollectObjects(int32_t n, tLabelObjcts& objects) const;
+
+  // Whole planes, x-major (element (x, y) at x * Height + y), for tight loops.
+  uint8_t* GreyPlane() { return FGrey.data(); }
+  const uint8_t* GreyPlane() const { return FGrey.data(); }
+  int32_t* AccuPlane() { return FAccu.data(); }
+  const int32_t* AccuPlane() const { return FAccu.data(); }
+
+  int32_t Width = 0;
+  int32_t Height = 0;
+
+ private:
+  CVisionKernel() = default;
+  size_t Index(int32_t x, int32_t y) const {
+    return static_cast<size_t>(x) * static_cast<size_t>(Height) + static_cast<size_t>(y);
+  }
+  void FloodPeak(int32_t x, int32_t y, int32_t minLevel);
+  void FloodLabel(int32_t from, int32_t to, int32_t x, int32_t y);
+
+  uint8_t* FRows = nullptr;  // row 0 of the source bitmap
+  ptrdiff_t FRowStride = 0;  // bytes from one row to the next
+  std::vector<uint8_t> FGrey;
+  std::vector<int32_t> FAccu;
+};

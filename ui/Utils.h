@@ -1,0 +1,20 @@
+#pragma once
+// The settings file beside the program file.
+#include <cstdint>
+#include <string>
+
+// The settings file's name (no directory) for the running program file.
+std::string IniFileName();
+// The same rule for any program file name.
+std::string IniFileNameFor(const std::string& programFileName);
+// Full path of the settings file.
+std::string IniFilePath();
+// Tests and tools point the settings at another program file path.
+void SetProgramFilePath(const std::string& fullPath);
+
+std::string ReadIniString(const std::string& section, const std::string& key,
+                          const std::string& defaultValue);
+int32_t ReadIniInteger(const std::string& section, const std::string& key, int32_t defaultValue);
+double ReadIniFloat(const std::string& section, const std::string& key, double defaultValue);
+// Throws EIniFileException "In %s kann nicht geschrieben werden".
+void WriteIniInteger(const std::string& section, const std::string& key, int32_t value);

@@ -1,0 +1,228 @@
+#include "edges/uCanny.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <new>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/Errors.h"
+
+namespace {
+
+// Data must hold exactly Width x Height bytes; anything else is a caller's
+// bug that would otherwise read or write outside the buffer.
+void CheckImage(const CTImage& image) {
+  if (image.Data.Width() != std::max(image.Width, 0) || image.Data.Height() != std::max(image.Height, 0))
+    throw std::invalid_argument("CTImage: Data does not match Width x Height");
+}
+
+void CheckSameExtents(const CTImage& a, const CTImage& b) {
+  CheckImage(a);
+  CheckImage(b);
+  if (a.Width != b.Width || a.Height != b.Height) throw std::invalid_argument("CTImage: extents differ");
+}
+
+void CheckPlane(const float_matrix& plane, const CTImage& image) {
+  if (plane.Width() != image.Data.Width() || plane.Height() != image.Data.Height())
+    throw std::invalid_argument("gradient plane and image extents differ");
+}
+
+// ---------------------------------------------------------------------------
+// Non-maximum suppression
+
+// Magnitudes of one column. Every pixel's magnitude is computed once and
+// shared by its own test and by its eight neighbours' interpolations; the
+// doubles are the ones Hypot gives at each use.
+void ColumnMagnitudes(const double* gy, const double* gx, int32_t height, double* out) {
+  for (int32_t y = 0; y < height; ++y) out[y] = Hypot(gy[y], gx[y]);
+}
+
+// The thinned value of interior pixel y of the middle column: its magnitude
+// against the magnitudes interpolated on both sides along the gradient.
+inline uint8_t ThinPixel(double gyv, double gxv, const double* left, const double* mid, const double* right,
+                         int32_t y) {
+  const double ax = std::abs(gxv);
+  const double ay = std::abs(gyv);
+  if (ay < 0.01 && ax < 0.01) return 0;
+  const double f = mid[y];
+  const bool sameSign = gxv * gyv > 0;
+  double r, s1, d1, s2, d2;
+  if (ax > ay) {
+    r = ay / ax;
+    s1 = left[y];
+    s2 = right[y];
+    d1 = sameSign ? left[y - 1] : left[y + 1];
+    d2 = sameSign ? right[y + 1] : right[y - 1];
+  } else {
+    r = ax / ay;
+    s1 = mid[y + 1];
+    s2 = mid[y - 1];
+    d1 = sameSign ? right[y + 1] : left[y + 1];
+    d2 = sameSign ? left[y - 1] : right[y - 1];
+  }
+  const double q1 = r * d1 + (1 - r) * s1;
+  const double q2 = r * d2 + (1 - r) * s2;
+  if (!(f > q1 && f > q2)) return 0;
+  const double scaled = 20 * f;
+  return scaled > 255 ? 255 : static_cast<uint8_t>(std::nearbyint(scaled));
+}
+
+// ---------------------------------------------------------------------------
+// Edge tracing
+
+// Flood of 8-connected pixels of magnitude >= level. The stack holds pixels
+// marked but whose neighbours are not yet looked at; each pixel is pushed at
+// most once, when it is marked, so the marked set is that of the recursive
+// definition whatever the visiting order.
+class TEdgeTracer {
+ public:
+  TEdgeTracer(CTImage& edges, const CTImage& magnitudes, int32_t level)
+      : FEdges(edges.Data.data()),
+        FMags(magnitudes.Data.data()),
+        FWidth(edges.Width),
+        FHeight(edges.Height),
+        FLevel(level) {}
+
+  // (x, y) must lie inside both images.
+  void Trace(int32_t x, int32_t y) {
+    uint8_t& start = FEdges[Index(x, y)];
+    if (start != 0) return;
+    start = 255;
+    Push(x, y);
+    while (!FStack.empty()) {
+      const TPixel p = FStack.back();
+      FStack.pop_back();
+      const int32_t x0 = std::max(p.X - 1, 0), x1 = std::min(p.X + 1, FWidth - 1);
+      const int32_t y0 = std::max(p.Y - 1, 0), y1 = std::min(p.Y + 1, FHeight - 1);
+      for (int32_t nx = x0; nx <= x1; ++nx) {
+        uint8_t* edgeCol = FEdges + Index(nx, 0);
+        const uint8_t* magCol = FMags + Index(nx, 0);
+        for (int32_t ny = y0; ny <= y1; ++ny) {
+          if (edgeCol[ny] == 0 && magCol[ny] >= FLevel) {
+            edgeCol[ny] = 255;
+            Push(nx, ny);
+          }
+        }
+      }
+    }
+  }
+
+ private:
+  struct TPixel {
+    int32_t X, Y;
+  };
+
+  size_t Index(int32_t x, int32_t y) const { return static_cast<size_t>(x) * static_cast<size_t>(FHeight) + y; }
+
+  void Push(int32_t x, int32_t y) {
+    try {
+      FStack.push_back({x, y});
+    } catch (const std::bad_alloc&) {
+      throw EOutOfMemory();
+    }
+  }
+
+  uint8_t* FEdges;
+  const uint8_t* FMags;
+  int32_t FWidth, FHeight, FLevel;
+  std::vector<TPixel> FStack;
+};
+
+}  // namespace
+
+bool InImage(const CTImage& image, int32_t x, int32_t y) {
+  return x >= 0 && x < image.Width && y >= 0 && y < image.Height;
+}
+
+double Hypot(double a, double b) { return std::sqrt(a * a + b * b); }
+
+void NonMaxSuppression(const float_matrix& gy, const float_matrix& gx, CTImage& magnitude) {
+  CheckImage(magnitude);
+  CheckPlane(gy, magnitude);
+  CheckPlane(gx, magnitude);
+  const int32_t width = magnitude.Width, height = magnitude.Height;
+  if (width < 3 || height < 3) return;
+
+  // Magnitudes of the columns x - 1, x and x + 1, rotated as x advances
+  std::vector<double> columns;
+  try {
+    columns.resize(3 * static_cast<size_t>(height));
+  } catch (const std::bad_alloc&) {
+    throw EOutOfMemory();
+  }
+  double* left = columns.data();
+  double* mid = left + height;
+  double* right = mid + height;
+  ColumnMagnitudes(gy[0], gx[0], height, left);
+  ColumnMagnitudes(gy[1], gx[1], height, mid);
+
+  // Interior, column by column; the frame keeps its bytes
+  for (int32_t x = 1; x < width - 1; ++x) {
+    ColumnMagnitudes(gy[x + 1], gx[x + 1], height, right);
+    const double* gyCol = gy[x];
+    const double* gxCol = gx[x];
+    uint8_t* out = magnitude.Data[x];
+    for (int32_t y = 1; y < height - 1; ++y) out[y] = ThinPixel(gyCol[y], gxCol[y], left, mid, right, y);
+    double* spare = left;
+    left = mid;
+    mid = right;
+    right = spare;
+  }
+}
+
+void Hysteresis(int32_t seed, int32_t follow, CTImage& edges, const CTImage& magnitudes) {
+  CheckSameExtents(edges, magnitudes);
+  const int32_t width = edges.Width, height = edges.Height;
+
+  // Clear the edge map
+  std::fill_n(edges.Data.data(), static_cast<size_t>(edges.Data.Width()) * static_cast<size_t>(edges.Data.Height()),
+              uint8_t{0});
+
+  // Thresholds
+  if (seed < follow) AutoThresholds(magnitudes, seed, follow);
+
+  // Trace from every seed, x outer, y inner
+  TEdgeTracer tracer(edges, magnitudes, follow);
+  for (int32_t x = 0; x < width; ++x) {
+    const uint8_t* magCol = magnitudes.Data[x];
+    for (int32_t y = 0; y < height; ++y)
+      if (magCol[y] >= seed) tracer.Trace(x, y);
+  }
+}
+
+void AutoThresholds(const CTImage& image, int32_t& seed, int32_t& follow) {
+  CheckImage(image);
+
+  // Histogram inside the margin
+  int64_t counter[256] = {};
+  for (int32_t x = HistMargin; x < image.Width - HistMargin; ++x) {
+    const uint8_t* col = image.Data[x];
+    for (int32_t y = HistMargin; y < image.Height - HistMargin; ++y) ++counter[col[y]];
+  }
+
+  // Seed: highest value reached by at least target pixels
+  const int64_t target = static_cast<int64_t>(std::nearbyint(0.9 * static_cast<double>(std::max(image.Width, image.Height))));
+  int32_t t = 255;
+  int64_t sum = counter[255];
+  while (sum < target) {
+    --t;
+    if (t < 0) break;
+    sum += counter[t];
+  }
+  seed = t;
+
+  // Follow: halfway between seed and the lowest value present, only when no
+  // pixel is 0; an empty histogram has no lowest value and leaves it alone
+  int32_t k = 0;
+  while (k <= 255 && counter[k] == 0) ++k;
+  if (k > 0 && k <= 255) follow = static_cast<int32_t>(std::nearbyint((seed + k) / 2.0));
+}
+
+void TraceEdge(int32_t x, int32_t y, int32_t level, CTImage& edges, const CTImage& magnitudes) {
+  CheckSameExtents(edges, magnitudes);
+  if (!InImage(edges, x, y)) return;
+  TEdgeTracer tracer(edges, magnitudes, level);
+  tracer.Trace(x, y);
+}

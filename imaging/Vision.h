@@ -1,6 +1,7 @@
 #pragma once
 // Per-picture working planes and the region analysis on them: accumulator
 // peak extraction, 8-connected labelling and the statistics of every region.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -74,8 +75,20 @@ class CVisionKernel {
   size_t Index(int32_t x, int32_t y) const {
     return static_cast<size_t>(x) * static_cast<size_t>(Height) + static_cast<size_t>(y);
   }
-  void FloodPeak(int32_t x, int32_t y, int32_t minLevel);
-  void FloodLabel(int32_t from, int32_t to, int32_t x, int32_t y);
+  // Columns first..last (inclusive) of the cells one flood changed;
+  // First > Last when it changed nothing.
+  struct TColumnSpan {
+    int32_t First;
+    int32_t Last;
+  };
+  // Both floods work through an explicit stack instead of recursing, so that
+  // a region as large as the picture cannot overflow the thread's stack.
+  TColumnSpan FloodPeak(int32_t x, int32_t y, int32_t minLevel, std::vector<TPoint>& stack);
+  void FloodLabel(int32_t from, int32_t to, int32_t x, int32_t y, std::vector<TPoint>& stack);
+  size_t CellCount() const { return static_cast<size_t>(Width) * static_cast<size_t>(Height); }
+  // Creates Accu when a caller forgot ResetAccu, so that whole-plane methods
+  // never walk a missing plane.
+  void EnsureAccu();
 
   uint8_t* FRows = nullptr;  // row 0 of the source bitmap
   ptrdiff_t FRowStride = 0;  // bytes from one row to the next

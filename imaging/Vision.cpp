@@ -1,0 +1,333 @@
+#include "imaging/Vision.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <new>
+#include <stdexcept>
+
+#include "platform/Errors.h"
+
+namespace {
+
+// (Re)creates a plane of width x height zero cells. A size that cannot be
+// represented or allocated raises EOutOfMemory and leaves the plane as it was.
+template <typename T>
+void AllocatePlane(std::vector<T>& plane, int32_t width, int32_t height) {
+  if (width < 0 || height < 0) throw EOutOfMemory();
+  const size_t cells = static_cast<size_t>(width) * static_cast<size_t>(height);
+  if (cells > plane.max_size()) throw EOutOfMemory();
+  try {
+    plane.assign(cells, T{});
+  } catch (const std::bad_alloc&) {
+    throw EOutOfMemory();
+  } catch (const std::length_error&) {
+    throw EOutOfMemory();
+  }
+}
+
+// Offset of the selected byte inside a blue-green-red triple; -1 for the
+// luminance, -2 for a letter that selects nothing.
+int ChannelOffset(char channel) {
+  switch (channel) {
+    case 'b': return 0;
+    case 'g': return 1;
+    case 'r': return 2;
+    case 'c': return -1;
+    default: return -2;
+  }
+}
+
+inline uint8_t Luminance(const uint8_t* bgr) {
+  return static_cast<uint8_t>((77 * bgr[2] + 151 * bgr[1] + 28 * bgr[0]) >> 8);
+}
+
+// Halves go to the even neighbour (default rounding mode).
+inline int32_t RoundEven(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
+
+}  // namespace
+
+double PointDistance(TPoint a, TPoint b) {
+  const int64_t dx = static_cast<int64_t>(b.X) - a.X;
+  const int64_t dy = static_cast<int64_t>(b.Y) - a.Y;
+  // Pixel coordinates keep both differences below 2^31, so the sum of squares
+  // fits 64 bits; only far-apart arbitrary points need the wide path.
+  constexpr int64_t kNarrow = int64_t{1} << 31;
+  if (dx > -kNarrow && dx < kNarrow && dy > -kNarrow && dy < kNarrow)
+    return std::sqrt(static_cast<double>(dx * dx + dy * dy));
+  const __int128 wide = static_cast<__int128>(dx) * dx + static_cast<__int128>(dy) * dy;
+  return std::sqrt(static_cast<double>(wide));
+}
+
+// --- Planes ------------------------------------------------------------------
+
+CVisionKernel CVisionKernel::CreateFromBitmap(TBitmap& bitmap, char channel) {
+  CVisionKernel kernel;
+  kernel.Width = bitmap.Width();
+  kernel.Height = bitmap.Height();
+  AllocatePlane(kernel.FGrey, kernel.Width, kernel.Height);
+  bitmap.SetPixelFormat(TPixelFormat::pf24bit);
+  if (kernel.FGrey.empty()) return kernel;
+
+  kernel.FRows = bitmap.ScanLine(0);
+  kernel.FRowStride = bitmap.BytesPerLine();
+  const int offset = ChannelOffset(channel);
+  if (offset == -2) return kernel;
+
+  // Grey from the selected channel, row by row from the top.
+  const int32_t width = kernel.Width, height = kernel.Height;
+  uint8_t* grey = kernel.FGrey.data();
+  for (int32_t y = 0; y < height; ++y) {
+    const uint8_t* row = kernel.PixelAt(0, y);
+    uint8_t* cell = grey + y;
+    if (offset >= 0) {
+      for (int32_t x = 0; x < width; ++x, cell += height) *cell = row[3 * x + offset];
+    } else {
+      for (int32_t x = 0; x < width; ++x, cell += height) *cell = Luminance(row + 3 * x);
+    }
+  }
+  return kernel;
+}
+
+void CVisionKernel::ResetAccu() { AllocatePlane(FAccu, Width, Height); }
+
+void CVisionKernel::EnsureAccu() {
+  if (FAccu.size() != CellCount()) ResetAccu();
+}
+
+void CVisionKernel::FillGrey(uint8_t value) { std::fill(FGrey.begin(), FGrey.end(), value); }
+
+void CVisionKernel::DrawGrey(char channel, TBitmap& bitmap) const {
+  bitmap.SetSize(Width, Height);
+  bitmap.SetPixelFormat(TPixelFormat::pf24bit);
+  const int offset = ChannelOffset(channel);
+  if (offset == -2 || FGrey.empty()) return;
+
+  // Pixels from the grey plane, row by row from the top.
+  const uint8_t* grey = FGrey.data();
+  for (int32_t y = 0; y < Height; ++y) {
+    uint8_t* row = bitmap.ScanLine(y);
+    const uint8_t* cell = grey + y;
+    for (int32_t x = 0; x < Width; ++x, cell += Height, row += 3) {
+      const uint8_t g = *cell;
+      if (offset >= 0) {
+        row[0] = row[1] = row[2] = 0;
+        row[offset] = g;
+      } else {
+        row[0] = row[1] = row[2] = g;
+      }
+    }
+  }
+}
+
+// --- Accumulator peak extraction ----------------------------------------------
+
+CVisionKernel::TColumnSpan CVisionKernel::FloodPeak(int32_t x, int32_t y, int32_t minLevel,
+                                                    std::vector<TPoint>& stack) {
+  TColumnSpan span{Width, -1};
+  int32_t* accu = FAccu.data();
+  uint8_t* grey = FGrey.data();
+  // A cell joins when it lies in the flood area, holds at least minLevel and
+  // is not flooded yet; it is emptied as it joins, so each cell joins once.
+  // (With minLevel >= 1 an emptied cell is below minLevel anyway; the grey
+  // mark keeps the flood finite for any minLevel.)
+  auto take = [&](int32_t cx, int32_t cy) {
+    if (cx <= 0 || cx >= Width || cy <= 0 || cy >= Height) return;
+    const size_t i = Index(cx, cy);
+    if (accu[i] < minLevel || grey[i] == 255) return;
+    accu[i] = 0;
+    grey[i] = 255;
+    span.First = std::min(span.First, cx);
+    span.Last = std::max(span.Last, cx);
+    stack.push_back(TPoint{cx, cy});
+  };
+  stack.clear();
+  take(x, y);
+  while (!stack.empty()) {
+    const TPoint p = stack.back();
+    stack.pop_back();
+    take(p.X - 1, p.Y);
+    take(p.X + 1, p.Y);
+    take(p.X, p.Y - 1);
+    take(p.X, p.Y + 1);
+  }
+  return span;
+}
+
+namespace {
+
+// Largest value of one column of the search window and its first row, with
+// the same strict comparison against the same start value as a whole-window
+// scan; Y < 0 when no cell beats the start value.
+struct TColumnPeak {
+  int32_t Value;
+  int32_t Y;
+};
+
+constexpr int32_t kNoPeak = -2147483647;  // the negated largest value, not INT32_MIN
+
+TColumnPeak ScanColumn(const int32_t* column, int32_t firstY, int32_t lastY) {
+  TColumnPeak peak{kNoPeak, -1};
+  for (int32_t y = firstY; y <= lastY; ++y)
+    if (column[y] > peak.Value) peak = TColumnPeak{column[y], y};
+  return peak;
+}
+
+}  // namespace
+
+// Each pass takes the first largest cell of the window (x outer, y inner).
+// Instead of rescanning the window every pass, the largest value of every
+// column is kept and only the columns a flood touched are scanned again: the
+// first column holding the overall largest value, at its first row, is the
+// very cell a full scan would take.
+void CVisionKernel::ExtractPeaks(int32_t minPeak, int32_t minLevel, int32_t passes) {
+  FillGrey(0);
+  if (passes < 0) return;
+  EnsureAccu();
+  const int32_t firstX = 3, lastX = Width - 4, firstY = 3, lastY = Height - 4;
+  if (lastX < firstX || lastY < firstY) return;  // empty window: no pass takes a cell
+
+  // Column peaks of the search window.
+  std::vector<TColumnPeak> peaks(static_cast<size_t>(lastX - firstX + 1));
+  for (int32_t x = firstX; x <= lastX; ++x)
+    peaks[x - firstX] = ScanColumn(FAccu.data() + Index(x, 0), firstY, lastY);
+
+  // Passes: flood from the window's largest value while it beats minPeak.
+  std::vector<TPoint> stack;
+  for (int64_t pass = 0; pass <= passes; ++pass) {
+    int32_t best = kNoPeak, bestX = -1;
+    for (int32_t x = firstX; x <= lastX; ++x) {
+      const TColumnPeak& peak = peaks[x - firstX];
+      if (peak.Y >= 0 && peak.Value > best) {
+        best = peak.Value;
+        bestX = x;
+      }
+    }
+    // A pass that changes nothing leaves every later pass the same result.
+    if (bestX < 0 || best <= minPeak) break;
+    const TColumnSpan span = FloodPeak(bestX, peaks[bestX - firstX].Y, minLevel, stack);
+    if (span.First > span.Last) break;
+    for (int32_t x = std::max(span.First, firstX); x <= std::min(span.Last, lastX); ++x)
+      peaks[x - firstX] = ScanColumn(FAccu.data() + Index(x, 0), firstY, lastY);
+  }
+}
+
+// --- Region labelling ------------------------------------------------------------
+
+void CVisionKernel::FloodLabel(int32_t from, int32_t to, int32_t x, int32_t y,
+                               std::vector<TPoint>& stack) {
+  if (from == to) return;
+  int32_t* accu = FAccu.data();
+  // The last column and row are outside the flood's range.
+  const int32_t endX = Width - 1, endY = Height - 1;
+  auto take = [&](int32_t cx, int32_t cy) {
+    if (cx < 0 || cy < 0 || cx >= endX || cy >= endY) return;
+    int32_t& cell = accu[Index(cx, cy)];
+    if (cell != from) return;
+    cell = to;
+    stack.push_back(TPoint{cx, cy});
+  };
+  stack.clear();
+  take(x, y);
+  while (!stack.empty()) {
+    const TPoint p = stack.back();
+    stack.pop_back();
+    take(p.X - 1, p.Y);
+    take(p.X + 1, p.Y);
+    take(p.X, p.Y - 1);
+    take(p.X, p.Y + 1);
+    take(p.X - 1, p.Y - 1);
+    take(p.X + 1, p.Y - 1);
+    take(p.X - 1, p.Y + 1);
+    take(p.X + 1, p.Y + 1);
+  }
+}
+
+int32_t CVisionKernel::LabelRegions() {
+  EnsureAccu();
+  const size_t cells = CellCount();
+  int32_t* accu = FAccu.data();
+  uint8_t* grey = FGrey.data();
+
+  // Marking: -1 on every mask pixel.
+  for (size_t i = 0; i < cells; ++i) accu[i] = grey[i] != 0 ? -1 : 0;
+
+  // Numbering: regions in the order their first pixel is met; a mask pixel
+  // the flood cannot reach (last column or row) still uses up a number.
+  std::vector<TPoint> stack;
+  int32_t counter = 0;
+  for (int32_t x = 0; x < Width; ++x) {
+    const int32_t* column = accu + Index(x, 0);
+    for (int32_t y = 0; y < Height; ++y)
+      if (column[y] == -1) FloodLabel(-1, ++counter, x, y, stack);
+  }
+
+  // Copy back: the low eight bits of every label into Grey.
+  int32_t largest = 0;
+  for (size_t i = 0; i < cells; ++i) {
+    largest = std::max(largest, accu[i]);
+    grey[i] = static_cast<uint8_t>(accu[i]);
+  }
+  return largest;
+}
+
+// --- Object statistics -------------------------------------------------------------
+
+// The pixel pass and the border pass of the interior are fused into one walk
+// in the same order; the sums are 64 bits wide, so the background centroid of
+// large pictures stays exact.
+void CVisionKernel::CollectObjects(int32_t n, tLabelObjcts& objects) const {
+  const size_t entries = n >= 0 ? static_cast<size_t>(n) + 1 : 0;
+  std::vector<int64_t> sumX, sumY;
+  try {
+    objects.assign(entries, tLabelObs{});
+    sumX.assign(entries, 0);
+    sumY.assign(entries, 0);
+  } catch (const std::bad_alloc&) {
+    objects.clear();
+    throw EOutOfMemory();
+  }
+  if (entries == 0 || FAccu.size() != CellCount()) return;
+
+  // Interior pass: sums, counts and border pixels. Labels outside 0..n are
+  // not counted for any entry.
+  const int32_t* accu = FAccu.data();
+  for (int32_t x = 1; x <= Width - 2; ++x) {
+    const int32_t* column = accu + Index(x, 0);
+    const int32_t* left = column - Height;
+    const int32_t* right = column + Height;
+    for (int32_t y = 1; y <= Height - 2; ++y) {
+      const int32_t t = column[y];
+      if (static_cast<uint32_t>(t) >= entries) continue;
+      tLabelObs& object = objects[t];
+      sumX[t] += x;
+      sumY[t] += y;
+      ++object.Count;
+      if (t != 0 && (left[y] != t || right[y] != t || column[y - 1] != t || column[y + 1] != t)) {
+        object.Border.push_back(TPoint{x, y});
+        ++object.BorderCount;
+      }
+    }
+  }
+
+  // Finishing: rounded centroid, then the largest and smallest border distance.
+  for (size_t i = 0; i < entries; ++i) {
+    tLabelObs& object = objects[i];
+    if (object.Count <= 0) continue;
+    object.X = RoundEven(static_cast<double>(sumX[i]) / object.Count);
+    object.Y = RoundEven(static_cast<double>(sumY[i]) / object.Count);
+    const TPoint centre{object.X, object.Y};
+    double rMax = 0.0;
+    for (const TPoint& p : object.Border) {
+      const double d = PointDistance(p, centre);
+      if (d > rMax) rMax = d;
+    }
+    double rMin = rMax;
+    for (const TPoint& p : object.Border) {
+      const double d = PointDistance(p, centre);
+      if (d < rMin) rMin = d;
+    }
+    object.RMax = rMax;
+    object.RMin = rMin;
+  }
+}

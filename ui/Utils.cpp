@@ -1,2 +1,366 @@
-// Placeholder until the settings module lands.
+// The settings file: an INI text beside the program file, read and written
+// line by line so that everything the program does not touch stays as the
+// user wrote it.
 #include "ui/Utils.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/Errors.h"
+#include "platform/NumberText.h"
+
+namespace {
+
+std::string FProgramFilePath;  // empty: the running program file
+
+constexpr size_t kMaxValueLength = 2047;
+
+std::string RunningProgramFilePath() {
+  if (QCoreApplication::instance())
+    return QCoreApplication::applicationFilePath().toStdString();
+  char buffer[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer);
+  return length > 0 ? std::string(buffer, static_cast<size_t>(length)) : std::string();
+}
+
+std::string ProgramFilePath() {
+  return FProgramFilePath.empty() ? RunningProgramFilePath() : FProgramFilePath;
+}
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  return true;
+}
+
+size_t FindText(std::string_view text, std::string_view part) {
+  for (size_t i = 0; i + part.size() <= text.size(); ++i)
+    if (SameText(text.substr(i, part.size()), part)) return i;
+  return std::string_view::npos;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// --- Lines of the file ------------------------------------------------------
+
+// One line: its text without the line ending, and where the next one starts.
+struct TIniLine {
+  size_t Begin = 0;
+  size_t End = 0;   // end of the text, before "\r\n" or "\n"
+  size_t Next = 0;  // start of the following line
+  bool Terminated = false;
+};
+
+std::vector<TIniLine> SplitLines(const std::string& text) {
+  std::vector<TIniLine> lines;
+  size_t begin = 0;
+  while (begin < text.size()) {
+    TIniLine line;
+    line.Begin = begin;
+    const size_t newline = text.find('\n', begin);
+    line.Terminated = newline != std::string::npos;
+    line.Next = line.Terminated ? newline + 1 : text.size();
+    line.End = line.Terminated ? newline : text.size();
+    if (line.End > begin && text[line.End - 1] == '\r') --line.End;
+    lines.push_back(line);
+    begin = line.Next;
+  }
+  return lines;
+}
+
+// The file's own line ending, so that added lines match the others.
+std::string LineEnding(const std::string& text) {
+  const size_t newline = text.find('\n');
+  return newline != std::string::npos && newline > 0 && text[newline - 1] == '\r' ? "\r\n" : "\n";
+}
+
+// "[name]" opens a section; a missing closing bracket ends the name at the line's end.
+bool SectionLine(std::string_view line, std::string_view& name) {
+  line = Trim(line);
+  if (line.empty() || line.front() != '[') return false;
+  line.remove_prefix(1);
+  name = Trim(line.substr(0, line.find(']')));
+  return true;
+}
+
+// "key = value"; the value range excludes the blanks around it.
+struct TEntry {
+  std::string_view Key;
+  size_t ValueBegin = 0;  // offsets in the line
+  size_t ValueEnd = 0;
+};
+
+bool EntryLine(std::string_view line, TEntry& entry) {
+  const std::string_view trimmed = Trim(line);
+  if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '[') return false;
+  const size_t equals = line.find('=');
+  if (equals == std::string_view::npos) return false;
+  entry.Key = Trim(line.substr(0, equals));
+  if (entry.Key.empty()) return false;
+  size_t begin = equals + 1;
+  size_t end = line.size();
+  while (begin < end && IsBlank(line[begin])) ++begin;
+  while (end > begin && IsBlank(line[end - 1])) --end;
+  entry.ValueBegin = begin;
+  entry.ValueEnd = end;
+  return true;
+}
+
+// Where a key lives in the file, as far as it was found.
+struct TLocation {
+  int Section = -1;    // line of the section header
+  int LastEntry = -1;  // last entry line of that section
+  int Entry = -1;      // line of the key
+  TEntry Found;
+};
+
+std::string_view LineText(const std::string& text, const TIniLine& line) {
+  return std::string_view(text).substr(line.Begin, line.End - line.Begin);
+}
+
+// The first section of that name and the first entry of that key in it.
+TLocation Locate(const std::string& text, const std::vector<TIniLine>& lines,
+                 const std::string& section, const std::string& key) {
+  TLocation at;
+  for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
+    const std::string_view line = LineText(text, lines[static_cast<size_t>(i)]);
+    std::string_view name;
+    if (SectionLine(line, name)) {
+      if (at.Section >= 0) break;  // the section ended
+      if (SameText(name, section)) at.Section = at.LastEntry = i;
+      continue;
+    }
+    TEntry entry;
+    if (at.Section < 0 || !EntryLine(line, entry)) continue;
+    at.LastEntry = i;
+    if (SameText(entry.Key, key)) {
+      at.Entry = i;
+      at.Found = entry;
+      return at;
+    }
+  }
+  return at;
+}
+
+// --- Reading ----------------------------------------------------------------
+
+enum class TFileRead { Read, Missing, Failed };
+
+TFileRead ReadFileText(const std::string& path, std::string& text) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? TFileRead::Missing : TFileRead::Failed;
+  char buffer[65536];
+  ssize_t n = 0;
+  while ((n = read(fd, buffer, sizeof buffer)) != 0) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  close(fd);
+  return n == 0 ? TFileRead::Read : TFileRead::Failed;
+}
+
+// Quotes stripped, cut to the longest value the file format allows without
+// splitting a multi-byte character.
+std::string ValueText(std::string_view value) {
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+      value.back() == value.front())
+    value = value.substr(1, value.size() - 2);
+  if (value.size() > kMaxValueLength) {
+    size_t cut = kMaxValueLength;
+    while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80) --cut;
+    value = value.substr(0, cut);
+  }
+  return std::string(value);
+}
+
+// The entry's text, or nothing when the file, section or key is missing.
+std::optional<std::string> ReadValue(const std::string& section, const std::string& key) {
+  std::string text;
+  if (ReadFileText(IniFilePath(), text) != TFileRead::Read) return std::nullopt;
+  const std::vector<TIniLine> lines = SplitLines(text);
+  const TLocation at = Locate(text, lines, section, key);
+  if (at.Entry < 0) return std::nullopt;
+  const std::string_view line = LineText(text, lines[static_cast<size_t>(at.Entry)]);
+  return ValueText(line.substr(at.Found.ValueBegin, at.Found.ValueEnd - at.Found.ValueBegin));
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  c = LowerAscii(c);
+  return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+// Optional sign, then decimal digits, or hex digits after "0x" or "$". Hex
+// covers the 32 bits (so $FFFFFFFF is -1); decimal must fit the range.
+bool ParseInteger(std::string_view text, int32_t& value) {
+  size_t i = 0;
+  while (i < text.size() && IsBlank(text[i])) ++i;
+  const bool negative = i < text.size() && text[i] == '-';
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+  int base = 10;
+  if (i < text.size() && text[i] == '$') {
+    base = 16;
+    i += 1;
+  } else if (i + 1 < text.size() && text[i] == '0' && LowerAscii(text[i + 1]) == 'x') {
+    base = 16;
+    i += 2;
+  }
+  if (i == text.size()) return false;
+  const int64_t limit = base == 16 ? 0xFFFFFFFFLL : (negative ? 2147483648LL : 2147483647LL);
+  int64_t magnitude = 0;
+  for (; i < text.size(); ++i) {
+    const int digit = HexDigit(text[i]);
+    if (digit < 0 || digit >= base) return false;
+    magnitude = magnitude * base + digit;
+    if (magnitude > limit) return false;
+  }
+  const auto bits = static_cast<uint32_t>(magnitude);
+  value = static_cast<int32_t>(negative ? 0u - bits : bits);
+  return true;
+}
+
+// --- Writing ----------------------------------------------------------------
+
+// The file text with the key set to the value: replaced in place, added
+// after the section's last entry, or added with a new section at the end.
+std::string WithValue(const std::string& text, const std::string& section, const std::string& key,
+                      const std::string& value) {
+  const std::vector<TIniLine> lines = SplitLines(text);
+  const TLocation at = Locate(text, lines, section, key);
+  const std::string eol = LineEnding(text);
+  std::string result = text;
+  if (at.Entry >= 0) {
+    const TIniLine& line = lines[static_cast<size_t>(at.Entry)];
+    result.replace(line.Begin + at.Found.ValueBegin, at.Found.ValueEnd - at.Found.ValueBegin, value);
+  } else if (at.Section >= 0) {
+    const TIniLine& after = lines[static_cast<size_t>(at.LastEntry)];
+    result.insert(after.Next, (after.Terminated ? "" : eol) + key + "=" + value + eol);
+  } else {
+    if (!result.empty() && result.back() != '\n') result += eol;
+    result += "[" + section + "]" + eol + key + "=" + value + eol;
+  }
+  return result;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// A settings file that is a link is written where the link points.
+std::string WriteTarget(const std::string& path) {
+  struct stat info {};
+  if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+  char* resolved = realpath(path.c_str(), nullptr);
+  if (!resolved) return path;
+  std::string target(resolved);
+  std::free(resolved);
+  return target;
+}
+
+bool WriteAll(int fd, const std::string& content) {
+  size_t done = 0;
+  while (done < content.size()) {
+    const ssize_t n = write(fd, content.data() + done, content.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+mode_t NewFileMode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+// Writes the whole content beside the file and renames it over the file, so
+// the old file stays intact until the new one is complete. The old file's
+// permissions carry over; a read-only file is refused like a read-only folder.
+bool ReplaceFile(const std::string& path, const std::string& content) {
+  const std::string target = WriteTarget(path);
+  struct stat old {};
+  const bool exists = stat(target.c_str(), &old) == 0;
+  if (exists && access(target.c_str(), W_OK) != 0) return false;
+  std::string temporary = target + ".XXXXXX";
+  const int fd = mkstemp(temporary.data());
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, content);
+  ok = ok && fchmod(fd, exists ? (old.st_mode & 07777) : NewFileMode()) == 0;
+  if (ok && exists && (old.st_uid != geteuid() || old.st_gid != getegid()))
+    (void)!fchown(fd, old.st_uid, old.st_gid);
+  ok = ok && fsync(fd) == 0;
+  ok = close(fd) == 0 && ok;
+  ok = ok && rename(temporary.c_str(), target.c_str()) == 0;
+  if (!ok) unlink(temporary.c_str());
+  return ok;
+}
+
+void WriteIniString(const std::string& section, const std::string& key, const std::string& value) {
+  const std::string path = IniFilePath();
+  // A file that exists but cannot be read is never replaced by the one entry.
+  std::string text;
+  if (ReadFileText(path, text) == TFileRead::Failed ||
+      !ReplaceFile(path, WithValue(text, section, key, value)))
+    throw EIniFileException(path);
+}
+
+}  // namespace
+
+std::string IniFileNameFor(const std::string& programFileName) {
+  const std::string name = programFileName.substr(programFileName.rfind('/') + 1);
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return name + ".ini";
+  const std::string extension = name.substr(dot);
+  std::string result = name;
+  result.replace(FindText(name, extension), extension.size(), ".ini");
+  // Never the program file itself (a program named "x.ini").
+  return result == name ? name + ".ini" : result;
+}
+
+std::string IniFileName() { return IniFileNameFor(ProgramFilePath()); }
+
+std::string IniFilePath() { return DirectoryOf(ProgramFilePath()) + IniFileName(); }
+
+void SetProgramFilePath(const std::string& fullPath) { FProgramFilePath = fullPath; }
+
+std::string ReadIniString(const std::string& section, const std::string& key,
+                          const std::string& defaultValue) {
+  return ReadValue(section, key).value_or(defaultValue);
+}
+
+int32_t ReadIniInteger(const std::string& section, const std::string& key, int32_t defaultValue) {
+  const std::optional<std::string> text = ReadValue(section, key);
+  int32_t value = 0;
+  return text && ParseInteger(*text, value) ? value : defaultValue;
+}
+
+double ReadIniFloat(const std::string& section, const std::string& key, double defaultValue) {
+  const std::optional<std::string> text = ReadValue(section, key);
+  double value = 0;
+  return text && TryStrToFloat(*text, value) ? value : defaultValue;
+}
+
+void WriteIniInteger(const std::string& section, const std::string& key, int32_t value) {
+  WriteIniString(section, key, IntToStr(value));
+}

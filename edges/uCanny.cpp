@@ -39,34 +39,47 @@ void ColumnMagnitudes(const double* gy, const double* gx, int32_t height, double
   for (int32_t y = 0; y < height; ++y) out[y] = Hypot(gy[y], gx[y]);
 }
 
-// The thinned value of interior pixel y of the middle column: its magnitude
-// against the magnitudes interpolated on both sides along the gradient.
-inline uint8_t ThinPixel(double gyv, double gxv, const double* left, const double* mid, const double* right,
-                         int32_t y) {
+// Round half to even of 0 <= v <= 255, without a library call and without
+// depending on the floating-point rounding mode: v - floor(v) is exact.
+inline uint8_t RoundByte(double v) {
+  const int32_t whole = static_cast<int32_t>(v);
+  const double fraction = v - whole;
+  return static_cast<uint8_t>(whole + ((fraction > 0.5) | ((fraction == 0.5) & (whole & 1))));
+}
+
+// Where the four neighbours s1, d1, s2, d2 of the direction table lie,
+// as offsets from the pixel in the middle column's magnitudes.
+struct TSides {
+  ptrdiff_t S1, D1, S2, D2;
+};
+
+// The four rows of the direction table for one column, indexed by
+// 2 * (|gx| <= |gy|) + (gx * gy <= 0). l and r lead to the same row of the
+// left and right columns.
+void DirectionTable(ptrdiff_t l, ptrdiff_t r, TSides table[4]) {
+  table[0] = {l, l - 1, r, r + 1};    // |gx| > |gy|, gx * gy > 0
+  table[1] = {l, l + 1, r, r - 1};    // |gx| > |gy|, gx * gy <= 0
+  table[2] = {+1, r + 1, -1, l - 1};  // |gx| <= |gy|, gx * gy > 0
+  table[3] = {+1, l + 1, -1, r - 1};  // |gx| <= |gy|, gx * gy <= 0
+}
+
+// The thinned value of a pixel whose magnitude is *m: its magnitude against
+// the magnitudes interpolated on both sides along the gradient. Written
+// without branches, since in noise the direction and the outcome are as good
+// as random; min and max pick exactly the table's numerator and divisor.
+inline uint8_t ThinPixel(double gyv, double gxv, const double* m, const TSides table[4]) {
   const double ax = std::abs(gxv);
   const double ay = std::abs(gyv);
-  if (ay < 0.01 && ax < 0.01) return 0;
-  const double f = mid[y];
-  const bool sameSign = gxv * gyv > 0;
-  double r, s1, d1, s2, d2;
-  if (ax > ay) {
-    r = ay / ax;
-    s1 = left[y];
-    s2 = right[y];
-    d1 = sameSign ? left[y - 1] : left[y + 1];
-    d2 = sameSign ? right[y + 1] : right[y - 1];
-  } else {
-    r = ax / ay;
-    s1 = mid[y + 1];
-    s2 = mid[y - 1];
-    d1 = sameSign ? right[y + 1] : left[y + 1];
-    d2 = sameSign ? left[y - 1] : right[y - 1];
-  }
-  const double q1 = r * d1 + (1 - r) * s1;
-  const double q2 = r * d2 + (1 - r) * s2;
-  if (!(f > q1 && f > q2)) return 0;
+  const TSides& side = table[(ax > ay ? 0 : 2) + (gxv * gyv > 0 ? 0 : 1)];
+  // Below 0.01 in both the divisor may be 0; such a pixel is dropped anyway.
+  const double r = std::min(ax, ay) / std::max(ax, ay);
+  const double q1 = r * m[side.D1] + (1 - r) * m[side.S1];
+  const double q2 = r * m[side.D2] + (1 - r) * m[side.S2];
+  const double f = *m;
+  const bool survives = !((ay < 0.01) & (ax < 0.01)) & (f > q1) & (f > q2);
   const double scaled = 20 * f;
-  return scaled > 255 ? 255 : static_cast<uint8_t>(std::nearbyint(scaled));
+  const uint8_t value = RoundByte(scaled < 255 ? scaled : 255.0);  // NaN never survives
+  return static_cast<uint8_t>(value & -static_cast<int>(survives));
 }
 
 // ---------------------------------------------------------------------------
@@ -161,10 +174,12 @@ void NonMaxSuppression(const float_matrix& gy, const float_matrix& gx, CTImage& 
   // Interior, column by column; the frame keeps its bytes
   for (int32_t x = 1; x < width - 1; ++x) {
     ColumnMagnitudes(gy[x + 1], gx[x + 1], height, right);
+    TSides table[4];
+    DirectionTable(left - mid, right - mid, table);
     const double* gyCol = gy[x];
     const double* gxCol = gx[x];
     uint8_t* out = magnitude.Data[x];
-    for (int32_t y = 1; y < height - 1; ++y) out[y] = ThinPixel(gyCol[y], gxCol[y], left, mid, right, y);
+    for (int32_t y = 1; y < height - 1; ++y) out[y] = ThinPixel(gyCol[y], gxCol[y], mid + y, table);
     double* spare = left;
     left = mid;
     mid = right;

@@ -179,6 +179,18 @@ TEST(NonMaxSuppression, SurvivorIsTwentyTimesMagnitudeRoundedHalfToEvenAndClampe
     NonMaxSuppression(turned.Gy, turned.Gx, mag2);
     EXPECT_EQ(mag2.Data[1][1], c.Expected) << -c.Sobel;
   }
+  // Every quarter step up to 275 (all exact halves among them) against the
+  // library's half-to-even rounding.
+  for (int quarter = 0; quarter <= 1100; ++quarter) {
+    const double f = quarter / 80.0;
+    TPlanes planes(3, 3);
+    planes.Gx[1][1] = f;
+    CTImage mag = MakeImage(3, 3);
+    NonMaxSuppression(planes.Gy, planes.Gx, mag);
+    const double sobel = 20 * f;
+    const int expected = f < 0.01 ? 0 : sobel > 255 ? 255 : static_cast<int>(std::nearbyint(sobel));
+    ASSERT_EQ(mag.Data[1][1], expected) << sobel;
+  }
 }
 
 TEST(NonMaxSuppression, GradientAlongXComparesLeftAndRightColumnsOnly) {

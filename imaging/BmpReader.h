@@ -1,0 +1,29 @@
+#pragma once
+// Decodes a bitmap (BMP) file into a 24-bit picture. Every variant the format
+// defines for still pictures is read: core, info, V2..V5 and OS/2 2.x
+// headers; 1, 2, 4 and 8 bits with palette, RLE4, RLE8, 16 and 32 bits plain
+// or with bit fields, 24 bits; bottom-up and top-down rows.
+// Unlike a lenient reader it never invents pixels: a file that ends before its
+// pixels do is refused, and pixels an RLE stream skips take palette colour 0,
+// so the same file always gives the same picture.
+#include <QIODevice>
+#include <QImage>
+#include <cstddef>
+#include <cstdint>
+
+// Reads the whole device from its start. Throws EInvalidGraphic for anything
+// that is not a complete bitmap, EOutOfMemory when the picture cannot be held
+// in memory.
+QImage ReadBmp(QIODevice& device);
+QImage DecodeBmp(const uint8_t* data, size_t size);
+
+// A new 24-bit picture (contents undefined) whose memory is first checked
+// against PictureMemoryLimit. Large pictures are backed by huge pages where
+// the system offers them: touching fresh memory page by page costs more than
+// decoding it. Throws EOutOfMemory; an empty size gives a null image.
+QImage NewPicture(int32_t width, int32_t height);
+
+// Bytes of memory one picture may take; larger pictures raise EOutOfMemory
+// before anything is allocated. Defaults to the memory available now.
+uint64_t PictureMemoryLimit();
+void SetPictureMemoryLimit(uint64_t bytes);  // 0 restores the default

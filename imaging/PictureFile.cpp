@@ -1,0 +1,40 @@
+#include "imaging/PictureFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "imaging/BmpReader.h"
+
+void LoadBitmapFile(const std::string& path, TBitmap& bitmap) {
+  const QString name = QString::fromStdString(path);
+  const QFileInfo info(name);
+  if (info.isDir()) throw EInvalidGraphic();
+  // Unbuffered: whole chunks of rows go straight from the system to the decoder.
+  QFile file(name);
+  if (path.empty() || !info.exists() || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    throw EFOpenError(path);
+  bitmap.Assign(ReadBmp(file));
+}
+
+void HalveBitmap(TBitmap& bitmap) {
+  const int w = bitmap.Width(), h = bitmap.Height();
+  const int halfW = w / 2, halfH = h / 2;
+  bitmap.SetPixelFormat(TPixelFormat::pf24bit);
+  // Block (x, y) reads only rows 2y and 2y + 1 of the source, so the halved
+  // picture is built beside it instead of from a copy of every pixel.
+  QImage half = NewPicture(halfW, halfH);
+  for (int y = 0; y < halfH; ++y) {
+    const uint8_t* top = bitmap.ScanLine(2 * y);
+    const uint8_t* bottom = bitmap.ScanLine(2 * y + 1);
+    uint8_t* out = half.scanLine(y);
+    for (int i = 0; i < 3 * halfW; i += 3) {
+      const int j = 2 * i;  // byte of the block's left pixel
+      out[i] = static_cast<uint8_t>((top[j] + top[j + 3] + bottom[j] + bottom[j + 3]) >> 2);
+      out[i + 1] = static_cast<uint8_t>((top[j + 1] + top[j + 4] + bottom[j + 1] + bottom[j + 4]) >> 2);
+      out[i + 2] = static_cast<uint8_t>((top[j + 2] + top[j + 5] + bottom[j + 2] + bottom[j + 5]) >> 2);
+    }
+  }
+  bitmap.Assign(half);
+  // An empty result keeps its extents (W div 2 wide, H div 2 high).
+  if (half.isNull()) bitmap.SetSize(halfW, halfH);
+}

@@ -190,13 +190,22 @@ void NonMaxSuppression(const float_matrix& gy, const float_matrix& gx, CTImage& 
 void Hysteresis(int32_t seed, int32_t follow, CTImage& edges, const CTImage& magnitudes) {
   CheckSameExtents(edges, magnitudes);
   const int32_t width = edges.Width, height = edges.Height;
+  const size_t count = static_cast<size_t>(edges.Data.Width()) * static_cast<size_t>(edges.Data.Height());
 
   // Clear the edge map
-  std::fill_n(edges.Data.data(), static_cast<size_t>(edges.Data.Width()) * static_cast<size_t>(edges.Data.Height()),
-              uint8_t{0});
+  std::fill_n(edges.Data.data(), count, uint8_t{0});
 
   // Thresholds
   if (seed < follow) AutoThresholds(magnitudes, seed, follow);
+
+  // With seed <= follow every pixel a trace could reach is a seed itself:
+  // the edges are exactly the seeds, no tracing needed
+  if (seed <= follow) {
+    const uint8_t* mag = magnitudes.Data.data();
+    uint8_t* edge = edges.Data.data();
+    for (size_t i = 0; i < count; ++i) edge[i] = mag[i] >= seed ? 255 : 0;
+    return;
+  }
 
   // Trace from every seed, x outer, y inner
   TEdgeTracer tracer(edges, magnitudes, follow);

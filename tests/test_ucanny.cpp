@@ -509,7 +509,8 @@ TEST(Hysteresis, MatchesTheRecursiveTracerOnRandomImages) {
   struct TCase {
     int32_t Seed, Follow;
   };
-  const TCase thresholds[] = {{100, 50}, {200, 20}, {60, 60}, {1, 60}, {0, 256}, {300, 10}, {-4, -9}};
+  // Given with seed above, equal to and (automatic) below follow.
+  const TCase thresholds[] = {{100, 50}, {200, 20}, {60, 60}, {1, 60}, {0, 256}, {300, 10}, {-4, -9}, {255, 0}, {61, 60}, {101, 99}};
   for (int round = 0; round < 6; ++round) {
     const CTImage mags = RandomMagnitudes(rng, 31 + round * 3, 23 + round);
     for (const TCase& t : thresholds) {
@@ -567,11 +568,15 @@ TEST(TraceEdge, AllEdgeMapOfNineMillionPixelsDoesNotExhaustTheStack) {
   Hysteresis(1, 60, edges, zeros);  // seed 0: every pixel is a seed
   EXPECT_TRUE(SamePixels(edges, MakeImage(size, size, 255)));
 
-  // One trace from the centre floods the whole map.
+  // One trace floods the whole map: from the centre, and from the first
+  // seed when seed is above follow.
   const CTImage full = MakeImage(size, size, 200);
   CTImage traced = MakeImage(size, size);
   TraceEdge(size / 2, size / 2, 100, traced, full);
   EXPECT_TRUE(SamePixels(traced, MakeImage(size, size, 255)));
+  CTImage flooded = MakeImage(size, size);
+  Hysteresis(100, 50, flooded, full);
+  EXPECT_TRUE(SamePixels(flooded, MakeImage(size, size, 255)));
 
   // A one-pixel serpentine: the longest possible chain.
   CTImage snake = MakeImage(size, size);

@@ -1,0 +1,199 @@
+// Polygon marking: vertices from left clicks, the fan of a right click, and
+// the marks both draw into the picture.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "measurement/Marking.h"
+
+namespace {
+
+TRefBalls OneBallAt(int32_t x, int32_t y) {
+  TRefBalls balls;
+  auto ball = std::make_unique<TRefBall>();
+  ball->IsBall = true;
+  ball->X = x;
+  ball->Y = y;
+  balls.Add(std::move(ball));
+  return balls;
+}
+
+// A white picture and the window's state around the marking.
+class Marking : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Picture.SetSize(40, 40);
+    Picture.Canvas().BrushColor = clWhite;
+    Picture.Canvas().PenColor = clWhite;
+    Picture.Canvas().Rectangle(0, 0, 40, 40);
+    Picture.Canvas().PenColor = clBlack;
+  }
+  bool Click(TMouseButton button, int32_t x = 0, int32_t y = 0) {
+    return M.Image1MouseDown(button, x, y, Picture, Triangles, Balls);
+  }
+  void ClickAll(const std::vector<TPoint>& vertices) {
+    for (const TPoint& p : vertices) Click(TMouseButton::mbLeft, p.X, p.Y);
+  }
+  TColor At(int x, int y) const { return Picture.Canvas().GetPixel(x, y); }
+
+  TPolygonMarking M;
+  TBitmap Picture;
+  TTriangles Triangles;
+  const TRefBalls* Balls = nullptr;
+};
+
+}  // namespace
+
+TEST(FanCentre, IsTheTruncatedVertexMean) {
+  const struct {
+    std::vector<TPoint> Vertices;
+    TPoint Centre;
+  } cases[] = {
+      {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {5, 5}},
+      {{{0, 0}, {1, 0}, {1, 1}}, {0, 0}},  // 2 div 3 and 1 div 3
+      {{{7, 9}}, {7, 9}},
+      {{{-1, -3}, {0, 0}}, {0, -1}},       // toward zero, not down
+      {{{2147483647, 2147483647}, {2147483647, 2147483645}}, {2147483647, 2147483646}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FanCentre(c.Vertices), c.Centre);
+}
+
+TEST_F(Marking, LeftClicksAddVerticesOnlyWhileMarking) {
+  EXPECT_FALSE(Click(TMouseButton::mbLeft, 5, 5));
+  EXPECT_TRUE(M.PolyPoints.empty()) << "marking is off at start";
+  EXPECT_EQ(At(5, 5), clWhite);
+  M.ToggleAreaMarking();
+  EXPECT_TRUE(M.FMarking);
+  ClickAll({{5, 5}, {20, 5}, {20, 20}});
+  EXPECT_EQ(M.PolyCount, 3);
+  EXPECT_EQ(M.PolyPoints, (std::vector<TPoint>{{5, 5}, {20, 5}, {20, 20}}));
+  // The middle button does nothing at all.
+  EXPECT_FALSE(Click(TMouseButton::mbMiddle, 30, 30));
+  EXPECT_EQ(M.PolyCount, 3);
+  EXPECT_EQ(Triangles.Count(), 0);
+  EXPECT_EQ(At(30, 30), clWhite);
+}
+
+TEST_F(Marking, LeftClickDrawsAFourPixelFrame) {
+  M.ToggleAreaMarking();
+  Click(TMouseButton::mbLeft, 10, 20);
+  for (int x = 7; x <= 12; ++x)
+    for (int y = 17; y <= 22; ++y) {
+      const bool frame = (x == 9 || x == 10) && (y == 19 || y == 20);
+      EXPECT_EQ(At(x, y), frame ? clBlue : clWhite) << x << "," << y;
+    }
+  EXPECT_EQ(Picture.Canvas().PenColor, clLime);
+  EXPECT_EQ(Picture.Canvas().BrushColor, clBlue);
+}
+
+TEST_F(Marking, ToggleRestartsTheCountAndTheNextClickDropsOldVertices) {
+  M.ToggleAreaMarking();
+  ClickAll({{1, 1}, {2, 2}, {3, 1}});
+  EXPECT_TRUE(Click(TMouseButton::mbRight));
+  M.ToggleAreaMarking();
+  M.ToggleAreaMarking();
+  EXPECT_TRUE(M.FMarking);
+  EXPECT_EQ(M.PolyCount, 0);
+  EXPECT_EQ(M.PolyPoints.size(), 3u) << "kept until the next left click";
+  ClickAll({{30, 30}, {35, 30}});
+  EXPECT_EQ(M.PolyPoints, (std::vector<TPoint>{{30, 30}, {35, 30}}));
+  EXPECT_EQ(Triangles.Count(), 3) << "toggling removes no triangle";
+}
+
+TEST_F(Marking, RightClickBuildsTheFanWhetherMarkingOrNot) {
+  M.ToggleAreaMarking();
+  ClickAll({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+  M.ToggleAreaMarking();
+  EXPECT_FALSE(M.FMarking);
+  EXPECT_TRUE(Click(TMouseButton::mbRight, 39, 39));  // the click position does not matter
+  ASSERT_EQ(Triangles.Count(), 4);
+  const TPoint m{5, 5};
+  const TPoint centroids[] = {{5, 1}, {8, 5}, {5, 8}, {1, 5}};
+  const std::vector<TPoint>& v = M.PolyPoints;
+  for (int i = 0; i < 4; ++i) {
+    const TTriangle& t = Triangles[i];
+    EXPECT_EQ(t.P1, m);
+    EXPECT_EQ(t.P2, v[static_cast<size_t>(i)]);
+    EXPECT_EQ(t.P3, v[static_cast<size_t>((i + 1) % 4)]);
+    EXPECT_EQ((TPoint{t.CX, t.CY}), centroids[i]);
+    EXPECT_EQ(t.BallIndex, -1) << "no ball list yet";
+  }
+  // The vertices stay: a second right click appends the same fan again.
+  EXPECT_EQ(M.PolyCount, 0);
+  EXPECT_TRUE(Click(TMouseButton::mbRight));
+  EXPECT_EQ(Triangles.Count(), 8);
+  EXPECT_EQ(Triangles[4].P2, Triangles[0].P2);
+}
+
+TEST_F(Marking, SmallPolygonsGiveDegenerateFans) {
+  M.ToggleAreaMarking();
+  ClickAll({{7, 9}});
+  Click(TMouseButton::mbRight);
+  ASSERT_EQ(Triangles.Count(), 1);
+  EXPECT_EQ(Triangles[0].P1, (TPoint{7, 9}));
+  EXPECT_EQ(Triangles[0].P2, (TPoint{7, 9}));
+  EXPECT_EQ(Triangles[0].P3, (TPoint{7, 9}));
+  M.ToggleAreaMarking();
+  M.ToggleAreaMarking();
+  ClickAll({{0, 0}, {1, 0}, {1, 1}});
+  Click(TMouseButton::mbRight);
+  ASSERT_EQ(Triangles.Count(), 4);
+  EXPECT_EQ(Triangles[1].P1, (TPoint{0, 0}));
+}
+
+TEST_F(Marking, RightClickWithoutVerticesChangesNothing) {
+  const QImage before = Picture.Image().copy();
+  Picture.Canvas().PenColor = clYellow;
+  for (bool marking : {false, true}) {
+    if (marking) M.ToggleAreaMarking();
+    EXPECT_FALSE(Click(TMouseButton::mbRight, 10, 10));
+    EXPECT_EQ(Triangles.Count(), 0);
+    EXPECT_TRUE(M.PolyPoints.empty());
+    EXPECT_EQ(Picture.Image(), before);
+    EXPECT_EQ(Picture.Canvas().PenColor, clYellow);
+  }
+}
+
+TEST_F(Marking, RightClickDrawsPolygonCrossSpokesAndCentroids) {
+  M.ToggleAreaMarking();
+  ClickAll({{10, 10}, {30, 10}, {30, 30}, {10, 30}});
+  Click(TMouseButton::mbRight);
+  // The cross around the centre (20, 20) and the four centroids are red; the
+  // centre pixel itself is where every spoke starts, so it ends up teal.
+  EXPECT_EQ(At(20, 20), clTeal);
+  for (TPoint p : {TPoint{19, 20}, TPoint{21, 20}, TPoint{20, 19}, TPoint{20, 21},
+                   TPoint{20, 13}, TPoint{26, 20}, TPoint{20, 26}, TPoint{13, 20}})
+    EXPECT_EQ(At(p.X, p.Y), clRed) << p.X << "," << p.Y;
+  // Spokes in teal along the diagonals, outline lime, interior blue.
+  for (TPoint p : {TPoint{15, 15}, TPoint{25, 15}, TPoint{25, 25}, TPoint{15, 25}})
+    EXPECT_EQ(At(p.X, p.Y), clTeal) << p.X << "," << p.Y;
+  EXPECT_EQ(At(20, 10), clLime);
+  EXPECT_EQ(At(10, 20), clLime);
+  EXPECT_EQ(At(23, 12), clBlue);
+  EXPECT_EQ(At(5, 5), clWhite);
+  EXPECT_EQ(Picture.Canvas().PenColor, clTeal);
+  EXPECT_EQ(Picture.Canvas().BrushColor, clBlue);
+}
+
+TEST_F(Marking, EveryFanReassignsAllTrianglesAgainstTheCurrentList) {
+  const TRefBalls left = OneBallAt(0, 0);
+  TRefBalls two = OneBallAt(100, 100);
+  two.LoadFromObjects({tLabelObs(), tLabelObs()});  // a rejected entry at index 1
+  auto ball = std::make_unique<TRefBall>();
+  ball->IsBall = true;
+  ball->X = 5;
+  ball->Y = 5;
+  two.Add(std::move(ball));  // index 2
+  M.ToggleAreaMarking();
+  ClickAll({{0, 0}, {10, 0}, {10, 10}});
+  Balls = &left;
+  Click(TMouseButton::mbRight);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Triangles[i].BallIndex, 0);
+  Balls = &two;
+  Click(TMouseButton::mbRight);
+  ASSERT_EQ(Triangles.Count(), 6);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(Triangles[i].BallIndex, 2) << i;
+  Balls = nullptr;
+  Click(TMouseButton::mbRight);
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(Triangles[i].BallIndex, -1) << i;
+}

@@ -10,9 +10,9 @@ void LoadBitmapFile(const std::string& path, TBitmap& bitmap) {
   const QFileInfo info(name);
   if (info.isDir()) throw EInvalidGraphic();
   // Unbuffered: whole chunks of rows go straight from the system to the decoder.
+  if (path.empty() || !info.exists()) throw EFOpenError(path, true);
   QFile file(name);
-  if (path.empty() || !info.exists() || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-    throw EFOpenError(path);
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) throw EFOpenError(path);
   bitmap.Assign(ReadBmp(file));
 }
 

@@ -8,8 +8,9 @@
 // A file that does not exist or cannot be read.
 class EFOpenError : public EKorvellaError {
  public:
-  explicit EFOpenError(const std::string& path)
-      : EKorvellaError("Datei " + path + " kann nicht geöffnet werden") {}
+  explicit EFOpenError(const std::string& path, bool missing = false)
+      : EKorvellaError(missing ? "Datei " + path + " nicht gefunden"
+                               : "Datei " + path + " kann nicht geöffnet werden") {}
 };
 
 // Loads a bitmap file (first two bytes "BM", any pixel depth) as a 24-bit

@@ -11,6 +11,8 @@
 #include <functional>
 #include <random>
 
+#include <unistd.h>
+
 #include "TestSupport.h"
 #include "imaging/BmpReader.h"
 #include "imaging/PictureFile.h"
@@ -404,9 +406,19 @@ TEST(LoadBitmapFile, DirectoryAndMissingFile) {
     LoadBitmapFile(missing, bitmap);
     ADD_FAILURE() << "loaded";
   } catch (const EFOpenError& e) {
-    EXPECT_EQ(std::string(e.what()), "Datei " + missing + " kann nicht geöffnet werden");
+    EXPECT_EQ(std::string(e.what()), "Datei " + missing + " nicht gefunden");
   }
   EXPECT_THROW(LoadBitmapFile("", bitmap), EFOpenError);
+  if (geteuid() != 0) {  // root reads every file
+    const std::string locked = WriteFile("locked.bmp", BuildBmp(Indexed(1)));
+    QFile::setPermissions(QString::fromStdString(locked), QFileDevice::WriteOwner);
+    try {
+      LoadBitmapFile(locked, bitmap);
+      ADD_FAILURE() << "loaded";
+    } catch (const EFOpenError& e) {
+      EXPECT_EQ(std::string(e.what()), "Datei " + locked + " kann nicht geöffnet werden");
+    }
+  }
   EXPECT_TRUE(bitmap.Empty());
 }
 

@@ -1,7 +1,12 @@
 #pragma once
 // The whole reference-ball detection on one picture.
+#include <array>
 #include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
 
+#include "detection/RadiusVotes.h"
 #include "edges/Matrix.h"
 #include "imaging/Vision.h"
 #include "platform/Raster.h"
@@ -22,7 +27,55 @@ struct TDetectionTargets {
   CTImage& MagImage;
 };
 
+// One radius-vote histogram: bin r counts the votes for radii r .. r + 9.
+using TRadiusVoteRow = std::array<int32_t, RadiusBins>;
+
+// What a completed run found besides FObjects, for the command line and the
+// tests: the centre candidates (entry 0 the background) and, for FObjects
+// entry i, its radius votes and its chart title.
+struct TDetectionDetails {
+  tLabelObjcts Centres;
+  std::vector<TRadiusVoteRow> RadiusVotes;
+  std::vector<std::string> ChartTitles;
+};
+
+// Told the name of each stage as it ends, in run order; stages that repeat per
+// matched object ("radius votes", "chart") report each time. Lets a benchmark
+// time the stages of a real run.
+class TStageListener {
+ public:
+  virtual ~TStageListener() = default;
+  virtual void StageDone(const char* stage) = 0;
+};
+
 // Replaces FObjects with the matched objects (accepted ones flagged) only when
 // the run completes; on any error the working data is released, FObjects is
-// left as it was and the error propagates.
-void DetectRefBalls(TDetectionTargets& targets, tLabelObjcts& FObjects, TRunObserver& observer);
+// left as it was and the error propagates (running out of memory as
+// EOutOfMemory). details, when given, is filled only by a completed run.
+void DetectRefBalls(TDetectionTargets& targets, tLabelObjcts& FObjects, TRunObserver& observer,
+                    TDetectionDetails* details = nullptr, TStageListener* stages = nullptr);
+
+// The pieces of the run that stand on their own.
+
+// Copies the kernel's grey plane into the image, which takes the kernel's
+// extents. Throws EOutOfMemory; the image is then left empty.
+void KernelToImage(const CVisionKernel& kernel, CTImage& image);
+// Copies the image's top-left Width x Height bytes of the kernel back into the
+// grey plane; throws std::invalid_argument when the image is smaller.
+void ImageToKernel(CVisionKernel& kernel, const CTImage& image);
+
+// Divides both gradient planes by 20 and stores the low 8 bits of the rounded
+// gradient magnitude (20 x Hypot of the scaled values) in MagImage, column by
+// column, stepping the progress once per column. All three must share extents.
+void ScaleGradients(float_matrix& GradX, float_matrix& GradY, CTImage& MagImage,
+                    TRunObserver& observer);
+
+// Entry i is a copy of the edge object nearest to centre i (ties to the lowest
+// index, the background entry 0 included). EdgeObjects must not be empty.
+tLabelObjcts PairCentres(const tLabelObjcts& Centres, const tLabelObjcts& EdgeObjects);
+
+// Strong votes for radii 10 to 19 and a narrow spread of all votes.
+bool AcceptedAsBall(std::span<const int32_t> votes);
+
+// "Vote " i " width " HistWidth, run together.
+std::string VoteChartTitle(int32_t index, std::span<const int32_t> votes);

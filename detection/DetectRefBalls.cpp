@@ -1,0 +1,250 @@
+#include "detection/DetectRefBalls.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <stdexcept>
+#include <utility>
+
+#include "detection/RadiusVotes.h"
+#include "detection/Statistic.h"
+#include "detection/Voting.h"
+#include "edges/uCanny.h"
+#include "platform/Errors.h"
+#include "platform/NumberText.h"
+#include "platform/TickCount.h"
+
+namespace {
+
+// Peak extraction: strongest vote clusters above 40, flooded down to 20, 11 passes.
+constexpr int32_t MinPeak = 40;
+constexpr int32_t PeakLevel = 20;
+constexpr int32_t PeakPasses = 10;
+// The Sobel planes are brought to the scale the edge thresholds were made for.
+constexpr double GradientDivisor = 20;
+constexpr double MagnitudeFactor = 20;
+// Hysteresis: seed below follow asks for the automatic seed level.
+constexpr int32_t SeedThreshold = 1;
+constexpr int32_t FollowThreshold = 60;
+// Acceptance: at least 15 votes in bins 3..16 (that is, bin 10) and a narrow spread.
+constexpr int32_t BallBinFrom = 3;
+constexpr int32_t BallBinTo = 16;
+constexpr int32_t MinBallVotes = 14;
+constexpr int32_t MaxBallWidth = 45;
+
+// Reports stage ends when someone listens.
+class TStageClock {
+ public:
+  explicit TStageClock(TStageListener* listener) : FListener(listener) {}
+  void operator()(const char* stage) const {
+    if (FListener) FListener->StageDone(stage);
+  }
+
+ private:
+  TStageListener* FListener;
+};
+
+void CollectRegions(CVisionKernel& kernel, tLabelObjcts& objects) {
+  const int32_t n = kernel.LabelRegions();
+  kernel.CollectObjects(n, objects);
+}
+
+// Numbers and red crosses at the centre candidates; entry 0, the background,
+// gets none. The text uses the canvas's current font and brush.
+void MarkCentres(TBitmap& picture, const tLabelObjcts& Centres) {
+  TCanvas& canvas = picture.Canvas();
+  for (size_t n = 1; n < Centres.size(); ++n) {
+    const int32_t x = Centres[n].X;
+    const int32_t y = Centres[n].Y;
+    canvas.TextOut(x, y, IntToStr(static_cast<int64_t>(n)));
+    canvas.SetPixel(x, y, clRed);
+    canvas.SetPixel(x - 1, y, clRed);
+    canvas.SetPixel(x + 1, y, clRed);
+    canvas.SetPixel(x, y - 1, clRed);
+    canvas.SetPixel(x, y + 1, clRed);
+  }
+}
+
+void MarkBorder(TBitmap& picture, const tLabelObs& object) {
+  TCanvas& canvas = picture.Canvas();
+  for (const TPoint& p : object.Border) canvas.SetPixel(p.X, p.Y, clLime);
+}
+
+// Edge map in EdgeImage and in the kernel's grey plane: scaled gradients,
+// thinned magnitudes, hysteresis. The gradient planes are released as soon as
+// the thinning no longer needs them.
+void BuildEdgeMap(CVisionKernel& kernel, float_matrix& GradX, float_matrix& GradY,
+                  TDetectionTargets& targets, TRunObserver& observer, const TStageClock& stage) {
+  KernelToImage(kernel, targets.EdgeImage);
+  KernelToImage(kernel, targets.MagImage);
+  observer.SetProgressMax(targets.EdgeImage.Width);
+  ScaleGradients(GradX, GradY, targets.MagImage, observer);
+  stage("scaling");
+  NonMaxSuppression(GradY, GradX, targets.MagImage);
+  GradX.Release();
+  GradY.Release();
+  stage("suppression");
+  Hysteresis(SeedThreshold, FollowThreshold, targets.EdgeImage, targets.MagImage);
+  stage("hysteresis");
+  ImageToKernel(kernel, targets.EdgeImage);
+}
+
+// Stages 1 to 17: from the picture to the centre candidates and their
+// matched edge objects. The kernel and the gradient planes live only here.
+tLabelObjcts FindCandidates(TDetectionTargets& targets, tLabelObjcts& Centres,
+                            TRunObserver& observer, const TStageClock& stage) {
+  CVisionKernel kernel = CVisionKernel::CreateFromBitmap(targets.Picture, 'r');
+  stage("kernel");
+  tLabelObjcts EdgeObjects;
+  {
+    float_matrix GradX;
+    float_matrix GradY;
+    ComputeGradients(kernel, GradX, GradY, observer);
+    stage("gradients");
+    VoteCentres(kernel, GradX, GradY, observer);
+    stage("centre votes");
+    kernel.ExtractPeaks(MinPeak, PeakLevel, PeakPasses);
+    kernel.DrawGrey('c', targets.AccuPicture);
+    observer.AccuReady(targets.AccuPicture);
+    stage("peaks");
+    CollectRegions(kernel, Centres);
+    stage("centre labels");
+    observer.SetProgressPosition(0);
+    BuildEdgeMap(kernel, GradX, GradY, targets, observer, stage);
+  }
+  kernel.DrawGrey('c', targets.EdgePicture);
+  observer.EdgeReady(targets.EdgePicture);
+  CollectRegions(kernel, EdgeObjects);
+  stage("edge labels");
+  tLabelObjcts Matched = PairCentres(Centres, EdgeObjects);
+  stage("pairing");
+  return Matched;
+}
+
+void Run(TDetectionTargets& targets, tLabelObjcts& FObjects, TRunObserver& observer,
+         TDetectionDetails* details, const TStageClock& stage) {
+  const uint32_t start = GetTickCount();
+  tLabelObjcts Centres;
+  tLabelObjcts Matched = FindCandidates(targets, Centres, observer, stage);
+  std::vector<TRadiusVoteRow> RadiusVotes(Matched.size(), TRadiusVoteRow{});
+  std::vector<std::string> titles;
+  titles.reserve(Matched.size());
+
+  MarkCentres(targets.Picture, Centres);
+  observer.PictureMarked(targets.Picture);
+  stage("marks");
+
+  // Radius votes and one chart per matched object, measured from the centre
+  // candidate, not from the edge object's own centroid.
+  for (size_t i = 0; i < Matched.size(); ++i) {
+    const TPoint centre{Centres[i].X, Centres[i].Y};
+    CastRadiusVotes(centre, Matched[i].Border, RadiusVotes[i].data());
+    stage("radius votes");
+    titles.push_back(VoteChartTitle(static_cast<int32_t>(i), RadiusVotes[i]));
+    DrawHistogram(titles.back(), RadiusVotes[i], targets.ChartWidth, targets.ChartHeight,
+                  targets.VotePicture);
+    observer.ChartReady(static_cast<int>(i), targets.VotePicture);
+    stage("charts");
+  }
+
+  for (size_t i = 0; i < Matched.size(); ++i) {
+    if (!AcceptedAsBall(RadiusVotes[i])) continue;
+    MarkBorder(targets.Picture, Matched[i]);
+    Matched[i].IsBall = true;
+  }
+  observer.PictureMarked(targets.Picture);
+  stage("acceptance");
+
+  const uint32_t elapsed = GetTickCount() - start;
+  observer.ReportLine(IntToStr(targets.OrigWidth) + " | " + IntToStr(targets.OrigHeight) + " | " +
+                      IntToStr(elapsed));
+
+  FObjects = std::move(Matched);
+  if (details) {
+    details->Centres = std::move(Centres);
+    details->RadiusVotes = std::move(RadiusVotes);
+    details->ChartTitles = std::move(titles);
+  }
+}
+
+}  // namespace
+
+void KernelToImage(const CVisionKernel& kernel, CTImage& image) {
+  image.Width = 0;
+  image.Height = 0;
+  image.Data.SetLength(kernel.Width, kernel.Height);
+  image.Width = kernel.Width;
+  image.Height = kernel.Height;
+  // Kernel planes and images share the x-major layout: one block copy.
+  const size_t cells = static_cast<size_t>(kernel.Width) * static_cast<size_t>(kernel.Height);
+  std::copy_n(kernel.GreyPlane(), cells, image.Data.data());
+}
+
+void ImageToKernel(CVisionKernel& kernel, const CTImage& image) {
+  if (image.Width < kernel.Width || image.Height < kernel.Height)
+    throw std::invalid_argument("ImageToKernel: image smaller than kernel");
+  uint8_t* grey = kernel.GreyPlane();
+  const size_t column = static_cast<size_t>(kernel.Height);
+  for (int32_t x = 0; x < kernel.Width; ++x)
+    std::copy_n(image.Data[x], column, grey + static_cast<size_t>(x) * column);
+}
+
+void ScaleGradients(float_matrix& GradX, float_matrix& GradY, CTImage& MagImage,
+                    TRunObserver& observer) {
+  const int32_t width = MagImage.Width;
+  const int32_t height = MagImage.Height;
+  if (GradX.Width() != width || GradX.Height() != height || GradY.Width() != width ||
+      GradY.Height() != height || MagImage.Data.Width() != width ||
+      MagImage.Data.Height() != height)
+    throw std::invalid_argument("ScaleGradients: planes differ in size");
+  for (int32_t x = 0; x < width; ++x) {
+    double* gx = GradX[x];
+    double* gy = GradY[x];
+    uint8_t* mag = MagImage.Data[x];
+    for (int32_t y = 0; y < height; ++y) {
+      gx[y] = gx[y] / GradientDivisor;
+      gy[y] = gy[y] / GradientDivisor;
+      // Wider values wrap: the byte keeps the low 8 bits, no clamping.
+      const double magnitude = std::nearbyint(MagnitudeFactor * Hypot(gy[y], gx[y]));
+      mag[y] = static_cast<uint8_t>(static_cast<int32_t>(magnitude));
+    }
+    observer.StepProgress();
+  }
+}
+
+tLabelObjcts PairCentres(const tLabelObjcts& Centres, const tLabelObjcts& EdgeObjects) {
+  if (EdgeObjects.empty()) throw std::invalid_argument("PairCentres: no edge objects");
+  tLabelObjcts Matched;
+  Matched.reserve(Centres.size());
+  for (const tLabelObs& centre : Centres) {
+    const TPoint c{centre.X, centre.Y};
+    double best = 2147483647.0;
+    size_t k = 0;
+    for (size_t j = 0; j < EdgeObjects.size(); ++j) {
+      const double d = PointDistance(c, TPoint{EdgeObjects[j].X, EdgeObjects[j].Y});
+      if (d < best) {
+        best = d;
+        k = j;
+      }
+    }
+    Matched.push_back(EdgeObjects[k]);
+  }
+  return Matched;
+}
+
+bool AcceptedAsBall(std::span<const int32_t> votes) {
+  return HistMax(BallBinFrom, BallBinTo, votes) > MinBallVotes && HistWidth(votes) < MaxBallWidth;
+}
+
+std::string VoteChartTitle(int32_t index, std::span<const int32_t> votes) {
+  return "Vote " + IntToStr(index) + " width " + IntToStr(HistWidth(votes));
+}
+
+void DetectRefBalls(TDetectionTargets& targets, tLabelObjcts& FObjects, TRunObserver& observer,
+                    TDetectionDetails* details, TStageListener* stages) {
+  try {
+    Run(targets, FObjects, observer, details, TStageClock(stages));
+  } catch (const std::bad_alloc&) {
+    throw EOutOfMemory();
+  }
+}

@@ -227,7 +227,8 @@ void AutoThresholds(const CTImage& image, int32_t& seed, int32_t& follow) {
   }
 
   // Seed: highest value reached by at least target pixels
-  const int64_t target = static_cast<int64_t>(std::nearbyint(0.9 * static_cast<double>(std::max(image.Width, image.Height))));
+  const double longerSide = std::max(image.Width, image.Height);
+  const int64_t target = static_cast<int64_t>(std::nearbyint(0.9 * longerSide));
   int32_t t = 255;
   int64_t sum = counter[255];
   while (sum < target) {

@@ -307,7 +307,8 @@ TEST(NonMaxSuppression, MatchesThePlainScanOnRandomPlanes) {
   const std::vector<TCase> cases = {
       {"continuous", 61, 47, [](std::mt19937& r) { return std::normal_distribution<double>(0, 3)(r); }},
       {"small integers", 53, 59, [](std::mt19937& r) { return static_cast<double>(static_cast<int>(r() % 5) - 2); }},
-      {"near cut-off", 40, 40, [](std::mt19937& r) { return std::uniform_real_distribution<double>(-0.015, 0.015)(r); }},
+      {"near cut-off", 40, 40,
+       [](std::mt19937& r) { return std::uniform_real_distribution<double>(-0.015, 0.015)(r); }},
       {"large", 33, 29, [](std::mt19937& r) { return std::uniform_real_distribution<double>(-40, 40)(r); }},
   };
   for (const TCase& c : cases) {
@@ -510,7 +511,8 @@ TEST(Hysteresis, MatchesTheRecursiveTracerOnRandomImages) {
     int32_t Seed, Follow;
   };
   // Given with seed above, equal to and (automatic) below follow.
-  const TCase thresholds[] = {{100, 50}, {200, 20}, {60, 60}, {1, 60}, {0, 256}, {300, 10}, {-4, -9}, {255, 0}, {61, 60}, {101, 99}};
+  const TCase thresholds[] = {{100, 50}, {200, 20}, {60, 60}, {1, 60},   {0, 256},
+                              {300, 10}, {-4, -9},  {255, 0}, {61, 60}, {101, 99}};
   for (int round = 0; round < 6; ++round) {
     const CTImage mags = RandomMagnitudes(rng, 31 + round * 3, 23 + round);
     for (const TCase& t : thresholds) {

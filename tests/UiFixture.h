@@ -1,0 +1,86 @@
+#pragma once
+// The two windows of the program, driven as a user would, for the GUI tests:
+// settings in a folder of the test's own, errors collected instead of boxes,
+// dialogs answered by hooks.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "tools/synthetic/SyntheticPicture.h"
+#include "ui/ErrorBox.h"
+#include "ui/Tools.h"
+#include "ui/Utils.h"
+#include "ui/WindowObserver.h"
+#include "ui/fMain.h"
+
+class TUiTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    Folder = TestTempDir() + "/" + info->test_suite_name() + "." + info->name();
+    QDir().mkpath(QString::fromStdString(Folder));
+    SetProgramFilePath(Folder + "/korvella");
+    FPreviousHandler = SetErrorHandler([this](const std::string& m) { Errors.push_back(m); });
+    TWindowObserver::MessagePeriodMs = 0;
+  }
+
+  void TearDown() override {
+    Stop();
+    SetErrorHandler(FPreviousHandler);
+    TWindowObserver::MessagePeriodMs = 30;
+  }
+
+  // Start-up as the program does it: main window, palette, show.
+  void Start() {
+    Main = std::make_unique<TfMain>();
+    Tools = std::make_unique<TfTools>(*Main);
+    Main->show();
+    QCoreApplication::processEvents();
+  }
+
+  // The palette first: it belongs to the main window.
+  void Stop() {
+    Tools.reset();
+    Main.reset();
+  }
+
+  // Writes a synthetic scene as a 24-bit bitmap file in the test's folder.
+  std::string WriteScene(const std::string& name, const TSyntheticScene& scene) {
+    TBitmap picture;
+    RenderScene(scene, picture);
+    const std::string path = Folder + "/" + name;
+    picture.SaveToFile(path);
+    return path;
+  }
+
+  // "Bild öffnen" with the dialog answering path ("" cancels).
+  void Open(const std::string& path) {
+    Main->OpenDialogHook = [path] { return path; };
+    Main->Open1->trigger();
+  }
+
+  void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+  void ClickPicture(Qt::MouseButton button, int x, int y) {
+    QTest::mouseClick(Main->Image1, button, {}, QPoint(x, y));
+  }
+
+  std::string Folder;
+  std::vector<std::string> Errors;
+  std::unique_ptr<TfMain> Main;
+  std::unique_ptr<TfTools> Tools;
+
+ private:
+  TErrorHandler FPreviousHandler;
+};

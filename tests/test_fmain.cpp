@@ -1,0 +1,355 @@
+// The main window: layout, start-up and closing with the palette position,
+// opening and saving pictures, the menu, and the picture's mouse events.
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <fstream>
+
+#include "UiFixture.h"
+#include "imaging/PictureFile.h"
+
+namespace {
+
+TSyntheticScene SmallScene(int width, int height) {
+  TSyntheticScene scene;
+  scene.Width = width;
+  scene.Height = height;
+  scene.Balls = {{width / 3.0, height / 2.0, 20}};
+  scene.Seed = 7;
+  return scene;
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+QByteArray PictureBytes(const TBitmap& picture) {
+  const QImage& image = picture.Image();
+  return QByteArray(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
+}
+
+}  // namespace
+
+TEST_F(TUiTest, MainWindowLayout) {
+  Start();
+  EXPECT_EQ(Main->windowTitle(), "Korvella");
+  EXPECT_EQ(Main->pos(), QPoint(235, 227));
+  EXPECT_EQ(Main->frameGeometry().size(), QSize(719, 516));
+
+  struct Item {
+    QAction* action;
+    const char* caption;
+    QKeySequence shortcut;
+  };
+  const std::vector<Item> items = {
+      {Main->Open1, "Bild öffnen", QKeySequence(Qt::CTRL | Qt::Key_O)},
+      {Main->Path1, "Path", {}},
+      {Main->Save1, "Bild speichern", {}},
+      {Main->SaveAccu1, "SaveAccu", {}},
+      {Main->SaveEdge1, "SaveEdge", {}},
+      {Main->SaveVote1, "SaveVote", {}},
+      {nullptr, "-", {}},
+      {Main->mnTools, "Werkzeugpalette", {}},
+      {nullptr, "-", {}},
+      {Main->Close1, "Close", QKeySequence(Qt::CTRL | Qt::Key_Q)},
+  };
+  EXPECT_EQ(Main->File->title(), "File");
+  const QList<QAction*> actions = Main->File->actions();
+  ASSERT_EQ(actions.size(), static_cast<qsizetype>(items.size()));
+  for (size_t i = 0; i < items.size(); ++i) {
+    SCOPED_TRACE(items[i].caption);
+    if (!items[i].action) {
+      EXPECT_TRUE(actions[i]->isSeparator());
+      continue;
+    }
+    EXPECT_EQ(actions[i], items[i].action);
+    EXPECT_EQ(actions[i]->text(), QString::fromUtf8(items[i].caption));
+    EXPECT_EQ(actions[i]->shortcut(), items[i].shortcut);
+    EXPECT_TRUE(actions[i]->isEnabled());
+  }
+  EXPECT_TRUE(Main->mnTools->isCheckable());
+
+  const QStringList pages = {"Image", "Accu", "Edge", "Votes", "Report"};
+  ASSERT_EQ(Main->PageControl1->count(), pages.size());
+  for (int i = 0; i < pages.size(); ++i) EXPECT_EQ(Main->PageControl1->tabText(i), pages[i]);
+  EXPECT_EQ(Main->PageControl1->currentIndex(), 0);
+  EXPECT_EQ(Main->ScrollBox1->widget(), Main->Image1);
+  EXPECT_EQ(Main->ScrollBox2->widget(), Main->Image2);
+  EXPECT_EQ(Main->ScrollBox3->widget(), Main->Image3);
+  EXPECT_EQ(Main->Image1->cursor().shape(), Qt::DragMoveCursor);
+
+  EXPECT_EQ(Main->Image4->geometry(), QRect(0, 0, 500, 415));
+  EXPECT_EQ(Main->Memo1->geometry(), QRect(512, 8, 185, 361));
+  EXPECT_EQ(Main->Button1->geometry(), QRect(512, 384, 75, 25));
+  EXPECT_EQ(Main->Button2->geometry(), QRect(624, 384, 75, 25));
+  EXPECT_EQ(Main->Button1->text(), "Button1");
+  EXPECT_EQ(Main->Button2->text(), "Button2");
+  EXPECT_EQ(Main->PageControl1->widget(4), Main->Memo2);
+
+  EXPECT_TRUE(Main->Image1->Picture().Empty());
+  EXPECT_EQ(Main->OrigWidth, 0);
+  EXPECT_EQ(Main->OrigHeight, 0);
+}
+
+TEST_F(TUiTest, StartShowsPaletteAtStoredPosition) {
+  struct Case {
+    const char* settings;  // nullptr: no settings file
+    QPoint position;
+  };
+  const Case cases[] = {
+      {nullptr, {0, 0}},
+      {"[Tools]\nLeft=40\nTop=50\n", {40, 50}},
+      {"[General]\nUnit=cm\n", {0, 0}},
+  };
+  for (const Case& c : cases) {
+    QFile::remove(QString::fromStdString(IniFilePath()));
+    if (c.settings) WriteText(IniFilePath(), c.settings);
+    Start();
+    EXPECT_TRUE(Tools->isVisible());
+    EXPECT_TRUE(Main->FToolsVisible);
+    EXPECT_TRUE(Main->mnTools->isChecked());
+    EXPECT_EQ(Tools->pos(), c.position);
+    ASSERT_TRUE(Main->FTriangles);
+    EXPECT_EQ(Main->FTriangles->Count(), 0);
+    Stop();
+  }
+}
+
+TEST_F(TUiTest, ClosingStoresPalettePositionForNextStart) {
+  Start();
+  Tools->move(123, 77);
+  Main->Close1->trigger();
+  EXPECT_FALSE(Main->isVisible());
+  EXPECT_EQ(ReadIniInteger("Tools", "Left", -1), 123);
+  EXPECT_EQ(ReadIniInteger("Tools", "Top", -1), 77);
+  Stop();
+
+  Start();
+  EXPECT_EQ(Tools->pos(), QPoint(123, 77));
+  // A hidden palette's position is stored as well.
+  Tools->move(31, 32);
+  Main->mnTools->trigger();
+  ASSERT_FALSE(Tools->isVisible());
+  Main->close();
+  EXPECT_EQ(ReadIniInteger("Tools", "Left", -1), 31);
+  EXPECT_EQ(ReadIniInteger("Tools", "Top", -1), 32);
+  EXPECT_TRUE(Errors.empty());
+}
+
+TEST_F(TUiTest, UnwritableSettingsAreReportedAndTheWindowClosesAnyway) {
+  SetProgramFilePath(Folder + "/missing/korvella");
+  Start();
+  Main->Close1->trigger();
+  ASSERT_EQ(Errors.size(), 1u);
+  EXPECT_EQ(Errors[0], "In " + IniFilePath() + " kann nicht geschrieben werden");
+  EXPECT_FALSE(Main->isVisible());
+}
+
+TEST_F(TUiTest, PaletteShownAndHiddenByMenuAndItsCloseButton) {
+  Start();
+  Tools->move(60, 70);
+  Main->mnTools->trigger();
+  EXPECT_FALSE(Tools->isVisible());
+  EXPECT_FALSE(Main->mnTools->isChecked());
+  EXPECT_FALSE(Main->FToolsVisible);
+
+  Main->mnTools->trigger();
+  EXPECT_TRUE(Tools->isVisible());
+  EXPECT_TRUE(Main->mnTools->isChecked());
+  EXPECT_EQ(Tools->pos(), QPoint(60, 70));
+
+  Tools->close();
+  EXPECT_FALSE(Tools->isVisible());
+  EXPECT_FALSE(Main->mnTools->isChecked());
+  EXPECT_FALSE(Main->FToolsVisible);
+
+  Main->mnTools->trigger();
+  EXPECT_TRUE(Tools->isVisible());
+  EXPECT_TRUE(Main->mnTools->isChecked());
+  EXPECT_EQ(Tools->pos(), QPoint(60, 70));
+}
+
+TEST_F(TUiTest, OpenHalvesThePictureAndHidesTheBallTable) {
+  Start();
+  const std::string path = WriteScene("scene.bmp", SmallScene(1000, 800));
+  Main->State.BallTableShown = true;
+  Main->updateActions();
+  ASSERT_TRUE(Tools->sgBalls->isVisible());
+
+  Open(path);
+  EXPECT_TRUE(Errors.empty());
+  const TBitmap& picture = Main->Image1->Picture();
+  EXPECT_EQ(picture.Width(), 500);
+  EXPECT_EQ(picture.Height(), 400);
+  EXPECT_EQ(picture.PixelFormat(), TPixelFormat::pf24bit);
+  EXPECT_EQ(Main->Image1->size(), QSize(500, 400));
+  EXPECT_EQ(Main->OrigWidth, 1000);
+  EXPECT_EQ(Main->OrigHeight, 800);
+  EXPECT_EQ(Main->windowTitle(), QFileInfo(QString::fromStdString(path)).absoluteFilePath());
+  EXPECT_FALSE(Tools->sgBalls->isVisible());
+
+  // The shown picture is the halved file, block by block.
+  TBitmap expected;
+  LoadBitmapFile(path, expected);
+  HalveBitmap(expected);
+  EXPECT_EQ(PictureBytes(picture), PictureBytes(expected));
+}
+
+TEST_F(TUiTest, OpenThatFailsOrIsCancelledChangesNothing) {
+  Start();
+  const std::string good = WriteScene("good.bmp", SmallScene(300, 200));
+  Open(good);
+  const QByteArray before = PictureBytes(Main->Image1->Picture());
+  const QString caption = Main->windowTitle();
+  Main->State.BallTableShown = true;
+  Main->updateActions();
+
+  WriteText(Folder + "/text.bmp", "This is not a bitmap at all.");
+  std::string truncated = ReadText(good);
+  truncated.resize(truncated.size() / 2);
+  WriteText(Folder + "/truncated.bmp", truncated);
+  struct Case {
+    std::string path;
+    bool reported;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"", false, ""},
+      {Folder + "/text.bmp", true, "Bitmap ist ungültig"},
+      {Folder + "/truncated.bmp", true, "Bitmap ist ungültig"},
+      {Folder + "/missing.bmp", true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    Errors.clear();
+    Open(c.path);
+    ASSERT_EQ(Errors.size(), c.reported ? 1u : 0u);
+    if (!c.message.empty()) EXPECT_EQ(Errors[0], c.message);
+    EXPECT_EQ(PictureBytes(Main->Image1->Picture()), before);
+    EXPECT_EQ(Main->OrigWidth, 300);
+    EXPECT_EQ(Main->OrigHeight, 200);
+    EXPECT_EQ(Main->windowTitle(), caption);
+    EXPECT_TRUE(Tools->sgBalls->isVisible());
+  }
+}
+
+TEST_F(TUiTest, OpensBitmapsOfOtherDepthsAs24Bits) {
+  Start();
+  // 4 x 2 pictures of two uniform 2 x 2 blocks: halving keeps their colours.
+  QImage mono(4, 2, QImage::Format_Mono);
+  mono.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+  QImage indexed(4, 2, QImage::Format_Indexed8);
+  indexed.setColorTable({qRgb(10, 20, 30), qRgb(200, 100, 50)});
+  for (QImage* image : {&mono, &indexed})
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 4; ++x) image->setPixel(x, y, x < 2 ? 0 : 1);
+  QImage argb(4, 2, QImage::Format_ARGB32);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 4; ++x) argb.setPixel(x, y, x < 2 ? qRgb(1, 2, 3) : qRgb(250, 0, 7));
+
+  struct Case {
+    const char* name;
+    const QImage* image;
+  };
+  for (const Case& c : {Case{"mono.bmp", &mono}, Case{"indexed.bmp", &indexed},
+                        Case{"argb.bmp", &argb}}) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Folder + "/" + c.name;
+    ASSERT_TRUE(c.image->save(QString::fromStdString(path), "BMP"));
+    Open(path);
+    EXPECT_TRUE(Errors.empty());
+    const TBitmap& picture = Main->Image1->Picture();
+    ASSERT_EQ(picture.Width(), 2);
+    ASSERT_EQ(picture.Height(), 1);
+    EXPECT_EQ(picture.PixelFormat(), TPixelFormat::pf24bit);
+    for (int x = 0; x < 2; ++x) {
+      const QRgb stored = c.image->pixel(2 * x, 0);
+      EXPECT_EQ(picture.Canvas().GetPixel(x, 0),
+                (TColor{static_cast<uint8_t>(qRed(stored)), static_cast<uint8_t>(qGreen(stored)),
+                        static_cast<uint8_t>(qBlue(stored))}));
+    }
+  }
+}
+
+TEST_F(TUiTest, SaveAccuAndEdgeWriteBitmapsWhateverTheName) {
+  Start();
+  RenderScene(SmallScene(40, 30), Main->Image2->Picture());
+  RenderScene(SmallScene(50, 20), Main->Image3->Picture());
+  struct Case {
+    QAction* action;
+    TPictureView* view;
+    std::string name;
+  };
+  const Case cases[] = {
+      {Main->SaveAccu1, Main->Image2, "accu.png"},
+      {Main->SaveEdge1, Main->Image3, "edge"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = Folder + "/" + c.name;
+    WriteText(path, "an older file that is replaced");
+    Main->SaveDialogHook = [path] { return path; };
+    c.action->trigger();
+    EXPECT_EQ(ReadText(path).substr(0, 2), "BM");
+    const QImage saved = QImage(QString::fromStdString(path), "BMP")
+                             .convertToFormat(QImage::Format_BGR888);
+    EXPECT_EQ(saved, c.view->Picture().Image());
+  }
+  EXPECT_TRUE(Errors.empty());
+
+  // Cancelled: nothing written. Unwritable: the error, nothing written.
+  Main->SaveDialogHook = [] { return std::string(); };
+  Main->SaveAccu1->trigger();
+  EXPECT_TRUE(Errors.empty());
+  const std::string unwritable = Folder + "/missing/accu.bmp";
+  Main->SaveDialogHook = [unwritable] { return unwritable; };
+  Main->SaveEdge1->trigger();
+  EXPECT_EQ(Errors.size(), 1u);
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(unwritable)));
+}
+
+TEST_F(TUiTest, MenuItemsWithoutActionAndEmptyEventsChangeNothing) {
+  Start();
+  Open(WriteScene("scene.bmp", SmallScene(200, 100)));
+  const QByteArray before = PictureBytes(Main->Image1->Picture());
+  const QString caption = Main->windowTitle();
+  for (QAction* action : {Main->Path1, Main->Save1, Main->SaveVote1}) action->trigger();
+  QTest::mouseClick(Main->Button1, Qt::LeftButton);
+  QTest::mouseClick(Main->Button2, Qt::LeftButton);
+  QTest::keyClick(Main.get(), Qt::Key_A);
+  EXPECT_EQ(PictureBytes(Main->Image1->Picture()), before);
+  EXPECT_EQ(Main->windowTitle(), caption);
+  EXPECT_TRUE(Main->isVisible());
+  EXPECT_TRUE(Errors.empty());
+}
+
+TEST_F(TUiTest, PictureClicksMarkThePolygonInPicturePixels) {
+  Start();
+  Open(WriteScene("scene.bmp", SmallScene(200, 160)));
+  // Marking off: a left click adds nothing.
+  ClickPicture(Qt::LeftButton, 10, 10);
+  EXPECT_TRUE(Main->FPolygonMarking.PolyPoints.empty());
+
+  Main->ToggleAreaMarking();
+  const std::vector<TPoint> square = {{20, 20}, {60, 20}, {60, 60}, {20, 60}};
+  for (const TPoint& p : square) ClickPicture(Qt::LeftButton, p.X, p.Y);
+  EXPECT_EQ(Main->FPolygonMarking.PolyPoints, square);
+  // The frame of a vertex covers its pixel and the three above and left of it.
+  EXPECT_EQ(Main->Image1->Picture().Canvas().GetPixel(60, 60), clBlue);
+  EXPECT_EQ(Main->Image1->Picture().Canvas().GetPixel(59, 59), clBlue);
+
+  ClickPicture(Qt::MiddleButton, 30, 30);
+  EXPECT_EQ(Main->FPolygonMarking.PolyPoints.size(), 4u);
+  EXPECT_EQ(Main->FTriangles->Count(), 0);
+
+  ClickPicture(Qt::RightButton, 5, 5);
+  EXPECT_EQ(Main->FTriangles->Count(), 4);
+  EXPECT_TRUE(Main->State.AreaCalcEnabled);
+  EXPECT_EQ(Main->Image1->Picture().Canvas().GetPixel(39, 40), clRed);  // beside the fan centre
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The tool palette: a small window that floats above the main window and
+// carries every command on the picture, the ball table, the progress of a
+// detection run and the area result. It computes nothing itself; each command
+// calls into the main window, whose updateActions() sets what is usable.
+#include <QWidget>
+#include <memory>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTableWidget;
+class QToolButton;
+class TfMain;
+class TGridBallTable;
+
+class TfTools : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Created hidden; registers itself with the main window.
+  explicit TfTools(TfMain& main);
+  ~TfTools() override;
+
+  // Components
+  QToolButton *sbRefBall = nullptr, *sbAreaSelect = nullptr, *sbTest = nullptr,
+              *sbCalc = nullptr;
+  QTableWidget* sgBalls = nullptr;
+  QPushButton* sbAreaCalc = nullptr;
+  QLabel *Label1 = nullptr, *Label2 = nullptr;
+  QProgressBar* pb1 = nullptr;
+
+  // The grid as the ball table of the measurement (row 0 the headings).
+  TGridBallTable& BallTable() { return *FBallTable; }
+
+  void InitBallGrid();
+  void FillBallGrid();
+
+ public slots:
+  void sbRefBallClick();
+  void sbAreaSelectClick();
+  void sbTestClick();
+  void sbCalcClick();
+  void sbAreaCalcClick();
+
+ protected:
+  void showEvent(QShowEvent* event) override;    // FormShow
+  void closeEvent(QCloseEvent* event) override;  // FormClose
+
+ private:
+  QToolButton* ToggleButton(const char* caption, int top);
+  void CreateBallGrid();
+
+  TfMain& FMain;
+  std::unique_ptr<TGridBallTable> FBallTable;
+};

@@ -1,0 +1,319 @@
+#include "ui/fMain.h"
+
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QWindow>
+#include <exception>
+
+#include "imaging/PictureFile.h"
+#include "ui/Diagnostics.h"
+#include "ui/ErrorBox.h"
+#include "ui/FormStyle.h"
+#include "ui/Tools.h"
+#include "ui/Utils.h"
+#include "ui/WindowObserver.h"
+
+namespace {
+
+constexpr int kLeft = 235, kTop = 227, kWidth = 719, kHeight = 516;
+constexpr int kChartWidth = 500, kChartHeight = 415;
+const char* const kPictureFilter = "Bitmaps (*.bmp);;All files (*)";
+
+QScrollArea* PictureScrollBox(TPictureView* picture) {
+  auto* box = new QScrollArea;
+  box->setWidgetResizable(false);
+  box->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  box->setWidget(picture);
+  return box;
+}
+
+TMouseButton ToMouseButton(Qt::MouseButton button) {
+  switch (button) {
+    case Qt::LeftButton: return TMouseButton::mbLeft;
+    case Qt::RightButton: return TMouseButton::mbRight;
+    default: return TMouseButton::mbMiddle;
+  }
+}
+
+}  // namespace
+
+TfMain::TfMain()
+    : DetectionRun([](TDetectionTargets& targets, tLabelObjcts& objects, TRunObserver& observer) {
+        ::DetectRefBalls(targets, objects, observer);
+      }) {
+  setWindowTitle(QStringLiteral("Korvella"));
+  setFont(FormFont());
+  CreateMenu();
+  CreatePages();
+  move(kLeft, kTop);
+  resize(kWidth, kHeight);
+  updateActions();
+}
+
+TfMain::~TfMain() = default;
+
+void TfMain::CreateMenu() {
+  File = menuBar()->addMenu(QStringLiteral("File"));
+  Open1 = File->addAction(QStringLiteral("Bild öffnen"), this, &TfMain::Open1Click);
+  Open1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  // "Path", "Bild speichern" and "SaveVote" can be chosen and do nothing.
+  Path1 = File->addAction(QStringLiteral("Path"));
+  Save1 = File->addAction(QStringLiteral("Bild speichern"));
+  SaveAccu1 = File->addAction(QStringLiteral("SaveAccu"), this, &TfMain::SaveAccu1Click);
+  SaveEdge1 = File->addAction(QStringLiteral("SaveEdge"), this, &TfMain::SaveEdge1Click);
+  SaveVote1 = File->addAction(QStringLiteral("SaveVote"));
+  File->addSeparator();
+  mnTools = File->addAction(QStringLiteral("Werkzeugpalette"), this, &TfMain::mnToolsClick);
+  mnTools->setCheckable(true);
+  File->addSeparator();
+  Close1 = File->addAction(QStringLiteral("Close"), this, &TfMain::Close1Click);
+  Close1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+}
+
+void TfMain::CreatePages() {
+  PageControl1 = new QTabWidget;
+  setCentralWidget(PageControl1);
+
+  Image1 = new TPictureView;
+  Image1->setCursor(Qt::DragMoveCursor);
+  connect(Image1, &TPictureView::mouseDown, this, &TfMain::Image1MouseDown);
+  ScrollBox1 = PictureScrollBox(Image1);
+  PageControl1->addTab(ScrollBox1, QStringLiteral("Image"));
+
+  Image2 = new TPictureView;
+  ScrollBox2 = PictureScrollBox(Image2);
+  PageControl1->addTab(ScrollBox2, QStringLiteral("Accu"));
+
+  Image3 = new TPictureView;
+  ScrollBox3 = PictureScrollBox(Image3);
+  PageControl1->addTab(ScrollBox3, QStringLiteral("Edge"));
+
+  auto* votes = new QWidget;
+  Image4 = new TPictureView(votes, false);
+  Image4->setGeometry(0, 0, kChartWidth, kChartHeight);
+  Memo1 = new QPlainTextEdit(votes);
+  Memo1->setGeometry(512, 8, 185, 361);
+  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  Button1 = new QPushButton(QStringLiteral("Button1"), votes);
+  Button1->setGeometry(512, 384, 75, 25);
+  connect(Button1, &QPushButton::clicked, this, &TfMain::Button1Click);
+  Button2 = new QPushButton(QStringLiteral("Button2"), votes);
+  Button2->setGeometry(624, 384, 75, 25);
+  connect(Button2, &QPushButton::clicked, this, &TfMain::Button2Click);
+  PageControl1->addTab(votes, QStringLiteral("Votes"));
+
+  Memo2 = new QPlainTextEdit;
+  PageControl1->addTab(Memo2, QStringLiteral("Report"));
+  PageControl1->setCurrentIndex(0);
+}
+
+void TfMain::AttachTools(TfTools* tools) {
+  FTools = tools;
+  updateActions();
+}
+
+// Every enabled, checked and visible state of the menu and the palette, from
+// the program's state alone.
+void TfMain::updateActions() {
+  const bool idle = !State.RunInProgress;
+  for (QAction* action : {Open1, Path1, Save1, SaveAccu1, SaveEdge1, SaveVote1, mnTools, Close1})
+    action->setEnabled(idle);
+  mnTools->setChecked(FToolsVisible);
+  if (!FTools) return;
+
+  const bool marking = FPolygonMarking.FMarking;
+  FTools->sbRefBall->setEnabled(idle);
+  FTools->sbAreaSelect->setEnabled(idle);
+  FTools->sbAreaSelect->setChecked(marking);
+  FTools->sbTest->setEnabled(idle && marking);
+  FTools->sbCalc->setEnabled(idle && marking);
+  FTools->sbAreaCalc->setEnabled(idle && State.AreaCalcEnabled);
+  FTools->sgBalls->setVisible(State.BallTableShown);
+  FTools->pb1->setVisible(State.RunInProgress);
+  FTools->Label1->setVisible(State.AreaLabelsShown);
+  FTools->Label2->setVisible(State.AreaLabelsShown);
+  FTools->setVisible(FToolsVisible);
+}
+
+// --- Start-up and the palette ---------------------------------------------
+
+void TfMain::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (event->spontaneous() || FPrepared) return;
+  FPrepared = true;
+  // The outer size counts the frame, which the window system knows only now.
+  if (const QWindow* window = windowHandle()) {
+    const QMargins frame = window->frameMargins();
+    resize(kWidth - frame.left() - frame.right(), kHeight - frame.top() - frame.bottom());
+  }
+  PrepareTools();
+}
+
+void TfMain::PrepareTools() {
+  FToolsVisible = false;
+  if (FTools) {
+    const int left = ReadIniInteger("Tools", "Left", 0);
+    const int top = ReadIniInteger("Tools", "Top", 0);
+    FTools->move(left, top);
+  }
+  FTriangles = std::make_unique<TTriangles>();
+  ToggleTools();
+}
+
+void TfMain::ToggleTools() {
+  FToolsVisible = !FToolsVisible;
+  updateActions();
+}
+
+void TfMain::SaveToolsPosition() {
+  if (!FTools) return;
+  WriteIniInteger("Tools", "Left", FTools->x());
+  WriteIniInteger("Tools", "Top", FTools->y());
+}
+
+void TfMain::mnToolsClick() { ToggleTools(); }
+
+// --- Closing ----------------------------------------------------------------
+
+void TfMain::Close1Click() { close(); }
+
+void TfMain::closeEvent(QCloseEvent* event) {
+  if (State.RunInProgress) {
+    State.CloseRequested = true;
+    event->ignore();
+    return;
+  }
+  // A program that cannot be closed is worse than a palette that reopens at
+  // its old place: the error is shown and the window closes all the same.
+  try {
+    SaveToolsPosition();
+  } catch (const std::exception& error) {
+    ShowError(error.what());
+  }
+  event->accept();
+}
+
+void TfMain::BeginRun() {
+  State.RunInProgress = true;
+  updateActions();
+}
+
+void TfMain::EndRun() {
+  State.RunInProgress = false;
+  updateActions();
+}
+
+void TfMain::CloseIfRequested() {
+  if (!State.CloseRequested) return;
+  State.CloseRequested = false;
+  close();
+}
+
+// --- Pictures ---------------------------------------------------------------
+
+std::string TfMain::AskOpenFileName() {
+  if (OpenDialogHook) return OpenDialogHook();
+  return QFileDialog::getOpenFileName(this, QString(), QString(), kPictureFilter).toStdString();
+}
+
+std::string TfMain::AskSaveFileName() {
+  if (SaveDialogHook) return SaveDialogHook();
+  return QFileDialog::getSaveFileName(this, QString(), QString(), kPictureFilter, nullptr,
+                                      QFileDialog::DontConfirmOverwrite)
+      .toStdString();
+}
+
+void TfMain::Open1Click() {
+  const std::string path = AskOpenFileName();
+  if (path.empty()) return;
+  try {
+    OpenPicture(path);
+  } catch (const std::exception& error) {
+    ShowError(error.what());
+  }
+}
+
+void TfMain::OpenPicture(const std::string& path) {
+  // Load and halve aside, so that a failure leaves the shown picture as it was
+  TBitmap loaded;
+  LoadBitmapFile(path, loaded);
+  const int32_t width = loaded.Width(), height = loaded.Height();
+  HalveBitmap(loaded);
+
+  // Into Image1's own bitmap, whose canvas settings carry over
+  Image1->Picture().Assign(loaded.Image());
+  OrigWidth = width;
+  OrigHeight = height;
+  Image1->Repaint();
+  setWindowTitle(QFileInfo(QString::fromStdString(path)).absoluteFilePath());
+  State.BallTableShown = false;
+  updateActions();
+}
+
+void TfMain::SavePicture(const TPictureView& view) {
+  const std::string path = AskSaveFileName();
+  if (path.empty()) return;
+  try {
+    view.Picture().SaveToFile(path);
+  } catch (const std::exception& error) {
+    ShowError(error.what());
+  }
+}
+
+void TfMain::SaveAccu1Click() { SavePicture(*Image2); }
+void TfMain::SaveEdge1Click() { SavePicture(*Image3); }
+
+// --- Commands of the palette ------------------------------------------------
+
+void TfMain::DetectRefBalls() {
+  TDetectionTargets targets{Image1->Picture(), Image2->Picture(), Image3->Picture(),
+                            Image4->Picture(), kChartWidth,       kChartHeight,
+                            OrigWidth,         OrigHeight,        EdgeImage,
+                            MagImage};
+  TWindowObserver observer(*this, FTools ? FTools->pb1 : nullptr);
+  DetectionRun(targets, FObjects, observer);
+}
+
+void TfMain::ToggleAreaMarking() { FPolygonMarking.ToggleAreaMarking(); }
+
+void TfMain::Image1MouseDown(Qt::MouseButton button, int x, int y) {
+  if (State.RunInProgress || !FTriangles) return;
+  const bool fanBuilt = FPolygonMarking.Image1MouseDown(ToMouseButton(button), x, y,
+                                                        Image1->Picture(), *FTriangles,
+                                                        FBalls.get());
+  Image1->Repaint();
+  if (fanBuilt) {
+    State.AreaCalcEnabled = true;
+    updateActions();
+  }
+}
+
+void TfMain::ShowPolygon() {
+  const std::vector<std::string> lines = ::ShowPolygon(FPolygonMarking.PolyPoints, Image1->Picture());
+  for (const std::string& line : lines) Memo1->appendPlainText(QString::fromStdString(line));
+  Image1->Repaint();
+}
+
+void TfMain::CountBlackPixels() {
+  ::CountBlackPixels(Image1->Picture());
+  Image1->Repaint();
+}
+
+// --- Events that do nothing -------------------------------------------------
+
+void TfMain::Button1Click() {}
+void TfMain::Button2Click() {}
+
+void TfMain::keyPressEvent(QKeyEvent* event) { QMainWindow::keyPressEvent(event); }

@@ -1,0 +1,116 @@
+#pragma once
+// The main window: the "File" menu and five pages that show the opened
+// picture and the intermediate pictures of the ball detection. It owns the
+// program's data and state; the palette's commands work on them through it.
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "detection/DetectRefBalls.h"
+#include "edges/Matrix.h"
+#include "imaging/Vision.h"
+#include "measurement/Marking.h"
+#include "measurement/RefBalls.h"
+#include "measurement/Triangles.h"
+#include "ui/PictureView.h"
+
+class QAction;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollArea;
+class QTabWidget;
+class TfTools;
+
+class TfMain : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  TfMain();
+  ~TfMain() override;
+
+  // Components
+  QMenu* File = nullptr;
+  QAction *Open1 = nullptr, *Path1 = nullptr, *Save1 = nullptr, *SaveAccu1 = nullptr,
+          *SaveEdge1 = nullptr, *SaveVote1 = nullptr, *mnTools = nullptr, *Close1 = nullptr;
+  QTabWidget* PageControl1 = nullptr;
+  QScrollArea *ScrollBox1 = nullptr, *ScrollBox2 = nullptr, *ScrollBox3 = nullptr;
+  TPictureView *Image1 = nullptr, *Image2 = nullptr, *Image3 = nullptr, *Image4 = nullptr;
+  QPlainTextEdit *Memo1 = nullptr, *Memo2 = nullptr;
+  QPushButton *Button1 = nullptr, *Button2 = nullptr;
+
+  // Data
+  bool FToolsVisible = false;
+  TPolygonMarking FPolygonMarking;  // marking mode FMarking, PolyPoints, PolyCount
+  tLabelObjcts FObjects;
+  std::unique_ptr<TTriangles> FTriangles;
+  std::unique_ptr<TRefBalls> FBalls;  // absent until the first detection run
+  int32_t OrigWidth = 0;              // picture size as loaded, before halving
+  int32_t OrigHeight = 0;
+  CTImage EdgeImage, MagImage;
+
+  // What the availability of the commands and the palette's optional parts
+  // follow; updateActions() turns it into enabled and visible states.
+  struct TUiState {
+    bool RunInProgress = false;
+    bool AreaCalcEnabled = false;  // a fan was built since marking was last switched
+    bool BallTableShown = false;
+    bool AreaLabelsShown = false;
+    bool CloseRequested = false;   // a close arrived during a run
+  } State;
+  void updateActions();
+
+  // The palette registers itself here; the window never owns it.
+  void AttachTools(TfTools* tools);
+  TfTools* Tools() const { return FTools; }
+
+  // Tests and the start-up file argument bypass the dialogs: a hook returns the
+  // chosen file name, or an empty text for a cancelled dialog.
+  std::function<std::string()> OpenDialogHook;
+  std::function<std::string()> SaveDialogHook;
+  // The detection run itself; tests put a failing one in its place.
+  std::function<void(TDetectionTargets&, tLabelObjcts&, TRunObserver&)> DetectionRun;
+
+  // Commands
+  void OpenPicture(const std::string& path);  // throws; changes nothing then
+  void PrepareTools();
+  void ToggleTools();
+  void SaveToolsPosition();
+  void DetectRefBalls();
+  void ToggleAreaMarking();
+  void ShowPolygon();
+  void CountBlackPixels();
+
+  // A detection run in progress disables every command; a close asked for
+  // during it cancels the run and takes place when the run has ended.
+  void BeginRun();
+  void EndRun();
+  bool CloseRequested() const { return State.CloseRequested; }
+  void CloseIfRequested();
+
+ public slots:
+  void Open1Click();
+  void SaveAccu1Click();
+  void SaveEdge1Click();
+  void mnToolsClick();
+  void Close1Click();
+  void Button1Click();
+  void Button2Click();
+  void Image1MouseDown(Qt::MouseButton button, int x, int y);
+
+ protected:
+  void showEvent(QShowEvent* event) override;   // FormShow
+  void closeEvent(QCloseEvent* event) override; // FormClose
+  void keyPressEvent(QKeyEvent* event) override;  // FormKeyDown
+
+ private:
+  void CreateMenu();
+  void CreatePages();
+  std::string AskOpenFileName();
+  std::string AskSaveFileName();
+  void SavePicture(const TPictureView& view);
+
+  TfTools* FTools = nullptr;
+  bool FPrepared = false;
+};

@@ -7,11 +7,13 @@
 #include <memory>
 
 #include "TestSupport.h"
+#include "detection/DetectRefBalls.h"
 #include "measurement/AreaCommand.h"
 #include "measurement/BallTable.h"
 #include "measurement/Marking.h"
 #include "platform/Errors.h"
 #include "platform/NumberText.h"
+#include "tools/synthetic/SyntheticPicture.h"
 #include "ui/Utils.h"
 
 namespace {
@@ -292,4 +294,58 @@ TEST_F(AreaCommandTest, TheFirstFaultyTriangleDecidesTheError) {
     }
     EXPECT_EQ(message, c.Message) << c.Indices.size();
   }
+}
+
+// From a synthetic picture to the area: three balls of radius 15 px that
+// stand for 6 mm, so a pixel is 0.2 mm wide, and a convex leaf-shaped polygon
+// of exactly 5425 px², that is 217 mm². The fan of a convex polygon covers it
+// exactly, so the only error left is the measured pixel diameter: the edge
+// ring's border pixels lie on whole pixels within one pixel of the true rim,
+// so PixelDiameter is within 30 ± 1 px and the area within (30/31)² .. (30/29)²
+// of 217 mm² (-6.3 % .. +7.0 %). The test checks both the diameters and the area.
+TEST_F(AreaCommandTest, SyntheticPictureGivesTheRegionsRealArea) {
+  constexpr double kRadius = 15, kRealDiameter = 6;
+  TSyntheticScene scene;
+  scene.Width = 320;
+  scene.Height = 220;
+  scene.Seed = 7;
+  scene.Balls = {{60, 50, kRadius}, {260, 50, kRadius}, {160, 180, kRadius}};
+  scene.Region = LeafPolygon(160, 95, 70, 30, 8);
+  ASSERT_EQ(PolygonArea(scene.Region), 5425);
+  RenderScene(scene, Picture);
+
+  TBitmap accu, edge, vote;
+  CTImage edgeImage, magImage;
+  TDetectionTargets targets{Picture, accu, edge, vote, 500, 415, scene.Width, scene.Height,
+                            edgeImage, magImage};
+  tLabelObjcts objects;
+  TSilentObserver silent;
+  DetectRefBalls(targets, objects, silent);
+  WriteSettings("[General]\nBallDiameter=6\n");
+  Detected(objects);
+  int accepted = 0;
+  for (int i = 0; i < Balls->Count(); ++i) {
+    const TRefBall& ball = (*Balls)[i];
+    if (!ball.IsBall) continue;
+    ++accepted;
+    EXPECT_NEAR(ball.PixelDiameter, 2 * kRadius, 1.0) << "ball " << i;
+    EXPECT_EQ(Table.Cell(1, i + 1), "6");
+  }
+  EXPECT_EQ(accepted, 3);
+
+  Close(scene.Region);
+  const std::string text = Run();
+  const double trueArea = 5425 * (kRealDiameter / (2 * kRadius)) * (kRealDiameter / (2 * kRadius));
+  const double total = Triangles.TotalArea();
+  EXPECT_GE(total, trueArea * (30.0 / 31) * (30.0 / 31));
+  EXPECT_LE(total, trueArea * (30.0 / 29) * (30.0 / 29));
+  EXPECT_EQ(text, FormatFloat("#0.0000", total) + " qmm");
+  // The fan covers the polygon exactly: at scale 1 it sums to 5425 px².
+  double pixels = 0;
+  for (int i = 0; i < Triangles.Count(); ++i) {
+    TTriangle t = Triangles[i];
+    t.ComputeArea(1);
+    pixels += t.Area;
+  }
+  EXPECT_EQ(pixels, 5425);
 }

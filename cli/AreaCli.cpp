@@ -1,0 +1,130 @@
+// korvella-cli area: the polygon's area, each fan triangle scaled by its ball.
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+
+#include "cli/Commands.h"
+#include "cli/Json.h"
+#include "cli/PictureRun.h"
+#include "measurement/AreaCommand.h"
+#include "measurement/BallTable.h"
+#include "measurement/Marking.h"
+#include "measurement/RefBalls.h"
+#include "measurement/Triangles.h"
+#include "platform/NumberText.h"
+#include "ui/Utils.h"
+
+namespace {
+
+// The ball table as the palette fills it, then the diameters given on the
+// command line: one for every accepted ball, then single rows.
+void FillDiameters(const TAreaOptions& o, const std::vector<std::pair<int32_t, std::string>>& rows,
+                   const TRefBalls& balls, TTextTable& table) {
+  FillBallGrid(balls, table);
+  if (o.Diameter)
+    for (int i = 0; i < balls.Count(); ++i)
+      if (balls[i].IsBall) table.SetCell(1, i + 1, *o.Diameter);
+  for (const auto& [row, diameter] : rows) {
+    if (row > balls.Count())
+      throw ECliInput("ball table row " + std::to_string(row) + " does not exist: the run found " +
+                      std::to_string(balls.Count()) + " objects");
+    if (!balls[row - 1].IsBall)
+      std::cerr << "korvella-cli: note: row " << row << " is not an accepted ball; its diameter is not used\n";
+    table.SetCell(1, row, diameter);
+  }
+}
+
+// A right click's fan over the vertices, as clicked with marking mode on.
+void ClosePolygon(const std::vector<TPoint>& vertices, TPictureRun& run, const TRefBalls& balls,
+                  TTriangles& triangles) {
+  TPolygonMarking marking;
+  marking.ToggleAreaMarking();
+  for (const TPoint& v : vertices)
+    marking.Image1MouseDown(TMouseButton::mbLeft, v.X, v.Y, run.Picture, triangles, &balls);
+  const TPoint last = vertices.back();
+  marking.Image1MouseDown(TMouseButton::mbRight, last.X, last.Y, run.Picture, triangles, &balls);
+}
+
+// The label with the unit given on the command line instead of the setting's:
+// the number part stays exactly as the area command formatted it.
+std::string WithUnit(const std::string& label, const std::string& settingsUnit, const std::string& unit) {
+  const std::string suffix = " q" + settingsUnit;
+  return label.substr(0, label.size() - suffix.size()) + " q" + unit;
+}
+
+std::string TextResult(const std::string& label, const TTriangles& triangles) {
+  std::string text = label + "\n";
+  for (int t = 0; t < triangles.Count(); ++t) {
+    const TTriangle& tr = triangles[t];
+    char line[200];
+    std::snprintf(line, sizeof line, "triangle %d: centroid %d,%d  ball %d  area %s\n", t + 1, tr.CX, tr.CY,
+                  tr.BallIndex + 1, FloatToStr(tr.Area).c_str());
+    text += line;
+  }
+  return text;
+}
+
+std::string JsonResult(const TPictureRun& run, const std::string& label, const std::string& unit,
+                       const TRefBalls& balls, const TTriangles& triangles) {
+  TJsonWriter json;
+  json.BeginObject();
+  json.Key("orig_width").Int(run.OrigWidth).Key("orig_height").Int(run.OrigHeight);
+  json.Key("width").Int(run.Picture.Width()).Key("height").Int(run.Picture.Height());
+  json.Key("label").String(label).Key("unit").String(unit);
+  json.Key("total").Double(triangles.TotalArea());
+  json.Key("balls").BeginArray();
+  for (int i = 0; i < balls.Count(); ++i) {
+    const TRefBall& b = balls[i];
+    json.BeginObject().Key("row").Int(i + 1).Key("IsBall").Bool(b.IsBall);
+    json.Key("X").Int(b.X).Key("Y").Int(b.Y);
+    json.Key("PixelDiameter").Double(b.PixelDiameter).Key("RealDiameter").Double(b.RealDiameter);
+    json.Key("Scale").Double(b.Scale).EndObject();
+  }
+  json.EndArray();
+  json.Key("triangles").BeginArray();
+  for (int t = 0; t < triangles.Count(); ++t) {
+    const TTriangle& tr = triangles[t];
+    json.BeginObject();
+    for (const auto& [name, p] : {std::pair{"P1", tr.P1}, std::pair{"P2", tr.P2}, std::pair{"P3", tr.P3}})
+      json.Key(name).BeginArray().Int(p.X).Int(p.Y).EndArray();
+    json.Key("CX").Int(tr.CX).Key("CY").Int(tr.CY);
+    json.Key("BallIndex").Int(tr.BallIndex).Key("Area").Double(tr.Area).EndObject();
+  }
+  json.EndArray().EndObject();
+  return json.Text() + "\n";
+}
+
+}  // namespace
+
+std::string RunAreaCommand(const TAreaOptions& options) {
+  // Everything the user typed is checked before the picture is opened.
+  const std::vector<TPoint> vertices = ParsePolygon(options.Polygon);
+  if (options.Diameter) CheckDiameter(*options.Diameter);
+  std::vector<std::pair<int32_t, std::string>> rows;
+  for (const std::string& text : options.Diameters) {
+    const auto parsed = ParseDiameters(text);
+    rows.insert(rows.end(), parsed.begin(), parsed.end());
+  }
+
+  TPictureRun run;
+  OpenPicture(options.Picture, run);
+  RunDetection(run, -1);
+  TRefBalls balls(run.Objects);
+  if (std::none_of(run.Objects.begin(), run.Objects.end(), [](const tLabelObs& o) { return o.IsBall; }))
+    throw ECliInput(run.Path + ": no reference ball was accepted, so the area cannot be scaled");
+  TTextTable table;
+  FillDiameters(options, rows, balls, table);
+  TTriangles triangles;
+  ClosePolygon(vertices, run, balls, triangles);
+
+  const std::string settingsUnit = ReadIniString("General", "Unit", "mm");
+  std::string label;
+  try {
+    label = AreaCommand(&balls, triangles, table, run.Picture);
+  } catch (const std::exception& e) {
+    throw ECliInput(e.what());
+  }
+  const std::string unit = options.Unit.value_or(settingsUnit);
+  if (options.Unit) label = WithUnit(label, settingsUnit, unit);
+  return options.Json ? JsonResult(run, label, unit, balls, triangles) : TextResult(label, triangles);
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The command line of korvella-cli: two commands and their options.
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "imaging/Vision.h"
+
+// Wrong arguments: the usage is shown, exit code 2.
+class ECliUsage : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Input the command cannot work with (a file, a polygon, a number): exit code 1.
+class ECliInput : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct TDetectOptions {
+  std::string Picture;
+  bool Json = false;
+  std::string SaveAccu, SaveEdge, SaveMarked, SaveChart;  // empty: not saved
+  int32_t ChartIndex = -1;                                // with SaveChart
+};
+
+struct TAreaOptions {
+  std::string Picture;
+  std::string Polygon;                 // "X,Y X,Y ..."
+  std::optional<std::string> Diameter;  // every accepted ball
+  std::vector<std::string> Diameters;   // "ROW=D,ROW=D ..." texts, in order given
+  std::optional<std::string> Unit;
+  bool Json = false;
+};
+
+struct THelpRequest {};
+
+using TCommand = std::variant<THelpRequest, TDetectOptions, TAreaOptions>;
+
+// Throws ECliUsage.
+TCommand ParseCommandLine(const std::vector<std::string>& args);
+
+std::string UsageText();
+
+// "X,Y X,Y ...": whole pixel coordinates separated by blanks. Throws ECliInput.
+std::vector<TPoint> ParsePolygon(const std::string& text);
+
+// "ROW=D,ROW=D ..." (also separated by ';' or blanks); a decimal comma stays
+// with its number ("1=6,5,2=7" is rows 1 and 2). Each D must be a number in
+// the system's notation. Throws ECliInput.
+std::vector<std::pair<int32_t, std::string>> ParseDiameters(const std::string& text);
+
+// A diameter text as the ball table will read it. Throws ECliInput.
+void CheckDiameter(const std::string& text);

@@ -1,0 +1,56 @@
+#include "cli/PictureRun.h"
+
+#include <exception>
+
+#include "cli/Options.h"
+#include "imaging/PictureFile.h"
+#include "platform/RunObserver.h"
+
+namespace {
+
+// Keeps the report line and the one chart the user wants saved.
+class TCliObserver : public TSilentObserver {
+ public:
+  TCliObserver(TPictureRun& run, int32_t chartIndex) : FRun(run), FChartIndex(chartIndex) {}
+
+  void ChartReady(int index, const TBitmap& chart) override {
+    if (index != FChartIndex) return;
+    FRun.Chart.Assign(chart.Image().copy());
+    FRun.ChartDrawn = true;
+  }
+  void ReportLine(const std::string& line) override { FRun.ReportLine = line; }
+
+ private:
+  TPictureRun& FRun;
+  int32_t FChartIndex;
+};
+
+}  // namespace
+
+std::string FileMessage(const std::string& path, const std::string& reason) {
+  return reason.find(path) != std::string::npos ? reason : path + ": " + reason;
+}
+
+void OpenPicture(const std::string& path, TPictureRun& run) {
+  try {
+    LoadBitmapFile(path, run.Picture);
+    run.OrigWidth = run.Picture.Width();
+    run.OrigHeight = run.Picture.Height();
+    HalveBitmap(run.Picture);
+  } catch (const std::exception& e) {
+    throw ECliInput(FileMessage(path, e.what()));
+  }
+  run.Path = path;
+}
+
+void RunDetection(TPictureRun& run, int32_t chartIndex) {
+  TDetectionTargets targets{run.Picture, run.Accu,      run.Edge,      run.Votes,
+                            500,         415,           run.OrigWidth, run.OrigHeight,
+                            run.EdgeImage, run.MagImage};
+  TCliObserver observer(run, chartIndex);
+  try {
+    DetectRefBalls(targets, run.Objects, observer, &run.Details);
+  } catch (const std::exception& e) {
+    throw ECliInput(FileMessage(run.Path, e.what()));
+  }
+}

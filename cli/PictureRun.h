@@ -1,0 +1,34 @@
+#pragma once
+// A picture opened as the window opens it, and one detection run on it with
+// everything the run shows on the window's pages kept for the commands.
+#include <cstdint>
+#include <string>
+
+#include "detection/DetectRefBalls.h"
+#include "edges/Matrix.h"
+#include "imaging/Vision.h"
+#include "platform/Raster.h"
+
+struct TPictureRun {
+  std::string Path;
+  TBitmap Picture;  // halved, marked by the run
+  TBitmap Accu, Edge, Votes;
+  TBitmap Chart;  // the chart asked for, once the run has drawn it
+  bool ChartDrawn = false;
+  int32_t OrigWidth = 0, OrigHeight = 0;
+  CTImage EdgeImage, MagImage;
+  tLabelObjcts Objects;  // FObjects
+  TDetectionDetails Details;
+  std::string ReportLine;
+};
+
+// Loads the bitmap file and halves it. Throws ECliInput naming the file and
+// the reason.
+void OpenPicture(const std::string& path, TPictureRun& run);
+
+// Runs the detection on the opened picture, keeping chart chartIndex (-1:
+// none). Throws ECliInput naming the file and the reason.
+void RunDetection(TPictureRun& run, int32_t chartIndex);
+
+// "PATH: reason", or the reason alone when it names the file already.
+std::string FileMessage(const std::string& path, const std::string& reason);

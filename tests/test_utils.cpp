@@ -173,6 +173,13 @@ TEST_F(Settings, WindowsLineEndingsAndNoFinalLineEnd) {
   EXPECT_EQ(ReadIniInteger("Tools", "Left", 0), 7);
 }
 
+TEST_F(Settings, ByteOrderMarkBeforeTheFirstLine) {
+  WriteText(Ini, "\xEF\xBB\xBF[Tools]\nLeft=5\n");
+  EXPECT_EQ(ReadIniInteger("Tools", "Left", 0), 5);
+  WriteIniInteger("Tools", "Left", 6);
+  EXPECT_EQ(ReadText(Ini), "\xEF\xBB\xBF[Tools]\nLeft=6\n");
+}
+
 TEST_F(Settings, ValuesAreCutAt2047Characters) {
   const std::string longValue(3000, 'v');
   WriteText(Ini, "[General]\nUnit=" + longValue + "\nFit=" + longValue.substr(0, 2047) +

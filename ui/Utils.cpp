@@ -132,8 +132,12 @@ struct TLocation {
   TEntry Found;
 };
 
+// A line's text; an editor's UTF-8 byte order mark before the first line
+// is no part of it.
 std::string_view LineText(const std::string& text, const TIniLine& line) {
-  return std::string_view(text).substr(line.Begin, line.End - line.Begin);
+  std::string_view view = std::string_view(text).substr(line.Begin, line.End - line.Begin);
+  if (line.Begin == 0 && view.starts_with("\xEF\xBB\xBF")) view.remove_prefix(3);
+  return view;
 }
 
 // The first section of that name and the first entry of that key in it.
@@ -249,8 +253,9 @@ std::string WithValue(const std::string& text, const std::string& section, const
   const std::string eol = LineEnding(text);
   std::string result = text;
   if (at.Entry >= 0) {
-    const TIniLine& line = lines[static_cast<size_t>(at.Entry)];
-    result.replace(line.Begin + at.Found.ValueBegin, at.Found.ValueEnd - at.Found.ValueBegin, value);
+    const std::string_view line = LineText(text, lines[static_cast<size_t>(at.Entry)]);
+    const size_t lineStart = static_cast<size_t>(line.data() - text.data());
+    result.replace(lineStart + at.Found.ValueBegin, at.Found.ValueEnd - at.Found.ValueBegin, value);
   } else if (at.Section >= 0) {
     const TIniLine& after = lines[static_cast<size_t>(at.LastEntry)];
     result.insert(after.Next, (after.Terminated ? "" : eol) + key + "=" + value + eol);

@@ -1,0 +1,405 @@
+// The tool palette: layout, which control is usable when, event by event, and
+// the whole flow from a picture to the area, driven through the real widgets.
+#include <QHeaderView>
+#include <QMenu>
+#include <QTimer>
+#include <fstream>
+#include <functional>
+#include <ostream>
+
+#include "UiFixture.h"
+#include "measurement/AreaCommand.h"
+#include "platform/Errors.h"
+#include "platform/NumberText.h"
+#include "ui/GridBallTable.h"
+
+namespace {
+
+// Three bright balls; the halved picture is 400 x 300 and shows them with
+// radii of about 15, 12 and 15 pixels.
+TSyntheticScene BallScene() {
+  TSyntheticScene scene;
+  scene.Width = 800;
+  scene.Height = 600;
+  scene.Seed = 3;
+  scene.Balls = {{200, 200, 30}, {560, 220, 30}, {380, 430, 24}};
+  return scene;
+}
+
+// A square of 100 x 100 picture pixels between the balls.
+const std::vector<TPoint> kSquare = {{150, 100}, {250, 100}, {250, 200}, {150, 200}};
+
+struct TPaletteState {
+  bool RefBall, AreaSelect, Test, Calc, AreaCalc;  // enabled
+  bool Grid, Bar, Labels;                          // visible
+  friend bool operator==(const TPaletteState&, const TPaletteState&) = default;
+  friend std::ostream& operator<<(std::ostream& out, const TPaletteState& s) {
+    return out << "enabled " << s.RefBall << s.AreaSelect << s.Test << s.Calc << s.AreaCalc
+               << " visible " << s.Grid << s.Bar << s.Labels;
+  }
+};
+
+}  // namespace
+
+class TPaletteTest : public TUiTest {
+ protected:
+  TPaletteState State() const {
+    return {Tools->sbRefBall->isEnabled(), Tools->sbAreaSelect->isEnabled(),
+            Tools->sbTest->isEnabled(),    Tools->sbCalc->isEnabled(),
+            Tools->sbAreaCalc->isEnabled(), Tools->sgBalls->isVisible(),
+            Tools->pb1->isVisible(),       Tools->Label1->isVisible() && Tools->Label2->isVisible()};
+  }
+
+  void OpenBalls() { Open(WriteScene("balls.bmp", BallScene())); }
+
+  void MarkSquare() {
+    for (const TPoint& p : kSquare) ClickPicture(Qt::LeftButton, p.X, p.Y);
+    ClickPicture(Qt::RightButton, 0, 0);
+  }
+
+  // Writes the text into column 1 of every accepted ball's row.
+  void SetDiameters(const std::function<std::string(const TRefBall&)>& text) {
+    for (int i = 0; i < Main->FBalls->Count(); ++i)
+      if ((*Main->FBalls)[i].IsBall) Tools->BallTable().SetCell(1, i + 1, text((*Main->FBalls)[i]));
+  }
+
+  std::vector<std::string> Column(int column) const {
+    return const_cast<TPaletteTest*>(this)->Tools->BallTable().Column(column);
+  }
+};
+
+TEST_F(TPaletteTest, Layout) {
+  Start();
+  EXPECT_EQ(Tools->windowTitle(), "Werkzeugpalette");
+  EXPECT_EQ(Tools->size(), QSize(170, 466));
+  EXPECT_EQ(Tools->minimumSize(), Tools->maximumSize());
+  EXPECT_TRUE(Tools->windowFlags().testFlag(Qt::Tool));
+  EXPECT_TRUE(Tools->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+  struct Button {
+    QToolButton* button;
+    const char* caption;
+    int top;
+  };
+  for (const Button& b : {Button{Tools->sbRefBall, "Referenzkugelerkennung", 16},
+                          Button{Tools->sbAreaSelect, "Flächenmarkierung", 40},
+                          Button{Tools->sbTest, "Test", 64}, Button{Tools->sbCalc, "Rechnen", 88}}) {
+    SCOPED_TRACE(b.caption);
+    EXPECT_EQ(b.button->text(), QString::fromUtf8(b.caption));
+    EXPECT_EQ(b.button->geometry(), QRect(8, b.top, 145, 22));
+    EXPECT_TRUE(b.button->isCheckable());
+    EXPECT_FALSE(b.button->isChecked());
+    EXPECT_EQ(b.button->cursor().shape(), Qt::PointingHandCursor);
+  }
+  EXPECT_EQ(Tools->sbAreaCalc->text(), "Flächenermittlung");
+  EXPECT_EQ(Tools->sbAreaCalc->geometry(), QRect(8, 224, 145, 22));
+
+  EXPECT_EQ(Tools->sgBalls->geometry(), QRect(8, 120, 145, 97));
+  EXPECT_EQ(Tools->sgBalls->columnCount(), 2);
+  EXPECT_EQ(Tools->sgBalls->columnWidth(0), 47);
+  EXPECT_EQ(Tools->sgBalls->columnWidth(1), 74);
+  EXPECT_EQ(Tools->sgBalls->horizontalHeader()->height(), 18);
+  EXPECT_EQ(Tools->sgBalls->verticalHeader()->defaultSectionSize(), 18);
+  EXPECT_EQ(Tools->BallTable().RowCount(), 2);
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"Kugelnr.", ""}));
+  EXPECT_EQ(Column(1), (std::vector<std::string>{"Durchmesser", ""}));
+
+  EXPECT_EQ(Tools->Label1->text(), "Gesamtfläche des Polygons");
+  EXPECT_EQ(Tools->Label1->pos(), QPoint(8, 256));
+  EXPECT_EQ(Tools->Label2->text(), "0.00");
+  EXPECT_EQ(Tools->Label2->pos(), QPoint(8, 272));
+  EXPECT_EQ(Tools->pb1->geometry(), QRect(0, 449, 170, 17));
+  EXPECT_EQ(Tools->pb1->minimum(), 0);
+  EXPECT_EQ(Tools->pb1->maximum(), 100);
+}
+
+TEST_F(TPaletteTest, UsableAndVisibleEventByEvent) {
+  Start();
+  const std::string other = WriteScene("other.bmp", BallScene());
+  struct Step {
+    const char* event;
+    std::function<void()> act;
+    TPaletteState expected;
+  };
+  const std::vector<Step> steps = {
+      {"start", [] {}, {1, 1, 0, 0, 0, 0, 0, 0}},
+      {"picture opened", [&] { OpenBalls(); }, {1, 1, 0, 0, 0, 0, 0, 0}},
+      {"detection", [&] { Click(Tools->sbRefBall); }, {1, 1, 0, 0, 0, 1, 0, 0}},
+      {"marking down", [&] { Click(Tools->sbAreaSelect); }, {1, 1, 1, 1, 0, 1, 0, 0}},
+      {"polygon closed", [&] { MarkSquare(); }, {1, 1, 1, 1, 1, 1, 0, 0}},
+      {"area", [&] { Click(Tools->sbAreaCalc); }, {1, 1, 1, 1, 1, 1, 0, 1}},
+      {"marking up", [&] { Click(Tools->sbAreaSelect); }, {1, 1, 0, 0, 0, 1, 0, 1}},
+      {"picture opened", [&] { Open(other); }, {1, 1, 0, 0, 0, 0, 0, 1}},
+      {"right click, marking off",
+       [&] { ClickPicture(Qt::RightButton, 1, 1); },
+       {1, 1, 0, 0, 1, 0, 0, 1}},
+      {"detection", [&] { Click(Tools->sbRefBall); }, {1, 1, 0, 0, 1, 1, 0, 1}},
+      {"marking down", [&] { Click(Tools->sbAreaSelect); }, {1, 1, 1, 1, 0, 1, 0, 1}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.event);
+    step.act();
+    EXPECT_EQ(State(), step.expected);
+    EXPECT_EQ(Tools->sbAreaSelect->isChecked(), Main->FPolygonMarking.FMarking);
+    EXPECT_FALSE(Tools->sbRefBall->isChecked());
+  }
+  EXPECT_TRUE(Errors.empty());
+}
+
+TEST_F(TPaletteTest, DisabledControlsIgnoreClicks) {
+  Start();
+  Click(Tools->sbTest);
+  Click(Tools->sbCalc);
+  Click(Tools->sbAreaCalc);
+  EXPECT_TRUE(Main->Memo1->toPlainText().isEmpty());
+  EXPECT_FALSE(Tools->sbTest->isChecked());
+  EXPECT_EQ(Main->Image1->Picture().PixelFormat(), TPixelFormat::pf24bit);
+  EXPECT_FALSE(Tools->Label2->isVisible());
+  EXPECT_TRUE(Errors.empty());
+}
+
+TEST_F(TPaletteTest, DetectionFillsTheBallTable) {
+  Start();
+  OpenBalls();
+  Click(Tools->sbRefBall);
+  ASSERT_TRUE(Errors.empty());
+  ASSERT_TRUE(Main->FBalls);
+  EXPECT_EQ(Main->FBalls->Count(), static_cast<int>(Main->FObjects.size()) - 1);
+
+  // One row per ball-list entry under the headings; the default diameter in
+  // the rows of accepted balls only.
+  const std::vector<std::string> numbers = Column(0), diameters = Column(1);
+  ASSERT_EQ(Tools->BallTable().RowCount(), Main->FBalls->Count() + 1);
+  EXPECT_EQ(numbers[0], "Kugelnr.");
+  EXPECT_EQ(diameters[0], "Durchmesser");
+  int accepted = 0;
+  for (int i = 0; i < Main->FBalls->Count(); ++i) {
+    EXPECT_EQ(numbers[i + 1], IntToStr(i + 1));
+    const bool ball = (*Main->FBalls)[i].IsBall;
+    EXPECT_EQ(diameters[i + 1], ball ? "5" : "");
+    accepted += ball;
+  }
+  EXPECT_EQ(accepted, 3);
+
+  EXPECT_FALSE(Tools->sbRefBall->isChecked());
+  EXPECT_FALSE(Tools->pb1->isVisible());
+  EXPECT_TRUE(Tools->sgBalls->isVisible());
+  EXPECT_EQ(Main->Memo2->toPlainText().section(" | ", 0, 1), "800 | 600");
+  EXPECT_EQ(Main->Image2->Picture().Width(), 400);
+  EXPECT_EQ(Main->Image3->Picture().Height(), 300);
+  EXPECT_EQ(Main->Image4->Picture().Width(), 500);
+}
+
+TEST_F(TPaletteTest, AreaOfAMarkedSquare) {
+  Start();
+  OpenBalls();
+  Click(Tools->sbRefBall);
+  Click(Tools->sbAreaSelect);
+  MarkSquare();
+  ASSERT_EQ(Main->FTriangles->Count(), 4);
+
+  // A real diameter equal to the pixel diameter scales by 1; twice it by 4.
+  struct Case {
+    double factor;
+    const char* unitSetting;
+    std::string label;
+  };
+  const Case cases[] = {
+      {1, nullptr, "10000" + std::string(1, DecimalSeparator()) + "0000 qmm"},
+      {2, "cm", "40000" + std::string(1, DecimalSeparator()) + "0000 qcm"},
+  };
+  for (const Case& c : cases) {
+    if (c.unitSetting) {
+      std::ofstream(IniFilePath()) << "[General]\nUnit=" << c.unitSetting << "\n";
+    }
+    SetDiameters([&](const TRefBall& ball) { return FloatToStr(c.factor * ball.PixelDiameter); });
+    Click(Tools->sbAreaCalc);
+    EXPECT_TRUE(Errors.empty());
+    EXPECT_EQ(Tools->Label2->text().toStdString(), c.label);
+    EXPECT_TRUE(Tools->Label1->isVisible());
+    EXPECT_TRUE(Tools->Label2->isVisible());
+  }
+}
+
+TEST_F(TPaletteTest, DiameterTypedInTheGridIsUsed) {
+  Start();
+  OpenBalls();
+  Click(Tools->sbRefBall);
+  Click(Tools->sbAreaSelect);
+  MarkSquare();
+  Tools->activateWindow();
+  QApplication::setActiveWindow(Tools.get());
+
+  // Every accepted row typed through the cell editor.
+  for (int i = 0; i < Main->FBalls->Count(); ++i) {
+    const TRefBall& ball = (*Main->FBalls)[i];
+    if (!ball.IsBall) continue;
+    QTableWidgetItem* cell = Tools->sgBalls->item(i, 1);
+    Tools->sgBalls->setCurrentItem(cell);
+    Tools->sgBalls->editItem(cell);
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_TRUE(editor);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QString::fromStdString(FloatToStr(ball.PixelDiameter)));
+  }
+  Click(Tools->sbAreaCalc);
+  EXPECT_TRUE(Errors.empty());
+  EXPECT_EQ(Tools->Label2->text().toStdString(),
+            "10000" + std::string(1, DecimalSeparator()) + "0000 qmm");
+}
+
+TEST_F(TPaletteTest, AreaErrorsKeepTheLabel) {
+  struct Case {
+    const char* name;
+    bool detectFirst;
+    std::string diameter;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"diameter not a number", true, "abc", "'abc' ist kein gültiger Gleitkommawert"},
+      {"fan without a detection run", false, "", kNoReferenceBallMessage},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Errors.clear();
+    Start();
+    OpenBalls();
+    if (c.detectFirst) Click(Tools->sbRefBall);
+    Click(Tools->sbAreaSelect);
+    MarkSquare();
+    if (c.detectFirst) SetDiameters([&](const TRefBall&) { return c.diameter; });
+    Click(Tools->sbAreaCalc);
+    EXPECT_EQ(Errors, std::vector<std::string>{c.message});
+    EXPECT_EQ(Tools->Label2->text(), "0.00");
+    EXPECT_FALSE(Tools->Label2->isVisible());
+    EXPECT_TRUE(Tools->sbAreaCalc->isEnabled());
+    Stop();
+  }
+}
+
+TEST_F(TPaletteTest, TestAndRechnenRunAndRaiseTheirButtons) {
+  Start();
+  Open(WriteScene("wide.bmp", BallScene()));
+  Click(Tools->sbAreaSelect);
+  for (const TPoint& p : std::vector<TPoint>{{10, 20}, {30, 40}, {50, 10}})
+    ClickPicture(Qt::LeftButton, p.X, p.Y);
+
+  Click(Tools->sbTest);
+  EXPECT_EQ(Main->Memo1->toPlainText(), "10 20\n30 40\n50 10");
+  EXPECT_FALSE(Tools->sbTest->isChecked());
+  EXPECT_EQ(Main->Image1->Picture().Canvas().GetPixel(30, 25), clRed);
+
+  // After switching marking off and on, the earlier vertices are listed again.
+  Click(Tools->sbAreaSelect);
+  Click(Tools->sbAreaSelect);
+  Click(Tools->sbTest);
+  EXPECT_EQ(Main->Memo1->toPlainText(), "10 20\n30 40\n50 10\n10 20\n30 40\n50 10");
+
+  Click(Tools->sbCalc);
+  EXPECT_FALSE(Tools->sbCalc->isChecked());
+  EXPECT_EQ(Main->Image1->Picture().PixelFormat(), TPixelFormat::pf32bit);
+  // A detection run afterwards works on the picture at 24 bits again.
+  Click(Tools->sbRefBall);
+  EXPECT_EQ(Main->Image1->Picture().PixelFormat(), TPixelFormat::pf24bit);
+  EXPECT_TRUE(Errors.empty());
+}
+
+TEST_F(TPaletteTest, HidingThePaletteKeepsRowsAndRewritesHeadings) {
+  Start();
+  OpenBalls();
+  Click(Tools->sbRefBall);
+  Click(Tools->sbAreaSelect);
+  MarkSquare();
+  SetDiameters([](const TRefBall&) { return "7"; });
+  Click(Tools->sbAreaCalc);
+  Tools->BallTable().SetCell(0, 0, "x");
+  const std::vector<std::string> diameters = Column(1);
+  const QString area = Tools->Label2->text();
+
+  Main->mnTools->trigger();
+  Main->mnTools->trigger();
+  EXPECT_EQ(Column(0)[0], "Kugelnr.");
+  EXPECT_EQ(Column(1), diameters);
+  EXPECT_EQ(Tools->Label2->text(), area);
+  EXPECT_TRUE(Tools->Label2->isVisible());
+  EXPECT_TRUE(Tools->sgBalls->isVisible());
+}
+
+// While the run handles messages, every command is disabled: the timer's
+// handler runs in the middle of the run and tries them.
+TEST_F(TPaletteTest, CommandsAreDisabledWhileTheRunWorks) {
+  Start();
+  OpenBalls();
+  bool ran = false;
+  TPaletteState during{};
+  bool menuEnabled = true, refBallDown = false;
+  QTimer::singleShot(0, [&] {
+    ran = true;
+    during = State();
+    refBallDown = Tools->sbRefBall->isChecked();
+    menuEnabled = false;
+    for (QAction* action : Main->File->actions())
+      menuEnabled = menuEnabled || (!action->isSeparator() && action->isEnabled());
+    Click(Tools->sbAreaSelect);
+    ClickPicture(Qt::LeftButton, 5, 5);
+    ClickPicture(Qt::RightButton, 5, 5);
+  });
+  Click(Tools->sbRefBall);
+  ASSERT_TRUE(ran);
+  EXPECT_EQ(during, (TPaletteState{0, 0, 0, 0, 0, 0, 1, 0}));
+  EXPECT_TRUE(refBallDown);
+  EXPECT_FALSE(menuEnabled);
+  EXPECT_FALSE(Main->FPolygonMarking.FMarking);
+  EXPECT_TRUE(Main->FPolygonMarking.PolyPoints.empty());
+  EXPECT_EQ(State(), (TPaletteState{1, 1, 0, 0, 0, 1, 0, 0}));
+  for (QAction* action : Main->File->actions()) EXPECT_TRUE(action->isEnabled());
+}
+
+TEST_F(TPaletteTest, ClosingDuringTheRunCancelsItAndCloses) {
+  Start();
+  OpenBalls();
+  Tools->move(15, 25);
+  QTimer::singleShot(0, [&] { Main->close(); });
+  Click(Tools->sbRefBall);
+  EXPECT_FALSE(Main->isVisible());
+  EXPECT_TRUE(Errors.empty());
+  EXPECT_TRUE(Main->FObjects.empty());
+  EXPECT_TRUE(Main->Memo2->toPlainText().isEmpty());
+  EXPECT_EQ(ReadIniInteger("Tools", "Left", -1), 15);
+  EXPECT_EQ(ReadIniInteger("Tools", "Top", -1), 25);
+}
+
+// A run that fails still rebuilds the ball list from the object table the
+// window holds, refills and shows the table, raises the button and hides the
+// bar, and only then reports the error.
+TEST_F(TPaletteTest, FailedRunCleansUpBeforeTheErrorBox) {
+  Start();
+  OpenBalls();
+  Click(Tools->sbRefBall);
+  const tLabelObjcts objects = Main->FObjects;
+  const TRefBalls* previous = Main->FBalls.get();
+  SetDiameters([](const TRefBall&) { return "7"; });
+  Open(WriteScene("again.bmp", BallScene()));
+  ASSERT_FALSE(Tools->sgBalls->isVisible());
+
+  Main->DetectionRun = [](TDetectionTargets&, tLabelObjcts&, TRunObserver&) {
+    throw EOutOfMemory();
+  };
+  TPaletteState atError{};
+  std::vector<std::string> diametersAtError;
+  SetErrorHandler([&](const std::string& message) {
+    Errors.push_back(message);
+    atError = State();
+    diametersAtError = Column(1);
+  });
+  Tools->sbRefBall->click();
+  EXPECT_EQ(Errors, std::vector<std::string>{"Zu wenig Arbeitsspeicher"});
+  EXPECT_EQ(atError, (TPaletteState{1, 1, 0, 0, 0, 1, 0, 0}));
+  EXPECT_FALSE(Tools->sbRefBall->isChecked());
+  EXPECT_EQ(Main->FObjects.size(), objects.size());
+  ASSERT_TRUE(Main->FBalls);
+  EXPECT_NE(Main->FBalls.get(), previous);
+  EXPECT_EQ(Main->FBalls->Count(), static_cast<int>(objects.size()) - 1);
+  for (int i = 0; i < Main->FBalls->Count(); ++i)
+    EXPECT_EQ(diametersAtError[i + 1], (*Main->FBalls)[i].IsBall ? "5" : "");
+}

@@ -1,0 +1,438 @@
+// korvella-cli run as a program on generated pictures: arguments, refusals,
+// the detection report against an in-process run, saved pages, and areas.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <cmath>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "detection/DetectRefBalls.h"
+#include "detection/Statistic.h"
+#include "imaging/PictureFile.h"
+#include "platform/RunObserver.h"
+#include "tools/synthetic/SyntheticPicture.h"
+
+namespace {
+
+// ---------------------------------------------------------------- running it
+
+QString CliPath() {
+  if (const char* path = std::getenv("KORVELLA_CLI")) return QString::fromLocal8Bit(path);
+  return QCoreApplication::applicationDirPath() + "/../korvella-cli";
+}
+
+struct TCliResult {
+  int Exit = -1;
+  std::string Out, Err;
+};
+
+// Without a display and without a platform chosen: the program must manage.
+QProcessEnvironment HeadlessEnvironment() {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
+  return env;
+}
+
+TCliResult RunCli(const QStringList& args, const QString& program = CliPath()) {
+  QProcess process;
+  process.setProcessEnvironment(HeadlessEnvironment());
+  process.start(program, args);
+  EXPECT_TRUE(process.waitForFinished(120000)) << "korvella-cli did not finish";
+  TCliResult r;
+  r.Exit = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  r.Out = process.readAllStandardOutput().toStdString();
+  r.Err = process.readAllStandardError().toStdString();
+  return r;
+}
+
+QString Temp(const std::string& name) { return QString::fromStdString(TestTempDir() + "/" + name); }
+
+int LineCount(const std::string& text) {
+  return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// ---------------------------------------------------------------- pictures
+
+// Balls and region given in pixels of the halved picture; the file is drawn
+// at twice the size, ball centres on 2x + 0.5 so that they land on x.
+QString WritePicture(const std::string& name, int32_t halfW, int32_t halfH,
+                     const std::vector<TSyntheticBall>& balls, const std::vector<TPoint>& region) {
+  TSyntheticScene scene;
+  scene.Width = 2 * halfW;
+  scene.Height = 2 * halfH;
+  scene.Seed = 21;
+  for (const TSyntheticBall& b : balls) scene.Balls.push_back({2 * b.X + 0.5, 2 * b.Y + 0.5, 2 * b.Radius});
+  for (const TPoint& p : region) scene.Region.push_back({2 * p.X, 2 * p.Y});
+  TBitmap bitmap;
+  RenderScene(scene, bitmap);
+  const QString path = Temp(name);
+  bitmap.SaveToFile(path.toStdString());
+  return path;
+}
+
+const std::vector<TSyntheticBall> kBalls = {{80, 70, 15}, {320, 70, 15}, {200, 240, 15}};
+const std::vector<TPoint> kLeaf = LeafPolygon(200, 150, 100, 45, 10);
+
+const QString& BallsPicture() {
+  static const QString path = WritePicture("balls.bmp", 400, 300, kBalls, kLeaf);
+  return path;
+}
+
+QString PolygonArg(const std::vector<TPoint>& polygon) {
+  QStringList words;
+  for (const TPoint& p : polygon) words << QString("%1,%2").arg(p.X).arg(p.Y);
+  return words.join(' ');
+}
+
+// The same picture run in this process, as the window would run it.
+struct TInProcessRun {
+  TBitmap Picture, Accu, Edge, Vote, Chart2;
+  CTImage EdgeImage, MagImage;
+  tLabelObjcts Objects;
+  TDetectionDetails Details;
+  int32_t OrigWidth = 0, OrigHeight = 0;
+};
+
+class TChartKeeper : public TSilentObserver {
+ public:
+  explicit TChartKeeper(TBitmap& chart) : FChart(chart) {}
+  void ChartReady(int index, const TBitmap& chart) override {
+    if (index == 2) FChart.Assign(chart.Image().copy());
+  }
+
+ private:
+  TBitmap& FChart;
+};
+
+void RunInProcess(const QString& path, TInProcessRun& run) {
+  LoadBitmapFile(path.toStdString(), run.Picture);
+  run.OrigWidth = run.Picture.Width();
+  run.OrigHeight = run.Picture.Height();
+  HalveBitmap(run.Picture);
+  TDetectionTargets targets{run.Picture, run.Accu, run.Edge, run.Vote, 500, 415,
+                            run.OrigWidth, run.OrigHeight, run.EdgeImage, run.MagImage};
+  TChartKeeper keeper(run.Chart2);
+  DetectRefBalls(targets, run.Objects, keeper, &run.Details);
+}
+
+void ExpectSamePicture(const QString& file, const TBitmap& expected) {
+  SCOPED_TRACE(file.toStdString());
+  TBitmap saved;
+  ASSERT_NO_THROW(LoadBitmapFile(file.toStdString(), saved));
+  ASSERT_EQ(saved.Width(), expected.Width());
+  ASSERT_EQ(saved.Height(), expected.Height());
+  TBitmap converted;
+  converted.Assign(expected.Image().convertToFormat(QImage::Format_BGR888));
+  for (int y = 0; y < saved.Height(); ++y)
+    ASSERT_EQ(std::memcmp(saved.ScanLine(y), converted.ScanLine(y), 3 * saved.Width()), 0) << "row " << y;
+}
+
+void ExpectObjectFields(const QJsonObject& json, const tLabelObs& o) {
+  EXPECT_EQ(json["X"].toInt(), o.X);
+  EXPECT_EQ(json["Y"].toInt(), o.Y);
+  EXPECT_EQ(json["Count"].toInt(), o.Count);
+  EXPECT_EQ(json["BorderCount"].toInt(), o.BorderCount);
+  // 17 significant digits read back to the very same double.
+  EXPECT_EQ(json["RMin"].toDouble(), o.RMin);
+  EXPECT_EQ(json["RMax"].toDouble(), o.RMax);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- arguments
+
+TEST(CliArguments, WrongArgumentsShowUsageWithCodeTwo) {
+  const QString picture = BallsPicture();
+  const QStringList cases[] = {
+      {},
+      {"measure", picture},
+      {"detect"},
+      {"detect", picture, "--colour"},
+      {"detect", picture, picture},
+      {"detect", picture, "--save-accu"},
+      {"detect", picture, "--save-chart", "two", Temp("c.bmp")},
+      {"detect", picture, "--save-chart", "-1", Temp("c.bmp")},
+      {"detect", picture, "--save-chart", "1"},
+      {"area", picture},
+      {"area", picture, "--polygon"},
+      {"area", "--polygon", "1,1 5,1 5,5"},
+      {"area", picture, "--polygon", "1,1 5,1 5,5", "--save-accu", Temp("a.bmp")},
+  };
+  for (const QStringList& args : cases) {
+    SCOPED_TRACE(args.join(' ').toStdString());
+    const TCliResult r = RunCli(args);
+    EXPECT_EQ(r.Exit, 2);
+    EXPECT_NE(r.Err.find("Usage:"), std::string::npos) << r.Err;
+    EXPECT_EQ(r.Err.rfind("korvella-cli: ", 0), 0u) << r.Err;
+    EXPECT_TRUE(r.Out.empty()) << r.Out;
+  }
+  EXPECT_FALSE(QFile::exists(Temp("a.bmp")));
+  const TCliResult help = RunCli({"--help"});
+  EXPECT_EQ(help.Exit, 0);
+  EXPECT_NE(help.Out.find("korvella-cli detect PICTURE.bmp"), std::string::npos);
+  EXPECT_TRUE(help.Err.empty());
+}
+
+TEST(CliArguments, BadPictureGivesOneLineNamingFileAndReason) {
+  QFile text(Temp("notes.bmp"));
+  ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+  text.write("These are notes, not a picture.\n");
+  text.close();
+  QFile whole(BallsPicture());
+  ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+  QFile cut(Temp("cut.bmp"));
+  ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+  cut.write(whole.read(whole.size() / 2));
+  cut.close();
+  QDir().mkpath(Temp("folder.bmp"));
+  struct Case {
+    QString file;
+    std::string reason;
+  };
+  const Case cases[] = {{Temp("missing.bmp"), "nicht gefunden"},
+                        {Temp("notes.bmp"), "Bitmap ist ungültig"},
+                        {Temp("cut.bmp"), "Bitmap ist ungültig"},
+                        {Temp("folder.bmp"), "Bitmap ist ungültig"}};
+  const QString saved = Temp("never.bmp");
+  for (const Case& c : cases) {
+    for (const QStringList& args :
+         {QStringList{"detect", c.file, "--json", "--save-accu", saved, "--save-chart", "1", saved},
+          QStringList{"area", c.file, "--polygon", "1,1 9,1 9,9"}}) {
+      SCOPED_TRACE(args.join(' ').toStdString());
+      const TCliResult r = RunCli(args);
+      EXPECT_EQ(r.Exit, 1);
+      EXPECT_EQ(LineCount(r.Err), 1) << r.Err;
+      EXPECT_NE(r.Err.find(c.file.toStdString()), std::string::npos) << r.Err;
+      EXPECT_NE(r.Err.find(c.reason), std::string::npos) << r.Err;
+      EXPECT_TRUE(r.Out.empty());
+      EXPECT_FALSE(QFile::exists(saved));
+    }
+  }
+}
+
+// ---------------------------------------------------------------- detect
+
+TEST(CliDetect, TextReportListsMatchedObjects) {
+  const TCliResult r = RunCli({"detect", BallsPicture()});
+  ASSERT_EQ(r.Exit, 0) << r.Err;
+  EXPECT_TRUE(r.Err.empty()) << r.Err;
+  const QStringList lines = QString::fromStdString(r.Out).split('\n', Qt::SkipEmptyParts);
+  ASSERT_GE(lines.size(), 2);
+  EXPECT_TRUE(QRegularExpression("^800 \\| 600 \\| \\d+$").match(lines[0]).hasMatch()) << lines[0].toStdString();
+  EXPECT_TRUE(lines[1].startsWith("index"));
+  // Entry 0 (the background's partner) and one row per ball, each accepted
+  // with a diameter near the drawn 30 pixels.
+  ASSERT_EQ(lines.size(), 2 + 1 + static_cast<int>(kBalls.size()));
+  EXPECT_TRUE(lines[2].trimmed().startsWith("0 ")) << lines[2].toStdString();
+  EXPECT_TRUE(lines[2].endsWith(" no"));
+  for (int i = 3; i < lines.size(); ++i) {
+    SCOPED_TRACE(lines[i].toStdString());
+    const QStringList f = lines[i].split(' ', Qt::SkipEmptyParts);
+    ASSERT_EQ(f.size(), 6);
+    EXPECT_EQ(f[0].toInt(), i - 2);
+    EXPECT_NEAR(f[2].toDouble(), 30, 1.5);
+    EXPECT_EQ(f[5], "yes");
+  }
+}
+
+TEST(CliDetect, JsonCarriesEveryFieldOfTheRunExactly) {
+  TInProcessRun expected;
+  RunInProcess(BallsPicture(), expected);
+  const TCliResult r = RunCli({"detect", BallsPicture(), "--json"});
+  ASSERT_EQ(r.Exit, 0) << r.Err;
+  EXPECT_EQ(LineCount(r.Out), 1);
+  QJsonParseError error;
+  const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(r.Out), &error).object();
+  ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+
+  EXPECT_EQ(json["orig_width"].toInt(), 800);
+  EXPECT_EQ(json["orig_height"].toInt(), 600);
+  EXPECT_EQ(json["width"].toInt(), 400);
+  EXPECT_EQ(json["height"].toInt(), 300);
+  EXPECT_GE(json["duration_ms"].toInteger(-1), 0);
+  EXPECT_EQ(json["report"].toString().toStdString(),
+            "800 | 600 | " + std::to_string(json["duration_ms"].toInteger()));
+
+  const QJsonArray centres = json["centres"].toArray();
+  ASSERT_EQ(centres.size(), static_cast<qsizetype>(expected.Details.Centres.size()));
+  for (qsizetype k = 0; k < centres.size(); ++k) {
+    SCOPED_TRACE("centre " + std::to_string(k));
+    EXPECT_EQ(centres[k]["label"].toInt(), k);
+    ExpectObjectFields(centres[k].toObject(), expected.Details.Centres[k]);
+  }
+
+  const QJsonArray matched = json["matched"].toArray();
+  ASSERT_EQ(matched.size(), static_cast<qsizetype>(expected.Objects.size()));
+  int accepted = 0;
+  for (qsizetype i = 0; i < matched.size(); ++i) {
+    SCOPED_TRACE("matched " + std::to_string(i));
+    const QJsonObject m = matched[i].toObject();
+    const std::span<const int32_t> votes = expected.Details.RadiusVotes[i];
+    EXPECT_EQ(m["index"].toInt(), i);
+    ExpectObjectFields(m, expected.Objects[i]);
+    EXPECT_EQ(m["IsBall"].toBool(), expected.Objects[i].IsBall);
+    EXPECT_EQ(m["HistWidth"].toInt(), HistWidth(votes));
+    EXPECT_EQ(m["HistMax"].toInt(), HistMax(3, 16, votes));
+    EXPECT_EQ(m["title"].toString().toStdString(), expected.Details.ChartTitles[i]);
+    const QJsonObject bins = m["votes"].toObject();
+    qsizetype nonZero = 0;
+    for (size_t bin = 0; bin < votes.size(); ++bin) {
+      if (votes[bin] == 0) continue;
+      ++nonZero;
+      EXPECT_EQ(bins[QString::number(bin)].toInt(), votes[bin]) << "bin " << bin;
+    }
+    EXPECT_EQ(bins.size(), nonZero);
+    accepted += m["IsBall"].toBool();
+  }
+  EXPECT_EQ(accepted, static_cast<int>(kBalls.size()));
+}
+
+TEST(CliDetect, SavesThePagesAndTheChartAskedFor) {
+  TInProcessRun expected;
+  RunInProcess(BallsPicture(), expected);
+  const TCliResult r = RunCli({"detect", BallsPicture(), "--save-accu", Temp("accu.bmp"), "--save-edge",
+                               Temp("edge.png"), "--save-marked", Temp("marked.bmp"), "--save-chart", "2",
+                               Temp("chart2.bmp")});
+  ASSERT_EQ(r.Exit, 0) << r.Err;
+  ExpectSamePicture(Temp("accu.bmp"), expected.Accu);
+  ExpectSamePicture(Temp("edge.png"), expected.Edge);  // a bitmap file whatever the name
+  ExpectSamePicture(Temp("marked.bmp"), expected.Picture);
+  ExpectSamePicture(Temp("chart2.bmp"), expected.Chart2);
+
+  // A chart the run did not draw, or a file that cannot be created: exit 1
+  // with the reason, and the other pictures not written.
+  const std::string lastChart = std::to_string(expected.Objects.size() - 1);
+  struct Case {
+    QStringList args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--save-chart", QString::number(expected.Objects.size()), Temp("chartN.bmp")},
+       "there is no chart " + std::to_string(expected.Objects.size()) + ": the run drew charts 0 to " + lastChart},
+      {{"--save-chart", "1", Temp("no such folder/chart.bmp")}, Temp("no such folder/chart.bmp").toStdString()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const TCliResult bad = RunCli(QStringList{"detect", BallsPicture(), "--save-accu", Temp("accu2.bmp")} + c.args);
+    EXPECT_EQ(bad.Exit, 1);
+    EXPECT_EQ(LineCount(bad.Err), 1);
+    EXPECT_NE(bad.Err.find(c.message), std::string::npos) << bad.Err;
+    EXPECT_TRUE(bad.Out.empty());
+    EXPECT_FALSE(QFile::exists(Temp("chartN.bmp")));
+  }
+}
+
+// ---------------------------------------------------------------- area
+
+// The leaf drawn between three balls of 30 px (halved) measured with their
+// real diameter 12 mm: 2.5 px per mm. The pixel diameter the detection
+// measures (RMin + RMax) is within 1.5 px of 30, so the scale, and with it
+// the area, is within (31.5 / 30)^2 - 1 = 10.25 % of the drawn truth.
+TEST(CliArea, LeafAreaWithinTheAccuracyOfThePixelDiameters) {
+  const TCliResult r = RunCli({"area", BallsPicture(), "--polygon", PolygonArg(kLeaf), "--diameter", "12"});
+  ASSERT_EQ(r.Exit, 0) << r.Err;
+  const QStringList lines = QString::fromStdString(r.Out).split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 1 + static_cast<int>(kLeaf.size()));
+  const QRegularExpressionMatch label = QRegularExpression("^(\\d+)[.,](\\d{4}) qmm$").match(lines[0]);
+  ASSERT_TRUE(label.hasMatch()) << lines[0].toStdString();
+  const double total = (label.captured(1) + "." + label.captured(2)).toDouble();
+  const double truth = PolygonArea(kLeaf) / (2.5 * 2.5);
+  EXPECT_NEAR(total, truth, 0.1025 * truth);
+  for (int t = 1; t < lines.size(); ++t)
+    EXPECT_TRUE(QRegularExpression("^triangle \\d+: centroid \\d+,\\d+  ball [1-3]  area [0-9.,]+$")
+                    .match(lines[t])
+                    .hasMatch())
+        << lines[t].toStdString();
+
+  // The same in JSON, with the diameters of the table and the unit given.
+  const TCliResult j = RunCli({"area", BallsPicture(), "--polygon", PolygonArg(kLeaf), "--diameter", "12",
+                               "--diameters", "2=24", "--unit", "cm", "--json"});
+  ASSERT_EQ(j.Exit, 0) << j.Err;
+  const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(j.Out)).object();
+  EXPECT_EQ(json["unit"].toString(), "cm");
+  EXPECT_TRUE(json["label"].toString().endsWith(" qcm")) << json["label"].toString().toStdString();
+  const QJsonArray balls = json["balls"].toArray();
+  ASSERT_EQ(balls.size(), 3);
+  double sum = 0;
+  for (const QJsonValue& b : balls) {
+    EXPECT_TRUE(b["IsBall"].toBool());
+    EXPECT_NEAR(b["PixelDiameter"].toDouble(), 30, 1.5);
+    EXPECT_EQ(b["RealDiameter"].toDouble(), b["row"].toInt() == 2 ? 24 : 12);
+  }
+  const QJsonArray triangles = json["triangles"].toArray();
+  ASSERT_EQ(triangles.size(), static_cast<qsizetype>(kLeaf.size()));
+  for (const QJsonValue& t : triangles) {
+    const int32_t ball = t["BallIndex"].toInt();
+    ASSERT_GE(ball, 0);
+    ASSERT_LT(ball, 3);
+    // Every triangle is scaled by its own ball: area = pixel area x scale.
+    const QJsonArray p1 = t["P1"].toArray(), p2 = t["P2"].toArray(), p3 = t["P3"].toArray();
+    const double pixels = std::abs((p2[0].toDouble() - p1[0].toDouble()) * (p3[1].toDouble() - p1[1].toDouble()) -
+                                   (p2[1].toDouble() - p1[1].toDouble()) * (p3[0].toDouble() - p1[0].toDouble())) / 2;
+    EXPECT_NEAR(t["Area"].toDouble(), pixels * balls[ball]["Scale"].toDouble(), 1e-9 * (1 + pixels));
+    sum += t["Area"].toDouble();
+  }
+  EXPECT_NEAR(json["total"].toDouble(), sum, 1e-9 * sum);
+  EXPECT_GT(json["total"].toDouble(), total);  // one ball four times the area per pixel
+}
+
+TEST(CliArea, InputItCannotUseGivesCodeOne) {
+  const QString noBalls = WritePicture("no-balls.bmp", 200, 150, {}, kLeaf);
+  const QString square = "100,100 150,100 150,150 100,150";
+  struct Case {
+    QStringList args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--polygon", "10,20 30 40,50"}, "bad polygon vertex '30'"},
+      {{"--polygon", "10,20 a,b 40,50"}, "bad polygon vertex 'a,b'"},
+      {{"--polygon", "10,20 30,40"}, "at least 3 vertices, got 2"},
+      {{"--polygon", ""}, "at least 3 vertices, got 0"},
+      {{"--polygon", square, "--diameter", "zwölf"}, "diameter 'zwölf' is not a number"},
+      {{"--polygon", square, "--diameters", "1=12,x=3"}, "bad ball diameter 'x=3'"},
+      {{"--polygon", square, "--diameters", "1=abc"}, "diameter 'abc' is not a number"},
+      {{"--polygon", square, "--diameters", "9=12"}, "ball table row 9 does not exist"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const TCliResult r = RunCli(QStringList{"area", BallsPicture()} + c.args);
+    EXPECT_EQ(r.Exit, 1);
+    EXPECT_EQ(LineCount(r.Err), 1) << r.Err;
+    EXPECT_NE(r.Err.find(c.message), std::string::npos) << r.Err;
+    EXPECT_TRUE(r.Out.empty());
+  }
+  const TCliResult r = RunCli({"area", noBalls, "--polygon", square});
+  EXPECT_EQ(r.Exit, 1);
+  EXPECT_NE(r.Err.find(noBalls.toStdString() + ": no reference ball was accepted"), std::string::npos) << r.Err;
+}
+
+// The window's settings file beside the program gives the default diameter
+// and the unit.
+TEST(CliArea, UsesTheWindowSettingsBesideTheProgram) {
+  const QString folder = Temp("installed");
+  QDir().mkpath(folder);
+  const QString program = folder + "/korvella-cli";
+  ASSERT_TRUE(QFile::copy(CliPath(), program));
+  QFile ini(folder + "/korvella.ini");
+  ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+  ini.write("[General]\nBallDiameter=24\nUnit=cm\n");
+  ini.close();
+  const QStringList args = {"area", BallsPicture(), "--polygon", PolygonArg(kLeaf), "--json"};
+  const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(RunCli(args, program).Out)).object();
+  EXPECT_TRUE(json["label"].toString().endsWith(" qcm"));
+  for (const QJsonValue& b : json["balls"].toArray()) EXPECT_EQ(b["RealDiameter"].toDouble(), 24);
+  // Without the file: 5 and mm.
+  const QJsonObject plain = QJsonDocument::fromJson(QByteArray::fromStdString(RunCli(args).Out)).object();
+  EXPECT_TRUE(plain["label"].toString().endsWith(" qmm"));
+  for (const QJsonValue& b : plain["balls"].toArray()) EXPECT_EQ(b["RealDiameter"].toDouble(), 5);
+}

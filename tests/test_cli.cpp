@@ -43,9 +43,12 @@ QProcessEnvironment HeadlessEnvironment() {
   return env;
 }
 
-TCliResult RunCli(const QStringList& args, const QString& program = CliPath()) {
+TCliResult RunCli(const QStringList& args, const QString& program = CliPath(),
+                  const QString& locale = QString()) {
   QProcess process;
-  process.setProcessEnvironment(HeadlessEnvironment());
+  QProcessEnvironment env = HeadlessEnvironment();
+  if (!locale.isEmpty()) env.insert("LC_ALL", locale);
+  process.setProcessEnvironment(env);
   process.start(program, args);
   EXPECT_TRUE(process.waitForFinished(120000)) << "korvella-cli did not finish";
   TCliResult r;
@@ -435,4 +438,25 @@ TEST(CliArea, UsesTheWindowSettingsBesideTheProgram) {
   const QJsonObject plain = QJsonDocument::fromJson(QByteArray::fromStdString(RunCli(args).Out)).object();
   EXPECT_TRUE(plain["label"].toString().endsWith(" qmm"));
   for (const QJsonValue& b : plain["balls"].toArray()) EXPECT_EQ(b["RealDiameter"].toDouble(), 5);
+}
+
+// Numbers are typed as the ball table takes them, in the system's notation: a
+// German decimal comma stays with its number inside --diameters.
+TEST(CliArea, DiametersInTheSystemsNotation) {
+  const QString square = "150,100 250,100 250,200 150,200";
+  const TCliResult r = RunCli({"area", BallsPicture(), "--polygon", square, "--diameters", "1=12,5,2=24", "--json"},
+                              CliPath(), "de_DE.UTF-8");
+  ASSERT_EQ(r.Exit, 0) << r.Err;
+  const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(r.Out)).object();
+  const QJsonArray balls = json["balls"].toArray();
+  ASSERT_EQ(balls.size(), 3);
+  EXPECT_EQ(balls[0]["RealDiameter"].toDouble(), 12.5);
+  EXPECT_EQ(balls[1]["RealDiameter"].toDouble(), 24);
+  EXPECT_EQ(balls[2]["RealDiameter"].toDouble(), 5);  // the setting's default
+  EXPECT_TRUE(QRegularExpression("^\\d+,\\d{4} qmm$").match(json["label"].toString()).hasMatch())
+      << json["label"].toString().toStdString();
+  const TCliResult dot = RunCli({"area", BallsPicture(), "--polygon", square, "--diameter", "12.5"}, CliPath(),
+                                "de_DE.UTF-8");
+  EXPECT_EQ(dot.Exit, 1);
+  EXPECT_NE(dot.Err.find("diameter '12.5' is not a number (decimal separator ',')"), std::string::npos) << dot.Err;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Errors.h"
+#include "platform/PlaneAllocator.h"
 
 template <typename T>
 class TMatrix {
@@ -37,7 +38,7 @@ class TMatrix {
   const T* data() const { return FData.data(); }
 
  private:
-  std::vector<T> FData;
+  std::vector<T, TPlaneAllocator<T>> FData;
   int32_t FWidth = 0;
   int32_t FHeight = 0;
 };

@@ -12,13 +12,13 @@ namespace {
 
 // (Re)creates a plane of width x height zero cells. A size that cannot be
 // represented or allocated raises EOutOfMemory and leaves the plane as it was.
-template <typename T>
-void AllocatePlane(std::vector<T>& plane, int32_t width, int32_t height) {
+template <typename Plane>
+void AllocatePlane(Plane& plane, int32_t width, int32_t height) {
   if (width < 0 || height < 0) throw EOutOfMemory();
   const size_t cells = static_cast<size_t>(width) * static_cast<size_t>(height);
   if (cells > plane.max_size()) throw EOutOfMemory();
   try {
-    plane.assign(cells, T{});
+    plane.assign(cells, typename Plane::value_type{});
   } catch (const std::bad_alloc&) {
     throw EOutOfMemory();
   } catch (const std::length_error&) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/PlaneAllocator.h"
 #include "platform/Raster.h"
 
 struct TPoint {
@@ -92,6 +93,6 @@ class CVisionKernel {
 
   uint8_t* FRows = nullptr;  // row 0 of the source bitmap
   ptrdiff_t FRowStride = 0;  // bytes from one row to the next
-  std::vector<uint8_t> FGrey;
-  std::vector<int32_t> FAccu;
+  std::vector<uint8_t, TPlaneAllocator<uint8_t>> FGrey;
+  std::vector<int32_t, TPlaneAllocator<int32_t>> FAccu;
 };

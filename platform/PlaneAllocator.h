@@ -1,0 +1,75 @@
+#pragma once
+// Memory for whole-picture planes. A block of 2 MB or more gets a mapping of
+// its own, aligned to 2 MB and advised to use transparent huge pages: a fresh
+// plane is then faulted in with a few dozen page faults instead of one per
+// 4 KB, which on some systems costs more than the pixel work itself. The
+// mapping is no longer than the block's pages, so no memory is wasted.
+// Smaller blocks come from the ordinary heap. Failures raise std::bad_alloc.
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+template <typename T>
+class TPlaneAllocator {
+ public:
+  using value_type = T;
+
+  TPlaneAllocator() noexcept = default;
+  template <typename U>
+  TPlaneAllocator(const TPlaneAllocator<U>&) noexcept {}
+
+  T* allocate(size_t n) {
+    if (n > (std::numeric_limits<size_t>::max() - 2 * kHuge) / sizeof(T)) throw std::bad_array_new_length();
+    const size_t bytes = n * sizeof(T);
+    if (!Mapped(bytes)) return static_cast<T*>(::operator new(bytes));
+#if defined(__linux__)
+    // Map one huge page more than needed and trim both ends: the block starts
+    // on a huge page and ends on the first 4 KB boundary after its bytes, so
+    // only its last partial huge page is made of small pages.
+    const size_t used = RoundUp(bytes), length = used + kHuge;
+    void* base = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (base == MAP_FAILED) throw std::bad_alloc();
+    const uintptr_t start = reinterpret_cast<uintptr_t>(base);
+    const uintptr_t aligned = (start + kHuge - 1) & ~static_cast<uintptr_t>(kHuge - 1);
+    const size_t head = aligned - start, tail = length - head - used;
+    if (head) munmap(base, head);
+    if (tail) munmap(reinterpret_cast<void*>(aligned + used), tail);
+    madvise(reinterpret_cast<void*>(aligned), used, MADV_HUGEPAGE);
+    return reinterpret_cast<T*>(aligned);
+#endif
+  }
+
+  void deallocate(T* p, size_t n) noexcept {
+    const size_t bytes = n * sizeof(T);
+    if (!Mapped(bytes)) {
+      ::operator delete(p);
+      return;
+    }
+#if defined(__linux__)
+    munmap(p, RoundUp(bytes));
+#endif
+  }
+
+  template <typename U>
+  friend bool operator==(const TPlaneAllocator&, const TPlaneAllocator<U>&) noexcept {
+    return true;
+  }
+
+ private:
+  static constexpr size_t kHuge = size_t{2} << 20;
+  static constexpr size_t kPage = 4096;
+  static size_t RoundUp(size_t bytes) { return (bytes + kPage - 1) & ~(kPage - 1); }
+  static bool Mapped(size_t bytes) {
+#if defined(__linux__)
+    return bytes >= kHuge;
+#else
+    (void)bytes;
+    return false;
+#endif
+  }
+};

@@ -8,9 +8,10 @@
 void LoadBitmapFile(const std::string& path, TBitmap& bitmap) {
   const QString name = QString::fromStdString(path);
   const QFileInfo info(name);
-  if (info.isDir()) throw EInvalidGraphic();
-  // Unbuffered: whole chunks of rows go straight from the system to the decoder.
   if (path.empty() || !info.exists()) throw EFOpenError(path, true);
+  // A folder, a pipe or a device is no bitmap file (and a pipe would block).
+  if (!info.isFile()) throw EInvalidGraphic();
+  // Unbuffered: whole chunks of rows go straight from the system to the decoder.
   QFile file(name);
   if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) throw EFOpenError(path);
   bitmap.Assign(ReadBmp(file));

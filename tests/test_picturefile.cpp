@@ -11,6 +11,7 @@
 #include <functional>
 #include <random>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "TestSupport.h"
@@ -401,6 +402,9 @@ TEST(LoadBitmapFile, BrokenFilesAreInvalidBitmapsAndChangeNothing) {
 TEST(LoadBitmapFile, DirectoryAndMissingFile) {
   TBitmap bitmap;
   EXPECT_THROW(LoadBitmapFile(TestTempDir(), bitmap), EInvalidGraphic);
+  const std::string fifo = TestTempDir() + "/pipe.bmp";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_THROW(LoadBitmapFile(fifo, bitmap), EInvalidGraphic);  // at once, no writer needed
   const std::string missing = TestTempDir() + "/no such file.bmp";
   try {
     LoadBitmapFile(missing, bitmap);

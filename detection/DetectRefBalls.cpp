@@ -89,20 +89,23 @@ void BuildEdgeMap(CVisionKernel& kernel, float_matrix& GradX, float_matrix& Grad
   ImageToKernel(kernel, targets.EdgeImage);
 }
 
-// Stages 1 to 17: from the picture to the centre candidates and their
-// matched edge objects. The kernel and the gradient planes live only here.
+// From the picture to the centre candidates and their matched edge objects.
+// The kernel, the gradient planes and the edge objects live only here.
 tLabelObjcts FindCandidates(TDetectionTargets& targets, tLabelObjcts& Centres,
                             TRunObserver& observer, const TStageClock& stage) {
+  // Red channel of the picture.
   CVisionKernel kernel = CVisionKernel::CreateFromBitmap(targets.Picture, 'r');
   stage("kernel");
   tLabelObjcts EdgeObjects;
   {
     float_matrix GradX;
     float_matrix GradY;
+    // Sobel gradients, then centre votes along them into Accu.
     ComputeGradients(kernel, GradX, GradY, observer);
     stage("gradients");
     VoteCentres(kernel, GradX, GradY, observer);
     stage("centre votes");
+    // Strongest vote clusters as a mask, shown on the "Accu" page, labelled.
     kernel.ExtractPeaks(MinPeak, PeakLevel, PeakPasses);
     kernel.DrawGrey('c', targets.AccuPicture);
     observer.AccuReady(targets.AccuPicture);
@@ -112,6 +115,7 @@ tLabelObjcts FindCandidates(TDetectionTargets& targets, tLabelObjcts& Centres,
     observer.SetProgressPosition(0);
     BuildEdgeMap(kernel, GradX, GradY, targets, observer, stage);
   }
+  // Edge map shown on the "Edge" page, labelled into edge objects.
   kernel.DrawGrey('c', targets.EdgePicture);
   observer.EdgeReady(targets.EdgePicture);
   CollectRegions(kernel, EdgeObjects);
@@ -130,6 +134,7 @@ void Run(TDetectionTargets& targets, tLabelObjcts& FObjects, TRunObserver& obser
   std::vector<std::string> titles;
   titles.reserve(Matched.size());
 
+  // Numbers and crosses at the centre candidates.
   MarkCentres(targets.Picture, Centres);
   observer.PictureMarked(targets.Picture);
   stage("marks");
@@ -147,6 +152,7 @@ void Run(TDetectionTargets& targets, tLabelObjcts& FObjects, TRunObserver& obser
     stage("charts");
   }
 
+  // Acceptance: lime border pixels in list order, the ball flag.
   for (size_t i = 0; i < Matched.size(); ++i) {
     if (!AcceptedAsBall(RadiusVotes[i])) continue;
     MarkBorder(targets.Picture, Matched[i]);
@@ -155,6 +161,7 @@ void Run(TDetectionTargets& targets, tLabelObjcts& FObjects, TRunObserver& obser
   observer.PictureMarked(targets.Picture);
   stage("acceptance");
 
+  // Timing line, then the result replaces the previous one.
   const uint32_t elapsed = GetTickCount() - start;
   observer.ReportLine(IntToStr(targets.OrigWidth) + " | " + IntToStr(targets.OrigHeight) + " | " +
                       IntToStr(elapsed));

@@ -40,7 +40,7 @@ struct TDetectionDetails {
 };
 
 // Told the name of each stage as it ends, in run order; stages that repeat per
-// matched object ("radius votes", "chart") report each time. Lets a benchmark
+// matched object ("radius votes", "charts") report each time. Lets a benchmark
 // time the stages of a real run.
 class TStageListener {
  public:

@@ -261,9 +261,12 @@ void DecodeRle(const uint8_t* p, const uint8_t* end, const TBmpHeader& h, QImage
   uint8_t* bottomRow = image.scanLine(h.Height - 1);
   const ptrdiff_t bytesPerLine = image.bytesPerLine();
   int32_t x = 0, y = 0;  // y counts rows from the bottom
+  // Pixels past the row's end are dropped; x stops at w so that no run or
+  // jump can make it overflow.
   auto put = [&](uint32_t index) {
-    if (x < w && y < h.Height) PutColor(bottomRow - bytesPerLine * y + 3 * x, h.Palette[index]);
-    ++x;  // pixels past the row's end are dropped
+    if (x == w) return;
+    PutColor(bottomRow - bytesPerLine * y + 3 * x, h.Palette[index]);
+    ++x;
   };
   while (y < h.Height) {
     if (end - p < 2) Invalid();
@@ -279,7 +282,7 @@ void DecodeRle(const uint8_t* p, const uint8_t* end, const TBmpHeader& h, QImage
       return;
     } else if (value == 2) {
       if (end - p < 2) Invalid();
-      x += p[0];
+      x = std::min(x + p[0], w);
       y += p[1];
       p += 2;
     } else {

@@ -280,9 +280,10 @@ TEST(LoadBitmapFile, RunLengthEncodedRowsWithDeltasAndSkips) {
               0, 3, 0x34, 0x50, 0, 0,        // middle: absolute 3 4 5
               0, 2, 2, 0, 2, 0xEF, 0, 1}),   // jump two right, then 14 15
        {{0, 0, 14, 15, 0}, {3, 4, 5, 0, 0}, {1, 2, 1, 2, 1}}},
-      // A run past the row's end is cut; the stream may end after the last row.
-      {1, 8, bytes({9, 6, 0, 0, 5, 1, 0, 0, 5, 2, 0, 0}),
-       {{2, 2, 2, 2, 2}, {1, 1, 1, 1, 1}, {6, 6, 6, 6, 6}}},
+      // A run past the row's end is cut, as is one after a jump beyond it; the
+      // stream may end after the last row.
+      {1, 8, bytes({9, 6, 0, 0, 5, 1, 0, 0, 1, 2, 0, 2, 200, 0, 3, 3, 0, 0}),
+       {{2, 0, 0, 0, 0}, {1, 1, 1, 1, 1}, {6, 6, 6, 6, 6}}},
   };
   for (const Case& c : cases) {
     TBmpSpec spec;

@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
               best.Peaks / pixels);
   std::printf("  LabelRegions + CollectObjects   %7.2f ns/pixel  (target 15)\n",
               best.Labels / pixels);
-  std::printf("  kernel planes                   %7.2f bytes/pixel (target 5, gradients aside)\n",
+  std::printf("  kernel planes (Grey + Accu)     %7.2f bytes/pixel resident (target 5, gradients aside)\n",
               planeBytes / pixels);
   std::printf("  peak resident set               %7.1f MB (%.2f bytes/pixel)\n",
               PeakResidentBytes() / 1048576.0, PeakResidentBytes() / pixels);

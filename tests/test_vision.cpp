@@ -5,6 +5,7 @@
 #include <malloc.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -321,6 +322,28 @@ TEST(VisionKernel, DrawGreyWritesTheLettersRowAtTheKernelsSize) {
         EXPECT_EQ(bitmap.Canvas().GetPixel(1, 0), clBlack);
       }
     }
+  }
+}
+
+TEST(VisionKernel, PlanesOfAnySizeStartZeroAndKeepEveryCell) {
+  // Around 2 MB of grey: heap blocks, whole huge pages and a partial last one.
+  for (const auto& [w, h] : {std::pair{1023, 2049}, std::pair{1024, 2048}, std::pair{1025, 2047},
+                             std::pair{3001, 1999}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    CVisionKernel k = BlankKernel(w, h);
+    const size_t cells = size_t(w) * h;
+    uint8_t* grey = k.GreyPlane();
+    int32_t* accu = k.AccuPlane();
+    ASSERT_EQ(std::count(grey, grey + cells, 0), static_cast<ptrdiff_t>(cells));
+    ASSERT_EQ(std::count(accu, accu + cells, 0), static_cast<ptrdiff_t>(cells));
+    for (size_t i = 0; i < cells; ++i) {
+      grey[i] = static_cast<uint8_t>(i * 7);
+      accu[i] = static_cast<int32_t>(i);
+    }
+    const CVisionKernel moved = std::move(k);
+    EXPECT_EQ(moved.GetGrey(w - 1, h - 1), static_cast<uint8_t>((cells - 1) * 7));
+    EXPECT_EQ(moved.GetAccu(w - 1, h - 1), static_cast<int32_t>(cells - 1));
+    EXPECT_EQ(moved.GetAccu(w / 2, 0), static_cast<int32_t>(size_t(w / 2) * h));
   }
 }
 

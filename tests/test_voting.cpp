@@ -325,7 +325,10 @@ TEST(VotingProgress, StepsPerColumnAndMessagesPerInteriorPixel) {
     EXPECT_EQ(observer.Steps, interiorColumns);
     EXPECT_EQ(observer.Messages, interior / c.Interval);
     VoteCentres(k, gx, gy, observer);
-    EXPECT_EQ(observer.Steps, 3 * c.Width - 2 + (c.Width < 2 ? 2 - c.Width : 0));
+    EXPECT_EQ(observer.Steps, interiorColumns + 2 * c.Width);
+    if (c.Width >= 2) {
+      EXPECT_EQ(observer.Steps, 3 * c.Width - 2);
+    }
     EXPECT_EQ(observer.MaxCalls, 1);
     EXPECT_EQ(observer.Messages, interior / c.Interval);
   }

@@ -400,6 +400,44 @@ TEST(LoadBitmapFile, BrokenFilesAreInvalidBitmapsAndChangeNothing) {
   }
 }
 
+// Damaged headers and streams of every kind of file: a picture or an error,
+// never a crash or a read outside the file.
+TEST(LoadBitmapFile, RandomDamageNeverCrashes) {
+  TBmpSpec rle;
+  rle.BitCount = 8;
+  rle.Compression = 1;
+  rle.Palette = Palette(256);
+  rle.Data = std::string("\x02\x05\x00\x03\x07\x08\x09\x00\x00\x02\x01\x00\x00\x00\x00\x01", 16);
+  TBmpSpec fields = Direct(16, [](TColor c) { return uint32_t(c.R >> 3) << 11 | uint32_t(c.B >> 3); });
+  fields.Compression = 3;
+  fields.Masks = {0xF800, 0x07E0, 0x001F};
+  const std::string originals[] = {BuildBmp(Indexed(1)), BuildBmp(Indexed(4)), BuildBmp(Indexed(8)),
+                                   BuildBmp(Direct(24, PackBgr)), BuildBmp(fields), BuildBmp(rle)};
+  // Damaged extents of an RLE file may ask for gigabytes, which would only be
+  // slow: such pictures are refused as too large here.
+  SetPictureMemoryLimit(size_t{16} << 20);
+  std::mt19937 random(3);
+  int loaded = 0, refused = 0;
+  for (const std::string& original : originals) {
+    for (int trial = 0; trial < 2000; ++trial) {
+      std::string bytes = original;
+      const int changes = 1 + static_cast<int>(random() % 4);
+      for (int c = 0; c < changes; ++c) bytes[random() % bytes.size()] = static_cast<char>(random());
+      if (random() % 4 == 0) bytes.resize(random() % bytes.size());
+      try {
+        const QImage image = Decode(bytes);
+        EXPECT_EQ(image.format(), QImage::Format_BGR888);
+        ++loaded;
+      } catch (const EKorvellaError&) {
+        ++refused;
+      }
+    }
+  }
+  SetPictureMemoryLimit(0);
+  EXPECT_GT(loaded, 0);
+  EXPECT_GT(refused, 0);
+}
+
 TEST(LoadBitmapFile, DirectoryAndMissingFile) {
   TBitmap bitmap;
   EXPECT_THROW(LoadBitmapFile(TestTempDir(), bitmap), EInvalidGraphic);

@@ -231,7 +231,9 @@ TEST_F(TUiTest, OpenThatFailsOrIsCancelledChangesNothing) {
     Errors.clear();
     Open(c.path);
     ASSERT_EQ(Errors.size(), c.reported ? 1u : 0u);
-    if (!c.message.empty()) EXPECT_EQ(Errors[0], c.message);
+    if (!c.message.empty()) {
+      EXPECT_EQ(Errors[0], c.message);
+    }
     EXPECT_EQ(PictureBytes(Main->Image1->Picture()), before);
     EXPECT_EQ(Main->OrigWidth, 300);
     EXPECT_EQ(Main->OrigHeight, 200);

@@ -82,6 +82,9 @@ void TfTools::CreateBallGrid() {
   sgBalls->horizontalHeader()->setMinimumSectionSize(1);
   sgBalls->horizontalHeader()->setFixedHeight(18);
   sgBalls->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  // Headings as plain fixed cells: left-aligned, never highlighted.
+  sgBalls->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  sgBalls->horizontalHeader()->setHighlightSections(false);
   sgBalls->setColumnWidth(0, 47);
   sgBalls->setColumnWidth(1, 74);
   sgBalls->setShowGrid(true);

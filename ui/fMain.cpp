@@ -153,12 +153,23 @@ void TfMain::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (event->spontaneous() || FPrepared) return;
   FPrepared = true;
-  // The outer size counts the frame, which the window system knows only now.
-  if (const QWindow* window = windowHandle()) {
-    const QMargins frame = window->frameMargins();
-    resize(kWidth - frame.left() - frame.right(), kHeight - frame.top() - frame.bottom());
-  }
+  FitOuterSize();
   PrepareTools();
+}
+
+void TfMain::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  FitOuterSize();
+}
+
+// The window's size counts its frame, which the window manager adds only
+// once the window is shown, so the client area is fitted when it is known.
+void TfMain::FitOuterSize() {
+  const QWindow* window = windowHandle();
+  if (FOuterSizeFitted || !window || window->frameMargins().isNull()) return;
+  FOuterSizeFitted = true;
+  const QMargins frame = window->frameMargins();
+  resize(kWidth - frame.left() - frame.right(), kHeight - frame.top() - frame.bottom());
 }
 
 void TfMain::PrepareTools() {

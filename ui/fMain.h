@@ -103,14 +103,17 @@ class TfMain : public QMainWindow {
   void showEvent(QShowEvent* event) override;   // FormShow
   void closeEvent(QCloseEvent* event) override; // FormClose
   void keyPressEvent(QKeyEvent* event) override;  // FormKeyDown
+  void moveEvent(QMoveEvent* event) override;
 
  private:
   void CreateMenu();
   void CreatePages();
+  void FitOuterSize();
   std::string AskOpenFileName();
   std::string AskSaveFileName();
   void SavePicture(const TPictureView& view);
 
   TfTools* FTools = nullptr;
   bool FPrepared = false;
+  bool FOuterSizeFitted = false;
 };

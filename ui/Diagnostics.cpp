@@ -101,8 +101,10 @@ std::vector<std::string> ShowPolygon(const std::vector<TPoint>& polyPoints, TBit
   return lines;
 }
 
-int64_t CountBlackPixels(TBitmap& picture) {
-  // Count on the image planes' pixel references (converts to 24 bits)
+namespace {
+// Counted through the image planes' pixel references, x outer, y inner; the
+// planes are released before the picture is drawn on and converted.
+int64_t CountBlack(TBitmap& picture) {
   const CVisionKernel kernel = CVisionKernel::CreateFromBitmap(picture, 'r');
   int64_t count = 0;
   for (int32_t x = 0; x < kernel.Width; ++x)
@@ -110,6 +112,13 @@ int64_t CountBlackPixels(TBitmap& picture) {
       const uint8_t* p = kernel.PixelAt(x, y);
       if (p[0] == 0 && p[1] == 0 && p[2] == 0) ++count;
     }
+  return count;
+}
+}  // namespace
+
+int64_t CountBlackPixels(TBitmap& picture) {
+  // Count (converts the picture to 24 bits)
+  const int64_t count = CountBlack(picture);
 
   // Count text, on whatever brush the canvas has
   picture.Canvas().FontColor = clYellow;

@@ -31,7 +31,7 @@ void Put32(std::string& s, uint32_t v) {
   Put16(s, v >> 16);
 }
 
-struct TBmpSpec {
+struct TBmpLayout {
   uint32_t InfoSize = 40;  // 12 core, 40 info, 64 OS/2 2.x, 108 V4, 124 V5
   int32_t Width = 5, Height = 3;
   bool TopDown = false;
@@ -43,65 +43,65 @@ struct TBmpSpec {
   std::string Data;  // pixel data as stored
 };
 
-std::string BuildBmp(const TBmpSpec& spec) {
+std::string BuildBmp(const TBmpLayout& layout) {
   std::string info;
-  if (spec.InfoSize == 12) {
+  if (layout.InfoSize == 12) {
     Put32(info, 12);
-    Put16(info, spec.Width);
-    Put16(info, spec.Height);
+    Put16(info, layout.Width);
+    Put16(info, layout.Height);
     Put16(info, 1);
-    Put16(info, spec.BitCount);
+    Put16(info, layout.BitCount);
   } else {
-    Put32(info, spec.InfoSize);
-    Put32(info, spec.Width);
-    Put32(info, spec.TopDown ? -spec.Height : spec.Height);
+    Put32(info, layout.InfoSize);
+    Put32(info, layout.Width);
+    Put32(info, layout.TopDown ? -layout.Height : layout.Height);
     Put16(info, 1);
-    Put16(info, spec.BitCount);
-    Put32(info, spec.Compression);
-    Put32(info, static_cast<uint32_t>(spec.Data.size()));
+    Put16(info, layout.BitCount);
+    Put32(info, layout.Compression);
+    Put32(info, static_cast<uint32_t>(layout.Data.size()));
     Put32(info, 2835);
     Put32(info, 2835);
-    Put32(info, spec.ColorsUsed);
+    Put32(info, layout.ColorsUsed);
     Put32(info, 0);
-    if (spec.InfoSize > 40)
-      for (size_t i = 0; i < 4; ++i) Put32(info, i < spec.Masks.size() ? spec.Masks[i] : 0);
-    info.resize(spec.InfoSize, '\0');
+    if (layout.InfoSize > 40)
+      for (size_t i = 0; i < 4; ++i) Put32(info, i < layout.Masks.size() ? layout.Masks[i] : 0);
+    info.resize(layout.InfoSize, '\0');
   }
-  if (spec.InfoSize == 40)
-    for (uint32_t m : spec.Masks) Put32(info, m);
+  if (layout.InfoSize == 40)
+    for (uint32_t m : layout.Masks) Put32(info, m);
   std::string palette;
-  for (const TColor& c : spec.Palette) {
+  for (const TColor& c : layout.Palette) {
     palette += static_cast<char>(c.B);
     palette += static_cast<char>(c.G);
     palette += static_cast<char>(c.R);
-    if (spec.InfoSize != 12) palette += '\0';
+    if (layout.InfoSize != 12) palette += '\0';
   }
   const uint32_t offset = static_cast<uint32_t>(14 + info.size() + palette.size());
   std::string file = "BM";
-  Put32(file, static_cast<uint32_t>(offset + spec.Data.size()));
+  Put32(file, static_cast<uint32_t>(offset + layout.Data.size()));
   Put32(file, 0);
   Put32(file, offset);
-  return file + info + palette + spec.Data;
+  return file + info + palette + layout.Data;
 }
 
 // Rows in file order (bottom row first unless top-down), each padded to 4 bytes.
-std::string EncodeRows(const TBmpSpec& spec, const std::function<uint32_t(int, int)>& value) {
+std::string EncodeRows(const TBmpLayout& layout, const std::function<uint32_t(int, int)>& value) {
   std::string data;
-  for (int r = 0; r < spec.Height; ++r) {
-    const int y = spec.TopDown ? r : spec.Height - 1 - r;
+  for (int r = 0; r < layout.Height; ++r) {
+    const int y = layout.TopDown ? r : layout.Height - 1 - r;
     std::string row;
     uint32_t acc = 0, bits = 0;
-    for (int x = 0; x < spec.Width; ++x) {
+    for (int x = 0; x < layout.Width; ++x) {
       const uint32_t v = value(x, y);
-      if (spec.BitCount < 8) {
-        acc = acc << spec.BitCount | v;
-        bits += spec.BitCount;
+      if (layout.BitCount < 8) {
+        acc = acc << layout.BitCount | v;
+        bits += layout.BitCount;
         if (bits == 8) row += static_cast<char>(acc), acc = bits = 0;
-      } else if (spec.BitCount == 8) {
+      } else if (layout.BitCount == 8) {
         row += static_cast<char>(v);
-      } else if (spec.BitCount == 16) {
+      } else if (layout.BitCount == 16) {
         Put16(row, v);
-      } else if (spec.BitCount == 24) {
+      } else if (layout.BitCount == 24) {
         Put16(row, v & 0xFFFF);
         row += static_cast<char>(v >> 16);
       } else {
@@ -129,19 +129,19 @@ std::vector<TColor> Palette(uint32_t entries) {
   return palette;
 }
 
-TBmpSpec Indexed(uint32_t bitCount) {
-  TBmpSpec spec;
-  spec.BitCount = bitCount;
-  spec.Palette = Palette(1u << bitCount);
-  spec.Data = EncodeRows(spec, [&](int x, int y) { return IndexOf(x, y, bitCount); });
-  return spec;
+TBmpLayout Indexed(uint32_t bitCount) {
+  TBmpLayout layout;
+  layout.BitCount = bitCount;
+  layout.Palette = Palette(1u << bitCount);
+  layout.Data = EncodeRows(layout, [&](int x, int y) { return IndexOf(x, y, bitCount); });
+  return layout;
 }
 
-TBmpSpec Direct(uint32_t bitCount, std::function<uint32_t(TColor)> pack) {
-  TBmpSpec spec;
-  spec.BitCount = bitCount;
-  spec.Data = EncodeRows(spec, [&](int x, int y) { return pack(TrueColor(x, y)); });
-  return spec;
+TBmpLayout Direct(uint32_t bitCount, std::function<uint32_t(TColor)> pack) {
+  TBmpLayout layout;
+  layout.BitCount = bitCount;
+  layout.Data = EncodeRows(layout, [&](int x, int y) { return pack(TrueColor(x, y)); });
+  return layout;
 }
 
 uint32_t PackBgr(TColor c) { return uint32_t{c.B} | uint32_t{c.G} << 8 | uint32_t{c.R} << 16; }
@@ -171,7 +171,7 @@ std::string WriteFile(const std::string& name, const std::string& bytes) {
 TEST(LoadBitmapFile, EveryDepthGivesTheStoredColours) {
   struct Case {
     const char* name;
-    TBmpSpec spec;
+    TBmpLayout layout;
     std::function<TColor(int, int)> expected;
   };
   auto indexed = [](uint32_t bitCount) {
@@ -194,60 +194,60 @@ TEST(LoadBitmapFile, EveryDepthGivesTheStoredColours) {
                      return uint32_t(c.R >> 3) << 10 | uint32_t(c.G >> 3) << 5 | uint32_t(c.B >> 3);
                    }), as555});
   {
-    TBmpSpec spec = Direct(16, [](TColor c) {
+    TBmpLayout layout = Direct(16, [](TColor c) {
       return uint32_t(c.R >> 3) << 11 | uint32_t(c.G >> 2) << 5 | uint32_t(c.B >> 3);
     });
-    spec.Compression = 3;
-    spec.Masks = {0xF800, 0x07E0, 0x001F};
-    cases.push_back({"16 bit fields (5-6-5)", spec, as565});
+    layout.Compression = 3;
+    layout.Masks = {0xF800, 0x07E0, 0x001F};
+    cases.push_back({"16 bit fields (5-6-5)", layout, as565});
   }
   {
     // Channels in an unusual order: red lowest.
-    TBmpSpec spec = Direct(32, [](TColor c) {
+    TBmpLayout layout = Direct(32, [](TColor c) {
       return uint32_t{c.R} | uint32_t{c.G} << 8 | uint32_t{c.B} << 16;
     });
-    spec.Compression = 3;
-    spec.Masks = {0x0000FF, 0x00FF00, 0xFF0000};
-    cases.push_back({"32 bit fields", spec, TrueColor});
-    spec.InfoSize = 124;
-    cases.push_back({"32 bit fields, V5 header", spec, TrueColor});
+    layout.Compression = 3;
+    layout.Masks = {0x0000FF, 0x00FF00, 0xFF0000};
+    cases.push_back({"32 bit fields", layout, TrueColor});
+    layout.InfoSize = 124;
+    cases.push_back({"32 bit fields, V5 header", layout, TrueColor});
   }
   {
-    TBmpSpec spec = Indexed(8);
-    spec.TopDown = true;
-    spec.Data = EncodeRows(spec, [](int x, int y) { return IndexOf(x, y, 8); });
-    cases.push_back({"8 top-down", spec, indexed(8)});
-    spec = Direct(24, PackBgr);
-    spec.TopDown = true;
-    spec.Data = EncodeRows(spec, [](int x, int y) { return PackBgr(TrueColor(x, y)); });
-    cases.push_back({"24 top-down", spec, TrueColor});
+    TBmpLayout layout = Indexed(8);
+    layout.TopDown = true;
+    layout.Data = EncodeRows(layout, [](int x, int y) { return IndexOf(x, y, 8); });
+    cases.push_back({"8 top-down", layout, indexed(8)});
+    layout = Direct(24, PackBgr);
+    layout.TopDown = true;
+    layout.Data = EncodeRows(layout, [](int x, int y) { return PackBgr(TrueColor(x, y)); });
+    cases.push_back({"24 top-down", layout, TrueColor});
   }
   for (uint32_t infoSize : {12u, 64u, 108u, 124u}) {
-    TBmpSpec spec = Direct(24, PackBgr);
-    spec.InfoSize = infoSize;
-    cases.push_back({"24, other header", spec, TrueColor});
-    spec = Indexed(4);
-    spec.InfoSize = infoSize;
-    cases.push_back({"4, other header", spec, indexed(4)});
+    TBmpLayout layout = Direct(24, PackBgr);
+    layout.InfoSize = infoSize;
+    cases.push_back({"24, other header", layout, TrueColor});
+    layout = Indexed(4);
+    layout.InfoSize = infoSize;
+    cases.push_back({"4, other header", layout, indexed(4)});
   }
   {
     // A short palette: indices beyond it are black.
-    TBmpSpec spec = Indexed(8);
-    spec.Palette.resize(6);
-    spec.ColorsUsed = 6;
-    cases.push_back({"8, 6 colours", spec, [](int x, int y) {
+    TBmpLayout layout = Indexed(8);
+    layout.Palette.resize(6);
+    layout.ColorsUsed = 6;
+    cases.push_back({"8, 6 colours", layout, [](int x, int y) {
                        const uint32_t i = IndexOf(x, y, 8);
                        return i < 6 ? Palette(6)[i] : clBlack;
                      }});
     // The last row without its padding.
-    spec = Direct(24, PackBgr);
-    spec.Data.pop_back();
-    cases.push_back({"24, last padding missing", spec, TrueColor});
+    layout = Direct(24, PackBgr);
+    layout.Data.pop_back();
+    cases.push_back({"24, last padding missing", layout, TrueColor});
   }
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.spec.BitCount) + " bit, header " +
-                 std::to_string(c.spec.InfoSize));
-    const QImage image = Decode(BuildBmp(c.spec));
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.layout.BitCount) + " bit, header " +
+                 std::to_string(c.layout.InfoSize));
+    const QImage image = Decode(BuildBmp(c.layout));
     ASSERT_EQ(image.format(), QImage::Format_BGR888);
     ASSERT_EQ(image.width(), 5);
     ASSERT_EQ(image.height(), 3);
@@ -286,15 +286,15 @@ TEST(LoadBitmapFile, RunLengthEncodedRowsWithDeltasAndSkips) {
        {{2, 0, 0, 0, 0}, {1, 1, 1, 1, 1}, {6, 6, 6, 6, 6}}},
   };
   for (const Case& c : cases) {
-    TBmpSpec spec;
-    spec.BitCount = c.bitCount;
-    spec.Compression = c.compression;
-    spec.Palette = Palette(1u << c.bitCount);
-    spec.Data = c.data;
-    const QImage image = Decode(BuildBmp(spec));
+    TBmpLayout layout;
+    layout.BitCount = c.bitCount;
+    layout.Compression = c.compression;
+    layout.Palette = Palette(1u << c.bitCount);
+    layout.Data = c.data;
+    const QImage image = Decode(BuildBmp(layout));
     for (int y = 0; y < 3; ++y)
       for (int x = 0; x < 5; ++x)
-        EXPECT_EQ(PixelOf(image, x, y), spec.Palette[c.indices[y][x]])
+        EXPECT_EQ(PixelOf(image, x, y), layout.Palette[c.indices[y][x]])
             << "compression " << c.compression << " at " << x << "," << y;
   }
 }
@@ -334,14 +334,14 @@ TEST(LoadBitmapFile, BrokenFilesAreInvalidBitmapsAndChangeNothing) {
     for (uint8_t b : bytes) s[at++] = static_cast<char>(b);
     return s;
   };
-  TBmpSpec rleNoEnd;
+  TBmpLayout rleNoEnd;
   rleNoEnd.BitCount = 8;
   rleNoEnd.Compression = 1;
   rleNoEnd.Palette = Palette(256);
   rleNoEnd.Data = std::string("\x05\x01\x00\x00\x05\x01", 6);  // two of three rows, no end mark
-  TBmpSpec rleCutAbsolute = rleNoEnd;
+  TBmpLayout rleCutAbsolute = rleNoEnd;
   rleCutAbsolute.Data = std::string("\x00\x05\x01\x02", 4);  // five indices announced, two there
-  TBmpSpec rleFour = rleNoEnd;
+  TBmpLayout rleFour = rleNoEnd;
   rleFour.BitCount = 4;  // RLE8 needs 8 bits
   rleFour.Palette = Palette(16);
   QByteArray png;
@@ -403,12 +403,12 @@ TEST(LoadBitmapFile, BrokenFilesAreInvalidBitmapsAndChangeNothing) {
 // Damaged headers and streams of every kind of file: a picture or an error,
 // never a crash or a read outside the file.
 TEST(LoadBitmapFile, RandomDamageNeverCrashes) {
-  TBmpSpec rle;
+  TBmpLayout rle;
   rle.BitCount = 8;
   rle.Compression = 1;
   rle.Palette = Palette(256);
   rle.Data = std::string("\x02\x05\x00\x03\x07\x08\x09\x00\x00\x02\x01\x00\x00\x00\x00\x01", 16);
-  TBmpSpec fields = Direct(16, [](TColor c) { return uint32_t(c.R >> 3) << 11 | uint32_t(c.B >> 3); });
+  TBmpLayout fields = Direct(16, [](TColor c) { return uint32_t(c.R >> 3) << 11 | uint32_t(c.B >> 3); });
   fields.Compression = 3;
   fields.Masks = {0xF800, 0x07E0, 0x001F};
   const std::string originals[] = {BuildBmp(Indexed(1)), BuildBmp(Indexed(4)), BuildBmp(Indexed(8)),
@@ -481,10 +481,10 @@ TEST(LoadBitmapFile, KeepsCanvasSettingsAndGives24Bits) {
 TEST(LoadBitmapFile, LargePictureLoads) {
   // 8000 x 6000 at 24 bits: 144 MB of pixels, beyond Qt's default reader limit.
   const int32_t w = 8000, h = 6000;
-  TBmpSpec spec;
-  spec.Width = w;
-  spec.Height = h;
-  std::string bytes = BuildBmp(spec);
+  TBmpLayout layout;
+  layout.Width = w;
+  layout.Height = h;
+  std::string bytes = BuildBmp(layout);
   const size_t offset = bytes.size();
   bytes.resize(offset + size_t{3} * w * h);
   // Row r of the file (bottom first) holds byte value r % 251, with the
@@ -513,15 +513,15 @@ TEST(LoadBitmapFile, LargePictureLoads) {
 TEST(LoadBitmapFile, PictureTooLargeForMemory) {
   // An RLE file is small whatever its extents: this one is one end-of-bitmap mark.
   auto rle = [](int32_t w, int32_t h) {
-    TBmpSpec spec;
-    spec.Width = w;
-    spec.Height = h;
-    spec.BitCount = 8;
-    spec.Compression = 1;
-    spec.Palette = Palette(2);
-    spec.ColorsUsed = 2;
-    spec.Data = std::string("\x00\x01", 2);
-    return BuildBmp(spec);
+    TBmpLayout layout;
+    layout.Width = w;
+    layout.Height = h;
+    layout.BitCount = 8;
+    layout.Compression = 1;
+    layout.Palette = Palette(2);
+    layout.ColorsUsed = 2;
+    layout.Data = std::string("\x00\x01", 2);
+    return BuildBmp(layout);
   };
   TBitmap bitmap;
   EXPECT_THROW(LoadBitmapFile(WriteFile("huge.bmp", rle(200000, 200000)), bitmap), EOutOfMemory);
@@ -637,12 +637,12 @@ TEST(HalveBitmap, OtherFormatsBecome24Bits) {
 }
 
 TEST(HalveBitmap, OpenedPaletteFileHalves) {
-  TBmpSpec spec = Indexed(8);
-  spec.Width = 1000;
-  spec.Height = 800;
-  spec.Data = EncodeRows(spec, [](int x, int y) { return (x / 2 + y / 2) % 256u; });
+  TBmpLayout layout = Indexed(8);
+  layout.Width = 1000;
+  layout.Height = 800;
+  layout.Data = EncodeRows(layout, [](int x, int y) { return (x / 2 + y / 2) % 256u; });
   TBitmap bitmap;
-  LoadBitmapFile(WriteFile("opened.bmp", BuildBmp(spec)), bitmap);
+  LoadBitmapFile(WriteFile("opened.bmp", BuildBmp(layout)), bitmap);
   EXPECT_EQ(bitmap.Width(), 1000);
   EXPECT_EQ(bitmap.Height(), 800);
   HalveBitmap(bitmap);
@@ -650,5 +650,5 @@ TEST(HalveBitmap, OpenedPaletteFileHalves) {
   ASSERT_EQ(bitmap.Height(), 400);
   EXPECT_EQ(bitmap.PixelFormat(), TPixelFormat::pf24bit);
   for (int y = 0; y < 400; y += 37)
-    for (int x = 0; x < 500; x += 41) EXPECT_EQ(PixelOf(bitmap, x, y), spec.Palette[(x + y) % 256]);
+    for (int x = 0; x < 500; x += 41) EXPECT_EQ(PixelOf(bitmap, x, y), layout.Palette[(x + y) % 256]);
 }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 
+#include "SettingsFixture.h"
 #include "TestSupport.h"
 #include "detection/DetectRefBalls.h"
 #include "measurement/AreaCommand.h"
@@ -34,23 +35,14 @@ const std::vector<TPoint> kRight{{170, 10}, {190, 10}, {190, 30}, {170, 30}};
 
 // The window's state around the command: picture, marking, triangles, ball
 // list and ball table, with settings in a folder of the test's own.
-class AreaCommandTest : public ::testing::Test {
+class AreaCommandTest : public OwnSettingsTest {
  protected:
   void SetUp() override {
-    FSeparator = DecimalSeparator();
-    SetDecimalSeparator('.');
-    const std::string dir =
-        TestTempDir() + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::create_directories(dir);
-    SetProgramFilePath(dir + "/korvella");
+    OwnSettingsTest::SetUp();
     Picture.SetSize(200, 200);
     Picture.Canvas().PenColor = clWhite;
     Picture.Canvas().BrushColor = clWhite;
     Picture.Canvas().Rectangle(0, 0, 200, 200);
-  }
-  void TearDown() override {
-    SetDecimalSeparator(FSeparator);
-    SetProgramFilePath("");
   }
 
   // A new detection result: the ball list replaced, the table refilled.
@@ -68,9 +60,6 @@ class AreaCommandTest : public ::testing::Test {
     Marking.ToggleAreaMarking();
   }
   std::string Run() { return AreaCommand(Balls.get(), Triangles, Table, Picture); }
-  static void WriteSettings(const std::string& text) {
-    std::ofstream(IniFilePath(), std::ios::binary) << text;
-  }
   std::vector<double> Areas() const {
     std::vector<double> areas;
     for (int i = 0; i < Triangles.Count(); ++i) areas.push_back(Triangles[i].Area);
@@ -82,9 +71,6 @@ class AreaCommandTest : public ::testing::Test {
   TTriangles Triangles;
   std::unique_ptr<TRefBalls> Balls;
   TTextTable Table;
-
- private:
-  char FSeparator = '.';
 };
 
 // What must hold after a command that ended with an error before changing anything.

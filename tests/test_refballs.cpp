@@ -5,6 +5,7 @@
 #include <fstream>
 #include <numbers>
 
+#include "SettingsFixture.h"
 #include "TestSupport.h"
 #include "measurement/BallTable.h"
 #include "measurement/RefBalls.h"
@@ -46,27 +47,7 @@ void ExpectAllZero(const TRefBall& b) {
 }
 
 // Settings in a folder of the test's own; decimal point unless set.
-class BallList : public ::testing::Test {
- protected:
-  void SetUp() override {
-    FSeparator = DecimalSeparator();
-    SetDecimalSeparator('.');
-    const std::string dir =
-        TestTempDir() + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::create_directories(dir);
-    SetProgramFilePath(dir + "/korvella");
-  }
-  void TearDown() override {
-    SetDecimalSeparator(FSeparator);
-    SetProgramFilePath("");
-  }
-  static void WriteSettings(const std::string& text) {
-    std::ofstream(IniFilePath(), std::ios::binary) << text;
-  }
-
- private:
-  char FSeparator = '.';
-};
+class BallList : public OwnSettingsTest {};
 
 }  // namespace
 

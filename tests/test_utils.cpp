@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "SettingsFixture.h"
 #include "TestSupport.h"
 #include "platform/Errors.h"
 #include "platform/NumberText.h"
@@ -29,19 +30,11 @@ void WriteText(const std::string& path, const std::string& text) {
 }
 
 // Each test gets its own folder with a program file "korvella" in it.
-class Settings : public ::testing::Test {
+class Settings : public OwnSettingsTest {
  protected:
   void SetUp() override {
-    FSeparator = DecimalSeparator();
-    SetDecimalSeparator('.');
-    Dir = TestTempDir() + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::create_directories(Dir);
-    SetProgramFilePath(Dir + "/korvella");
+    OwnSettingsTest::SetUp();
     Ini = Dir + "/korvella.ini";
-  }
-  void TearDown() override {
-    SetDecimalSeparator(FSeparator);
-    SetProgramFilePath("");
   }
   // Files in the folder besides the settings file (left-over temporaries).
   int OtherFiles() const {
@@ -50,11 +43,7 @@ class Settings : public ::testing::Test {
     return n;
   }
 
-  std::string Dir;
   std::string Ini;
-
- private:
-  char FSeparator = '.';
 };
 
 // Whether this process is held back by permission bits (not so as root).

@@ -18,21 +18,13 @@
 #include <utility>
 #include <vector>
 
+#include "KernelFixture.h"
 #include "imaging/Vision.h"
 #include "platform/Errors.h"
 #include "platform/Raster.h"
 
 namespace {
 
-// A kernel with zeroed Grey and Accu. Its pixel references point into a
-// bitmap that is gone; the tests using it never call PixelAt.
-CVisionKernel BlankKernel(int32_t width, int32_t height) {
-  TBitmap bitmap;
-  bitmap.SetSize(width, height);
-  CVisionKernel kernel = CVisionKernel::CreateFromBitmap(bitmap, 'r');
-  kernel.ResetAccu();
-  return kernel;
-}
 
 struct TCell {
   int32_t X, Y, Value;

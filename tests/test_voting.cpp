@@ -13,18 +13,12 @@
 #include <vector>
 
 #include "detection/Voting.h"
+#include "KernelFixture.h"
 #include "imaging/Vision.h"
 #include "platform/Raster.h"
 
 namespace {
 
-CVisionKernel BlankKernel(int32_t width, int32_t height) {
-  TBitmap bitmap;
-  bitmap.SetSize(width, height);
-  CVisionKernel kernel = CVisionKernel::CreateFromBitmap(bitmap, 'r');
-  kernel.ResetAccu();
-  return kernel;
-}
 
 template <typename F>
 CVisionKernel GreyKernel(int32_t width, int32_t height, F grey) {

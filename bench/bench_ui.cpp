@@ -13,8 +13,10 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "detection/DetectRefBalls.h"
 #include "imaging/PictureFile.h"
 #include "tools/synthetic/SyntheticPicture.h"
 #include "ui/Diagnostics.h"
@@ -71,7 +73,29 @@ void BenchRechnen() {
   std::printf("\"Rechnen\" on 500 x 400: %.1f ms (median of 5; target <= 2000 ms)\n", Median(times));
 }
 
-void BenchResponsiveness(const std::string& path) {
+// When each stage of the run ended, in milliseconds on the benchmark's clock.
+class TStageTimes : public TStageListener {
+ public:
+  explicit TStageTimes(const QElapsedTimer& clock) : FClock(clock) {}
+  void StageDone(const char* stage) override { Ends.emplace_back(stage, FClock.elapsed()); }
+  std::vector<std::pair<std::string, qint64>> Ends;
+
+ private:
+  const QElapsedTimer& FClock;
+};
+
+struct TRunGaps {
+  qint64 Total = 0;    // the whole click, run and result display
+  qint64 Longest = 0;  // longest time without a round of message handling
+  int Rounds = 0;
+  int Balls = 0;
+  std::string Error;
+  std::string Stages;  // the stages that ended inside the longest gap
+};
+
+// One detection run in a fresh window, as the user's first run after opening
+// the picture.
+TRunGaps MeasureRun(const std::string& path) {
   TfMain main;
   TfTools tools(main);
   main.show();
@@ -80,35 +104,60 @@ void BenchResponsiveness(const std::string& path) {
 
   // A zero timer fires at every round of message handling; the longest time
   // between two rounds is how long a repaint could have waited.
+  TRunGaps gaps;
   QElapsedTimer clock;
-  qint64 last = 0, longest = 0;
-  int rounds = 0;
+  qint64 last = 0, longestEnd = 0;
+  auto round = [&](qint64 now) {
+    if (now - last > gaps.Longest) {
+      gaps.Longest = now - last;
+      longestEnd = now;
+    }
+    last = now;
+  };
   QTimer ticker;
   ticker.setInterval(0);
   QObject::connect(&ticker, &QTimer::timeout, [&] {
-    const qint64 now = clock.elapsed();
-    longest = std::max(longest, now - last);
-    last = now;
-    ++rounds;
+    round(clock.elapsed());
+    ++gaps.Rounds;
   });
-  std::string error;
-  const TErrorHandler previous = SetErrorHandler([&](const std::string& m) { error = m; });
+  TStageTimes stages(clock);
+  main.DetectionRun = [&stages](TDetectionTargets& targets, tLabelObjcts& objects,
+                                TRunObserver& observer) {
+    DetectRefBalls(targets, objects, observer, nullptr, &stages);
+  };
+  const TErrorHandler previous = SetErrorHandler([&](const std::string& m) { gaps.Error = m; });
   ticker.start();
   clock.start();
   tools.sbRefBall->click();
-  const qint64 total = clock.elapsed();
-  longest = std::max(longest, total - last);
+  gaps.Total = clock.elapsed();
+  round(gaps.Total);
   ticker.stop();
   SetErrorHandler(previous);
 
-  int balls = 0;
   if (main.FBalls)
-    for (int i = 0; i < main.FBalls->Count(); ++i) balls += (*main.FBalls)[i].IsBall;
-  std::printf("detection run on the halved 4000 x 3000 picture: %lld ms, %d balls accepted%s%s\n",
-              static_cast<long long>(total), balls, error.empty() ? "" : ", error: ",
-              error.c_str());
-  std::printf("  longest time without message handling: %lld ms over %d rounds (target <= 50 ms)\n",
-              static_cast<long long>(longest), rounds);
+    for (int i = 0; i < main.FBalls->Count(); ++i) gaps.Balls += (*main.FBalls)[i].IsBall;
+  for (const auto& [stage, at] : stages.Ends)
+    if (at >= longestEnd - gaps.Longest && at <= longestEnd)
+      gaps.Stages += (gaps.Stages.empty() ? "" : ", ") + stage;
+  return gaps;
+}
+
+void BenchResponsiveness(const std::string& path) {
+  constexpr int kRuns = 5;
+  std::vector<double> longest;
+  std::printf("detection runs on the halved 4000 x 3000 picture, each in a fresh window:\n");
+  for (int i = 0; i < kRuns; ++i) {
+    const TRunGaps gaps = MeasureRun(path);
+    longest.push_back(static_cast<double>(gaps.Longest));
+    std::printf("  %lld ms, %d balls accepted%s%s; longest time without message handling "
+                "%lld ms over %d rounds, stages ending in it: %s\n",
+                static_cast<long long>(gaps.Total), gaps.Balls, gaps.Error.empty() ? "" : ", error: ",
+                gaps.Error.c_str(), static_cast<long long>(gaps.Longest), gaps.Rounds,
+                gaps.Stages.empty() ? "none" : gaps.Stages.c_str());
+  }
+  std::printf("  longest time without message handling: %.0f ms median, %.0f ms worst of %d "
+              "(target <= 50 ms)\n",
+              Median(longest), *std::max_element(longest.begin(), longest.end()), kRuns);
 }
 
 }  // namespace

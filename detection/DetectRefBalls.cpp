@@ -31,6 +31,8 @@ constexpr int32_t BallBinFrom = 3;
 constexpr int32_t BallBinTo = 16;
 constexpr int32_t MinBallVotes = 14;
 constexpr int32_t MaxBallWidth = 45;
+// Work of one centre's number and cross, counted in cells for the observer.
+constexpr int32_t MarkCells = 256;
 
 // Reports stage ends when someone listens.
 class TStageClock {
@@ -44,14 +46,14 @@ class TStageClock {
   TStageListener* FListener;
 };
 
-void CollectRegions(CVisionKernel& kernel, tLabelObjcts& objects) {
-  const int32_t n = kernel.LabelRegions();
-  kernel.CollectObjects(n, objects);
+void CollectRegions(CVisionKernel& kernel, tLabelObjcts& objects, TRunObserver& observer) {
+  const int32_t n = kernel.LabelRegions(observer);
+  kernel.CollectObjects(n, objects, observer);
 }
 
 // Numbers and red crosses at the centre candidates; entry 0, the background,
 // gets none. The text uses the canvas's current font and brush.
-void MarkCentres(TBitmap& picture, const tLabelObjcts& Centres) {
+void MarkCentres(TBitmap& picture, const tLabelObjcts& Centres, TRunObserver& observer) {
   TCanvas& canvas = picture.Canvas();
   for (size_t n = 1; n < Centres.size(); ++n) {
     const int32_t x = Centres[n].X;
@@ -62,6 +64,7 @@ void MarkCentres(TBitmap& picture, const tLabelObjcts& Centres) {
     canvas.SetPixel(x + 1, y, clRed);
     canvas.SetPixel(x, y - 1, clRed);
     canvas.SetPixel(x, y + 1, clRed);
+    observer.Tick(MarkCells);
   }
 }
 
@@ -75,18 +78,22 @@ void MarkBorder(TBitmap& picture, const tLabelObs& object) {
 // the thinning no longer needs them.
 void BuildEdgeMap(CVisionKernel& kernel, float_matrix& GradX, float_matrix& GradY,
                   TDetectionTargets& targets, TRunObserver& observer, const TStageClock& stage) {
+  const size_t cells = static_cast<size_t>(kernel.Width) * static_cast<size_t>(kernel.Height);
   KernelToImage(kernel, targets.EdgeImage);
+  observer.TickCells(cells);
   KernelToImage(kernel, targets.MagImage);
+  observer.TickCells(cells);
   observer.SetProgressMax(targets.EdgeImage.Width);
   ScaleGradients(GradX, GradY, targets.MagImage, observer);
   stage("scaling");
-  NonMaxSuppression(GradY, GradX, targets.MagImage);
+  NonMaxSuppression(GradY, GradX, targets.MagImage, observer);
   GradX.Release();
   GradY.Release();
   stage("suppression");
-  Hysteresis(SeedThreshold, FollowThreshold, targets.EdgeImage, targets.MagImage);
+  Hysteresis(SeedThreshold, FollowThreshold, targets.EdgeImage, targets.MagImage, observer);
   stage("hysteresis");
   ImageToKernel(kernel, targets.EdgeImage);
+  observer.TickCells(cells);
 }
 
 // From the picture to the centre candidates and their matched edge objects.
@@ -103,22 +110,26 @@ tLabelObjcts FindCandidates(TDetectionTargets& targets, tLabelObjcts& Centres,
     // Sobel gradients, then centre votes along them into Accu.
     ComputeGradients(kernel, GradX, GradY, observer);
     stage("gradients");
+    // The vote plane is created here, between ticks, so that the page faults
+    // of its fresh memory do not hold up the window; VoteCentres then finds
+    // it allocated and only clears it.
+    kernel.ResetAccu(observer);
     VoteCentres(kernel, GradX, GradY, observer);
     stage("centre votes");
     // Strongest vote clusters as a mask, shown on the "Accu" page, labelled.
-    kernel.ExtractPeaks(MinPeak, PeakLevel, PeakPasses);
-    kernel.DrawGrey('c', targets.AccuPicture);
+    kernel.ExtractPeaks(MinPeak, PeakLevel, PeakPasses, observer);
+    kernel.DrawGrey('c', targets.AccuPicture, observer);
     observer.AccuReady(targets.AccuPicture);
     stage("peaks");
-    CollectRegions(kernel, Centres);
+    CollectRegions(kernel, Centres, observer);
     stage("centre labels");
     observer.SetProgressPosition(0);
     BuildEdgeMap(kernel, GradX, GradY, targets, observer, stage);
   }
   // Edge map shown on the "Edge" page, labelled into edge objects.
-  kernel.DrawGrey('c', targets.EdgePicture);
+  kernel.DrawGrey('c', targets.EdgePicture, observer);
   observer.EdgeReady(targets.EdgePicture);
-  CollectRegions(kernel, EdgeObjects);
+  CollectRegions(kernel, EdgeObjects, observer);
   stage("edge labels");
   tLabelObjcts Matched = PairCentres(Centres, EdgeObjects);
   stage("pairing");
@@ -135,7 +146,7 @@ void Run(TDetectionTargets& targets, tLabelObjcts& FObjects, TRunObserver& obser
   titles.reserve(Matched.size());
 
   // Numbers and crosses at the centre candidates.
-  MarkCentres(targets.Picture, Centres);
+  MarkCentres(targets.Picture, Centres, observer);
   observer.PictureMarked(targets.Picture);
   stage("marks");
 
@@ -144,11 +155,14 @@ void Run(TDetectionTargets& targets, tLabelObjcts& FObjects, TRunObserver& obser
   for (size_t i = 0; i < Matched.size(); ++i) {
     const TPoint centre{Centres[i].X, Centres[i].Y};
     CastRadiusVotes(centre, Matched[i].Border, RadiusVotes[i].data());
+    observer.TickCells(Matched[i].Border.size());
     stage("radius votes");
     titles.push_back(VoteChartTitle(static_cast<int32_t>(i), RadiusVotes[i]));
     DrawHistogram(titles.back(), RadiusVotes[i], targets.ChartWidth, targets.ChartHeight,
                   targets.VotePicture);
     observer.ChartReady(static_cast<int>(i), targets.VotePicture);
+    observer.TickCells(static_cast<size_t>(std::max(targets.ChartWidth, 0)) *
+                       static_cast<size_t>(std::max(targets.ChartHeight, 0)));
     stage("charts");
   }
 
@@ -157,6 +171,7 @@ void Run(TDetectionTargets& targets, tLabelObjcts& FObjects, TRunObserver& obser
     if (!AcceptedAsBall(RadiusVotes[i])) continue;
     MarkBorder(targets.Picture, Matched[i]);
     Matched[i].IsBall = true;
+    observer.TickCells(Matched[i].Border.size());
   }
   observer.PictureMarked(targets.Picture);
   stage("acceptance");
@@ -215,6 +230,7 @@ void ScaleGradients(float_matrix& GradX, float_matrix& GradY, CTImage& MagImage,
       const double magnitude = std::nearbyint(MagnitudeFactor * Hypot(gy[y], gx[y]));
       mag[y] = static_cast<uint8_t>(static_cast<int32_t>(magnitude));
     }
+    observer.Tick(height);
     observer.StepProgress();
   }
 }

@@ -52,6 +52,9 @@ class TStageListener {
 // the run completes; on any error the working data is released, FObjects is
 // left as it was and the error propagates (running out of memory as
 // EOutOfMemory). details, when given, is filled only by a completed run.
+// Every stage that walks the picture ticks the observer about once per column
+// or row, the per-object stages once per object, so that a window can handle
+// its messages throughout the run.
 void DetectRefBalls(TDetectionTargets& targets, tLabelObjcts& FObjects, TRunObserver& observer,
                     TDetectionDetails* details = nullptr, TStageListener* stages = nullptr);
 
@@ -66,7 +69,8 @@ void ImageToKernel(CVisionKernel& kernel, const CTImage& image);
 
 // Divides both gradient planes by 20 and stores the low 8 bits of the rounded
 // gradient magnitude (20 x Hypot of the scaled values) in MagImage, column by
-// column, stepping the progress once per column. All three must share extents.
+// column, ticking the observer and stepping the progress once per column. All
+// three must share extents.
 void ScaleGradients(float_matrix& GradX, float_matrix& GradY, CTImage& MagImage,
                     TRunObserver& observer);
 

@@ -91,12 +91,13 @@ inline uint8_t ThinPixel(double gyv, double gxv, const double* m, const TSides t
 // definition whatever the visiting order.
 class TEdgeTracer {
  public:
-  TEdgeTracer(CTImage& edges, const CTImage& magnitudes, int32_t level)
+  TEdgeTracer(CTImage& edges, const CTImage& magnitudes, int32_t level, TRunObserver& observer)
       : FEdges(edges.Data.data()),
         FMags(magnitudes.Data.data()),
         FWidth(edges.Width),
         FHeight(edges.Height),
-        FLevel(level) {}
+        FLevel(level),
+        FObserver(observer) {}
 
   // (x, y) must lie inside both images.
   void Trace(int32_t x, int32_t y) {
@@ -119,6 +120,7 @@ class TEdgeTracer {
           }
         }
       }
+      FObserver.Tick();
     }
   }
 
@@ -140,6 +142,7 @@ class TEdgeTracer {
   uint8_t* FEdges;
   const uint8_t* FMags;
   int32_t FWidth, FHeight, FLevel;
+  TRunObserver& FObserver;
   std::vector<TPixel> FStack;
 };
 
@@ -152,6 +155,12 @@ bool InImage(const CTImage& image, int32_t x, int32_t y) {
 double Hypot(double a, double b) { return std::sqrt(a * a + b * b); }
 
 void NonMaxSuppression(const float_matrix& gy, const float_matrix& gx, CTImage& magnitude) {
+  TSilentObserver silent;
+  NonMaxSuppression(gy, gx, magnitude, silent);
+}
+
+void NonMaxSuppression(const float_matrix& gy, const float_matrix& gx, CTImage& magnitude,
+                       TRunObserver& observer) {
   CheckImage(magnitude);
   CheckPlane(gy, magnitude);
   CheckPlane(gx, magnitude);
@@ -184,10 +193,17 @@ void NonMaxSuppression(const float_matrix& gy, const float_matrix& gx, CTImage& 
     left = mid;
     mid = right;
     right = spare;
+    observer.Tick(height);
   }
 }
 
 void Hysteresis(int32_t seed, int32_t follow, CTImage& edges, const CTImage& magnitudes) {
+  TSilentObserver silent;
+  Hysteresis(seed, follow, edges, magnitudes, silent);
+}
+
+void Hysteresis(int32_t seed, int32_t follow, CTImage& edges, const CTImage& magnitudes,
+                TRunObserver& observer) {
   CheckSameExtents(edges, magnitudes);
   const int32_t width = edges.Width, height = edges.Height;
   const size_t count = static_cast<size_t>(edges.Data.Width()) * static_cast<size_t>(edges.Data.Height());
@@ -201,18 +217,22 @@ void Hysteresis(int32_t seed, int32_t follow, CTImage& edges, const CTImage& mag
   // With seed <= follow every pixel a trace could reach is a seed itself:
   // the edges are exactly the seeds, no tracing needed
   if (seed <= follow) {
-    const uint8_t* mag = magnitudes.Data.data();
-    uint8_t* edge = edges.Data.data();
-    for (size_t i = 0; i < count; ++i) edge[i] = mag[i] >= seed ? 255 : 0;
+    for (int32_t x = 0; x < width; ++x) {
+      const uint8_t* magCol = magnitudes.Data[x];
+      uint8_t* edgeCol = edges.Data[x];
+      for (int32_t y = 0; y < height; ++y) edgeCol[y] = magCol[y] >= seed ? 255 : 0;
+      observer.Tick(height);
+    }
     return;
   }
 
   // Trace from every seed, x outer, y inner
-  TEdgeTracer tracer(edges, magnitudes, follow);
+  TEdgeTracer tracer(edges, magnitudes, follow, observer);
   for (int32_t x = 0; x < width; ++x) {
     const uint8_t* magCol = magnitudes.Data[x];
     for (int32_t y = 0; y < height; ++y)
       if (magCol[y] >= seed) tracer.Trace(x, y);
+    observer.Tick(height);
   }
 }
 
@@ -248,6 +268,7 @@ void AutoThresholds(const CTImage& image, int32_t& seed, int32_t& follow) {
 void TraceEdge(int32_t x, int32_t y, int32_t level, CTImage& edges, const CTImage& magnitudes) {
   CheckSameExtents(edges, magnitudes);
   if (!InImage(edges, x, y)) return;
-  TEdgeTracer tracer(edges, magnitudes, level);
+  TSilentObserver silent;
+  TEdgeTracer tracer(edges, magnitudes, level, silent);
   tracer.Trace(x, y);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "edges/Matrix.h"
+#include "platform/RunObserver.h"
 
 // Pixels left out of the threshold histogram on each side of the image.
 constexpr int32_t HistMargin = 0;
@@ -20,12 +21,18 @@ double Hypot(double a, double b);
 // (20 * Hypot, clamped to 255, 0 where suppressed); the frame keeps its
 // bytes. gy and gx must have magnitude's extents (std::invalid_argument).
 void NonMaxSuppression(const float_matrix& gy, const float_matrix& gx, CTImage& magnitude);
+// The same, ticking the observer once per column.
+void NonMaxSuppression(const float_matrix& gy, const float_matrix& gx, CTImage& magnitude,
+                       TRunObserver& observer);
 
 // Rewrites edges to 255 at every pixel joined to a seed (magnitude >= seed)
 // through 8-connected pixels of magnitude >= follow, 0 elsewhere. When
 // seed < follow the thresholds come from AutoThresholds. Both images must
 // have the same extents (std::invalid_argument).
 void Hysteresis(int32_t seed, int32_t follow, CTImage& edges, const CTImage& magnitudes);
+// The same, ticking the observer once per column and per traced pixel.
+void Hysteresis(int32_t seed, int32_t follow, CTImage& edges, const CTImage& magnitudes,
+                TRunObserver& observer);
 
 // seed := the highest value reached by at least Round(0.9 * max(W, H))
 // pixels; follow := Round((seed + lowest value present) / 2), changed only

@@ -1,5 +1,6 @@
 #include "imaging/Vision.h"
 
+#include <QImage>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -10,15 +11,40 @@
 
 namespace {
 
+// Cells of a width x height plane; EOutOfMemory when the plane cannot hold them.
+template <typename Plane>
+size_t PlaneCells(const Plane& plane, int32_t width, int32_t height) {
+  if (width < 0 || height < 0) throw EOutOfMemory();
+  const size_t cells = static_cast<size_t>(width) * static_cast<size_t>(height);
+  if (cells > plane.max_size()) throw EOutOfMemory();
+  return cells;
+}
+
 // (Re)creates a plane of width x height zero cells. A size that cannot be
 // represented or allocated raises EOutOfMemory and leaves the plane as it was.
 template <typename Plane>
 void AllocatePlane(Plane& plane, int32_t width, int32_t height) {
-  if (width < 0 || height < 0) throw EOutOfMemory();
-  const size_t cells = static_cast<size_t>(width) * static_cast<size_t>(height);
-  if (cells > plane.max_size()) throw EOutOfMemory();
+  const size_t cells = PlaneCells(plane, width, height);
   try {
     plane.assign(cells, typename Plane::value_type{});
+  } catch (const std::bad_alloc&) {
+    throw EOutOfMemory();
+  } catch (const std::length_error&) {
+    throw EOutOfMemory();
+  }
+}
+
+// Makes room for width x height cells without touching the memory; the plane
+// keeps its cells, and stays as it was when the room cannot be had
+// (EOutOfMemory).
+template <typename Plane>
+void ReservePlane(Plane& plane, int32_t width, int32_t height) {
+  const size_t cells = PlaneCells(plane, width, height);
+  if (plane.capacity() >= cells) return;
+  try {
+    Plane fresh;
+    fresh.reserve(cells);
+    plane.swap(fresh);
   } catch (const std::bad_alloc&) {
     throw EOutOfMemory();
   } catch (const std::length_error&) {
@@ -44,6 +70,13 @@ inline uint8_t Luminance(const uint8_t* bgr) {
 
 // Halves go to the even neighbour (default rounding mode).
 inline int32_t RoundEven(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
+
+// A 24-bit picture whose pixels are left for the caller to write.
+QImage UnfilledPicture(int32_t width, int32_t height) {
+  QImage image(width, height, QtFormatOf(TPixelFormat::pf24bit));
+  if (image.isNull()) throw EOutOfMemory();
+  return image;
+}
 
 }  // namespace
 
@@ -91,6 +124,15 @@ CVisionKernel CVisionKernel::CreateFromBitmap(TBitmap& bitmap, char channel) {
 
 void CVisionKernel::ResetAccu() { AllocatePlane(FAccu, Width, Height); }
 
+void CVisionKernel::ResetAccu(TRunObserver& observer) {
+  ReservePlane(FAccu, Width, Height);
+  FAccu.clear();
+  for (int32_t x = 0; x < Width; ++x) {
+    FAccu.insert(FAccu.end(), static_cast<size_t>(Height), 0);
+    observer.Tick(Height);
+  }
+}
+
 void CVisionKernel::EnsureAccu() {
   if (FAccu.size() != CellCount()) ResetAccu();
 }
@@ -98,17 +140,36 @@ void CVisionKernel::EnsureAccu() {
 void CVisionKernel::FillGrey(uint8_t value) { std::fill(FGrey.begin(), FGrey.end(), value); }
 
 void CVisionKernel::DrawGrey(char channel, TBitmap& bitmap) const {
-  bitmap.SetSize(Width, Height);
-  bitmap.SetPixelFormat(TPixelFormat::pf24bit);
-  const int offset = ChannelOffset(channel);
-  if (offset == -2 || FGrey.empty()) return;
+  TSilentObserver silent;
+  DrawGrey(channel, bitmap, silent);
+}
 
-  // Pixels from the grey plane, row by row from the top.
+void CVisionKernel::DrawGrey(char channel, TBitmap& bitmap, TRunObserver& observer) const {
+  const int offset = ChannelOffset(channel);
+  const bool paintsAll = offset != -2 && !FGrey.empty();
+  // A picture of another size that is painted over completely needs no black
+  // fill: its fresh memory is then first touched row by row below, between
+  // ticks, instead of all at once (the page faults of a fresh picture can
+  // take tens of milliseconds).
+  if (paintsAll && (bitmap.Width() != Width || bitmap.Height() != Height))
+    bitmap.Assign(UnfilledPicture(Width, Height));
+  else
+    bitmap.SetSize(Width, Height);
+  bitmap.SetPixelFormat(TPixelFormat::pf24bit);
+  if (!paintsAll) return;
+
+  // Pixels from the grey plane, row by row from the top; the row's padding
+  // bytes are zero as after a fill. Local extents: the byte stores could
+  // alias the members.
   const uint8_t* grey = FGrey.data();
-  for (int32_t y = 0; y < Height; ++y) {
-    uint8_t* row = bitmap.ScanLine(y);
+  const int32_t width = Width, height = Height;
+  const ptrdiff_t pixelBytes = 3 * static_cast<ptrdiff_t>(width);
+  const ptrdiff_t rowBytes = bitmap.BytesPerLine();
+  for (int32_t y = 0; y < height; ++y) {
+    uint8_t* const rowStart = bitmap.ScanLine(y);
+    uint8_t* row = rowStart;
     const uint8_t* cell = grey + y;
-    for (int32_t x = 0; x < Width; ++x, cell += Height, row += 3) {
+    for (int32_t x = 0; x < width; ++x, cell += height, row += 3) {
       const uint8_t g = *cell;
       if (offset >= 0) {
         row[0] = row[1] = row[2] = 0;
@@ -117,13 +178,16 @@ void CVisionKernel::DrawGrey(char channel, TBitmap& bitmap) const {
         row[0] = row[1] = row[2] = g;
       }
     }
+    std::fill(rowStart + pixelBytes, rowStart + rowBytes, uint8_t{0});
+    observer.Tick(width);
   }
 }
 
 // --- Accumulator peak extraction ----------------------------------------------
 
 CVisionKernel::TColumnSpan CVisionKernel::FloodPeak(int32_t x, int32_t y, int32_t minLevel,
-                                                    std::vector<TPoint>& stack) {
+                                                    std::vector<TPoint>& stack,
+                                                    TRunObserver& observer) {
   TColumnSpan span{Width, -1};
   int32_t* accu = FAccu.data();
   uint8_t* grey = FGrey.data();
@@ -150,6 +214,7 @@ CVisionKernel::TColumnSpan CVisionKernel::FloodPeak(int32_t x, int32_t y, int32_
     take(p.X + 1, p.Y);
     take(p.X, p.Y - 1);
     take(p.X, p.Y + 1);
+    observer.Tick();
   }
   return span;
 }
@@ -181,16 +246,25 @@ TColumnPeak ScanColumn(const int32_t* column, int32_t firstY, int32_t lastY) {
 // first column holding the overall largest value, at its first row, is the
 // very cell a full scan would take.
 void CVisionKernel::ExtractPeaks(int32_t minPeak, int32_t minLevel, int32_t passes) {
+  TSilentObserver silent;
+  ExtractPeaks(minPeak, minLevel, passes, silent);
+}
+
+void CVisionKernel::ExtractPeaks(int32_t minPeak, int32_t minLevel, int32_t passes,
+                                 TRunObserver& observer) {
   FillGrey(0);
   if (passes < 0) return;
   EnsureAccu();
   const int32_t firstX = 3, lastX = Width - 4, firstY = 3, lastY = Height - 4;
   if (lastX < firstX || lastY < firstY) return;  // empty window: no pass takes a cell
+  const int32_t columns = lastX - firstX + 1, rows = lastY - firstY + 1;
 
   // Column peaks of the search window.
-  std::vector<TColumnPeak> peaks(static_cast<size_t>(lastX - firstX + 1));
-  for (int32_t x = firstX; x <= lastX; ++x)
+  std::vector<TColumnPeak> peaks(static_cast<size_t>(columns));
+  for (int32_t x = firstX; x <= lastX; ++x) {
     peaks[x - firstX] = ScanColumn(FAccu.data() + Index(x, 0), firstY, lastY);
+    observer.Tick(rows);
+  }
 
   // Passes: flood from the window's largest value while it beats minPeak.
   std::vector<TPoint> stack;
@@ -203,19 +277,22 @@ void CVisionKernel::ExtractPeaks(int32_t minPeak, int32_t minLevel, int32_t pass
         bestX = x;
       }
     }
+    observer.Tick(columns);
     // A pass that changes nothing leaves every later pass the same result.
     if (bestX < 0 || best <= minPeak) break;
-    const TColumnSpan span = FloodPeak(bestX, peaks[bestX - firstX].Y, minLevel, stack);
+    const TColumnSpan span = FloodPeak(bestX, peaks[bestX - firstX].Y, minLevel, stack, observer);
     if (span.First > span.Last) break;
-    for (int32_t x = std::max(span.First, firstX); x <= std::min(span.Last, lastX); ++x)
+    for (int32_t x = std::max(span.First, firstX); x <= std::min(span.Last, lastX); ++x) {
       peaks[x - firstX] = ScanColumn(FAccu.data() + Index(x, 0), firstY, lastY);
+      observer.Tick(rows);
+    }
   }
 }
 
 // --- Region labelling ------------------------------------------------------------
 
 void CVisionKernel::FloodLabel(int32_t from, int32_t to, int32_t x, int32_t y,
-                               std::vector<TPoint>& stack) {
+                               std::vector<TPoint>& stack, TRunObserver& observer) {
   if (from == to) return;
   int32_t* accu = FAccu.data();
   // The last column and row are outside the flood's range.
@@ -240,33 +317,53 @@ void CVisionKernel::FloodLabel(int32_t from, int32_t to, int32_t x, int32_t y,
     take(p.X + 1, p.Y - 1);
     take(p.X - 1, p.Y + 1);
     take(p.X + 1, p.Y + 1);
+    observer.Tick();
   }
 }
 
 int32_t CVisionKernel::LabelRegions() {
+  TSilentObserver silent;
+  return LabelRegions(silent);
+}
+
+// All three passes walk the planes column by column, so that the observer is
+// ticked once per column.
+int32_t CVisionKernel::LabelRegions(TRunObserver& observer) {
   EnsureAccu();
-  const size_t cells = CellCount();
+  // Local extents: the stores below could alias the members.
+  const int32_t width = Width, height = Height;
   int32_t* accu = FAccu.data();
   uint8_t* grey = FGrey.data();
 
   // Marking: -1 on every mask pixel.
-  for (size_t i = 0; i < cells; ++i) accu[i] = grey[i] != 0 ? -1 : 0;
+  for (int32_t x = 0; x < width; ++x) {
+    int32_t* column = accu + Index(x, 0);
+    const uint8_t* greyColumn = grey + Index(x, 0);
+    for (int32_t y = 0; y < height; ++y) column[y] = greyColumn[y] != 0 ? -1 : 0;
+    observer.Tick(height);
+  }
 
   // Numbering: regions in the order their first pixel is met; a mask pixel
   // the flood cannot reach (last column or row) still uses up a number.
   std::vector<TPoint> stack;
   int32_t counter = 0;
-  for (int32_t x = 0; x < Width; ++x) {
+  for (int32_t x = 0; x < width; ++x) {
     const int32_t* column = accu + Index(x, 0);
-    for (int32_t y = 0; y < Height; ++y)
-      if (column[y] == -1) FloodLabel(-1, ++counter, x, y, stack);
+    for (int32_t y = 0; y < height; ++y)
+      if (column[y] == -1) FloodLabel(-1, ++counter, x, y, stack, observer);
+    observer.Tick(height);
   }
 
   // Copy back: the low eight bits of every label into Grey.
   int32_t largest = 0;
-  for (size_t i = 0; i < cells; ++i) {
-    largest = std::max(largest, accu[i]);
-    grey[i] = static_cast<uint8_t>(accu[i]);
+  for (int32_t x = 0; x < width; ++x) {
+    const int32_t* column = accu + Index(x, 0);
+    uint8_t* greyColumn = grey + Index(x, 0);
+    for (int32_t y = 0; y < height; ++y) {
+      largest = std::max(largest, column[y]);
+      greyColumn[y] = static_cast<uint8_t>(column[y]);
+    }
+    observer.Tick(height);
   }
   return largest;
 }
@@ -277,6 +374,12 @@ int32_t CVisionKernel::LabelRegions() {
 // in the same order; the sums are 64 bits wide, so the background centroid of
 // large pictures stays exact.
 void CVisionKernel::CollectObjects(int32_t n, tLabelObjcts& objects) const {
+  TSilentObserver silent;
+  CollectObjects(n, objects, silent);
+}
+
+void CVisionKernel::CollectObjects(int32_t n, tLabelObjcts& objects,
+                                   TRunObserver& observer) const {
   const size_t entries = n >= 0 ? static_cast<size_t>(n) + 1 : 0;
   std::vector<int64_t> sumX, sumY;
   try {
@@ -290,24 +393,35 @@ void CVisionKernel::CollectObjects(int32_t n, tLabelObjcts& objects) const {
   if (entries == 0 || FAccu.size() != CellCount()) return;
 
   // Interior pass: sums, counts and border pixels. Labels outside 0..n are
-  // not counted for any entry.
+  // not counted for any entry. A run of one label down a column is summed
+  // in registers and added to its entry once, where the label changes.
   const int32_t* accu = FAccu.data();
-  for (int32_t x = 1; x <= Width - 2; ++x) {
+  const int32_t width = Width, height = Height;  // the counts below could alias the members
+  for (int32_t x = 1; x <= width - 2; ++x) {
     const int32_t* column = accu + Index(x, 0);
-    const int32_t* left = column - Height;
-    const int32_t* right = column + Height;
-    for (int32_t y = 1; y <= Height - 2; ++y) {
+    const int32_t* left = column - height;
+    const int32_t* right = column + height;
+    for (int32_t y = 1; y <= height - 2;) {
       const int32_t t = column[y];
-      if (static_cast<uint32_t>(t) >= entries) continue;
-      tLabelObs& object = objects[t];
-      sumX[t] += x;
-      sumY[t] += y;
-      ++object.Count;
-      if (t != 0 && (left[y] != t || right[y] != t || column[y - 1] != t || column[y + 1] != t)) {
-        object.Border.push_back(TPoint{x, y});
-        ++object.BorderCount;
+      if (static_cast<uint32_t>(t) >= entries) {
+        ++y;
+        continue;
       }
+      const int32_t first = y;
+      tLabelObs& object = objects[t];
+      int64_t runY = 0;
+      do {
+        runY += y;
+        if (t != 0 && (left[y] != t || right[y] != t || column[y - 1] != t || column[y + 1] != t)) {
+          object.Border.push_back(TPoint{x, y});
+          ++object.BorderCount;
+        }
+      } while (++y <= height - 2 && column[y] == t);
+      object.Count += y - first;
+      sumX[t] += static_cast<int64_t>(x) * (y - first);
+      sumY[t] += runY;
     }
+    observer.Tick(height);
   }
 
   // Finishing: rounded centroid, then the largest and smallest border distance.
@@ -329,5 +443,6 @@ void CVisionKernel::CollectObjects(int32_t n, tLabelObjcts& objects) const {
     }
     object.RMax = rMax;
     object.RMin = rMin;
+    observer.TickCells(object.Border.size());
   }
 }

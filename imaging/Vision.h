@@ -7,6 +7,7 @@
 
 #include "platform/PlaneAllocator.h"
 #include "platform/Raster.h"
+#include "platform/RunObserver.h"
 
 struct TPoint {
   int32_t X = 0;
@@ -41,6 +42,10 @@ class CVisionKernel {
   static CVisionKernel CreateFromBitmap(TBitmap& bitmap, char channel);
 
   void ResetAccu();
+  // The same, zeroing column by column and ticking the observer after each:
+  // a fresh plane's memory is first touched there, and on some systems its
+  // page faults alone take tens of milliseconds.
+  void ResetAccu(TRunObserver& observer);
 
   // The pixel's three bytes (blue, green, red) in the source bitmap.
   uint8_t* PixelAt(int32_t x, int32_t y) const {
@@ -61,6 +66,14 @@ class CVisionKernel {
   void ExtractPeaks(int32_t minPeak, int32_t minLevel, int32_t passes);
   int32_t LabelRegions();
   void CollectObjects(int32_t n, tLabelObjcts& objects) const;
+
+  // The same, ticking the observer about once per column, picture row or
+  // flooded cell, so that a window stays responsive; the results are those
+  // of the silent versions above.
+  void DrawGrey(char channel, TBitmap& bitmap, TRunObserver& observer) const;
+  void ExtractPeaks(int32_t minPeak, int32_t minLevel, int32_t passes, TRunObserver& observer);
+  int32_t LabelRegions(TRunObserver& observer);
+  void CollectObjects(int32_t n, tLabelObjcts& objects, TRunObserver& observer) const;
 
   // Whole planes, x-major (element (x, y) at x * Height + y), for tight loops.
   uint8_t* GreyPlane() { return FGrey.data(); }
@@ -84,8 +97,10 @@ class CVisionKernel {
   };
   // Both floods work through an explicit stack instead of recursing, so that
   // a region as large as the picture cannot overflow the thread's stack.
-  TColumnSpan FloodPeak(int32_t x, int32_t y, int32_t minLevel, std::vector<TPoint>& stack);
-  void FloodLabel(int32_t from, int32_t to, int32_t x, int32_t y, std::vector<TPoint>& stack);
+  TColumnSpan FloodPeak(int32_t x, int32_t y, int32_t minLevel, std::vector<TPoint>& stack,
+                        TRunObserver& observer);
+  void FloodLabel(int32_t from, int32_t to, int32_t x, int32_t y, std::vector<TPoint>& stack,
+                  TRunObserver& observer);
   size_t CellCount() const { return static_cast<size_t>(Width) * static_cast<size_t>(Height); }
   // Creates Accu when a caller forgot ResetAccu, so that whole-plane methods
   // never walk a missing plane.

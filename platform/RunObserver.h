@@ -2,6 +2,7 @@
 // What a long run tells its display: progress, a chance to handle pending
 // window messages, and each picture as it becomes ready. The default
 // implementation listens to nothing, so tests and the command line run silent.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -11,14 +12,22 @@ class TRunObserver {
  public:
   virtual ~TRunObserver() = default;
 
-  // Called once per pixel by the tight loops; costs a decrement and a branch.
-  // Every MessageInterval calls it hands over to ProcessMessages, where a
-  // window throttles the real message processing by time.
-  void Tick() {
-    if (--FCountdown <= 0) {
+  // Called by the tight loops for every weight cells of work done: once per
+  // pixel, or once per column with the column's height. Costs a subtraction
+  // and a branch. Every MessageInterval cells it hands over to
+  // ProcessMessages, where a window throttles the real message processing by
+  // time. weight must not be negative.
+  void Tick(int32_t weight = 1) {
+    FCountdown -= weight;
+    if (FCountdown <= 0) {
       FCountdown = FMessageInterval;
       ProcessMessages();
     }
+  }
+
+  // Tick for a count of cells that may exceed the weight's range.
+  void TickCells(size_t cells) {
+    Tick(cells < static_cast<size_t>(INT32_MAX) ? static_cast<int32_t>(cells) : INT32_MAX);
   }
 
   virtual void ProcessMessages() {}
@@ -33,8 +42,10 @@ class TRunObserver {
   virtual void ReportLine(const std::string& /*line*/) {}
 
  protected:
+  // An interval below 1 acts as 1, which keeps the countdown from wrapping.
   explicit TRunObserver(int32_t messageInterval = INT32_MAX)
-      : FCountdown(messageInterval), FMessageInterval(messageInterval) {}
+      : FCountdown(messageInterval > 0 ? messageInterval : 1),
+        FMessageInterval(messageInterval > 0 ? messageInterval : 1) {}
 
  private:
   int32_t FCountdown;

@@ -8,11 +8,14 @@
 
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <new>
 #include <random>
 #include <regex>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "detection/DetectRefBalls.h"
@@ -599,6 +602,113 @@ TEST(DetectRefBalls, ACentreNearestToTheBackgroundGetsAnEmptyBorder) {
   EXPECT_EQ(run.Details.RadiusVotes[2], TRadiusVoteRow{});
   EXPECT_EQ(run.Details.ChartTitles[2], "Vote 2 width 199");
   EXPECT_FALSE(run.Objects[2].IsBall);
+}
+
+// ---------------------------------------------------------------- responsiveness
+
+// A tick of weight w counts as w single ticks; the countdown restarts at the
+// interval whenever it hands over, whatever a heavy tick left below zero.
+TEST(RunObserver, WeightedTicksHandOverEveryIntervalCells) {
+  struct Case {
+    int32_t interval;
+    std::vector<int32_t> weights;
+    int32_t messages;
+  };
+  const Case cases[] = {
+      {10, {3, 3, 3}, 0},         {10, {3, 3, 3, 1}, 1},
+      {10, {25}, 1},              {10, {25, 9, 1}, 2},
+      {10, {0, 0, 0}, 0},         {1, {1, 0, 1, 1}, 3},
+      {0, {1, 1}, 2},             {INT32_MAX, {INT32_MAX, INT32_MAX}, 2},
+      {4096, {1500, 1500, 1500, 1500, 1500, 1500}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("interval " + std::to_string(c.interval));
+    TRecordingObserver observer(c.interval);
+    for (int32_t w : c.weights) observer.Tick(w);
+    EXPECT_EQ(observer.Messages, c.messages);
+  }
+  TRecordingObserver observer(10);
+  observer.TickCells(size_t{1} << 40);  // beyond the weight's range: one hand-over
+  EXPECT_EQ(observer.Messages, 1);
+}
+
+// How many message hand-overs each stage of a run made.
+class TStageMessages : public TStageListener {
+ public:
+  explicit TStageMessages(const TRecordingObserver& observer) : FObserver(observer) {}
+  void StageDone(const char* stage) override {
+    PerStage.emplace_back(stage, FObserver.Messages - FSeen);
+    FSeen = FObserver.Messages;
+  }
+  std::vector<std::pair<std::string, int32_t>> PerStage;
+
+ private:
+  const TRecordingObserver& FObserver;
+  int32_t FSeen = 0;
+};
+
+// With a hand-over at every tick, each stage that walks the picture offers the
+// window at least one chance per column to handle its messages, and each
+// object's votes, chart and border at least one; the ticks change nothing in
+// what the run finds or draws.
+TEST(DetectRefBalls, OffersMessageHandlingThroughoutTheRun) {
+  constexpr int32_t kWidth = 160, kHeight = 120;
+  const TSyntheticScene scene =
+      Scene(kWidth, kHeight, {{40, 40, 15}, {110, 50, 13}, {70, 95, 17}, {140, 100, 3}});
+  TRunBench silentRun, tickedRun;
+  RenderScene(scene, silentRun.Picture);
+  RenderScene(scene, tickedRun.Picture);
+  TSilentObserver silent;
+  DetectRefBalls(silentRun.Targets, silentRun.Objects, silent, &silentRun.Details);
+  TRecordingObserver observer(1);
+  TStageMessages stages(observer);
+  DetectRefBalls(tickedRun.Targets, tickedRun.Objects, observer, &tickedRun.Details, &stages);
+
+  // Stage by stage, in run order; "kernel" and "pairing" touch no plane cell by cell.
+  const std::map<std::string, int32_t> perColumn = {
+      {"gradients", (kWidth - 2) * (kHeight - 2)},
+      {"centre votes", kWidth},
+      {"peaks", kWidth},
+      {"centre labels", kWidth},
+      {"scaling", kWidth},
+      {"suppression", kWidth - 2},
+      {"hysteresis", kWidth},
+      {"edge labels", kWidth},
+  };
+  const size_t n = tickedRun.Objects.size();
+  ASSERT_GE(n, 4u);
+  std::set<std::string> seen;
+  size_t votes = 0;
+  for (const auto& [stage, messages] : stages.PerStage) {
+    SCOPED_TRACE(stage);
+    seen.insert(stage);
+    if (const auto it = perColumn.find(stage); it != perColumn.end()) {
+      EXPECT_GE(messages, it->second);
+    } else if (stage == "marks" || stage == "charts") {
+      EXPECT_GE(messages, 1);
+    } else if (stage == "radius votes") {
+      ASSERT_LT(votes, n);
+      EXPECT_GE(messages, tickedRun.Objects[votes++].Border.empty() ? 0 : 1);
+    } else if (stage == "acceptance") {
+      EXPECT_GE(messages, 1);  // at least one ball is accepted and marked
+    }
+  }
+  for (const auto& [stage, least] : perColumn) EXPECT_TRUE(seen.count(stage)) << stage;
+  EXPECT_EQ(votes, n);
+
+  EXPECT_TRUE(SameObjects(tickedRun.Objects, silentRun.Objects));
+  EXPECT_TRUE(SameObjects(tickedRun.Details.Centres, silentRun.Details.Centres));
+  EXPECT_EQ(tickedRun.Details.RadiusVotes, silentRun.Details.RadiusVotes);
+  EXPECT_EQ(tickedRun.Details.ChartTitles, silentRun.Details.ChartTitles);
+  EXPECT_TRUE(SamePixels(tickedRun.Picture, silentRun.Picture));
+  EXPECT_TRUE(SamePixels(tickedRun.Accu, silentRun.Accu));
+  EXPECT_TRUE(SamePixels(tickedRun.Edge, silentRun.Edge));
+  EXPECT_TRUE(SamePixels(tickedRun.Vote, silentRun.Vote));
+  for (int32_t x = 0; x < kWidth; ++x)
+    for (int32_t y = 0; y < kHeight; ++y) {
+      ASSERT_EQ(tickedRun.EdgeImage.Data[x][y], silentRun.EdgeImage.Data[x][y]);
+      ASSERT_EQ(tickedRun.MagImage.Data[x][y], silentRun.MagImage.Data[x][y]);
+    }
 }
 
 // ---------------------------------------------------------------- failures

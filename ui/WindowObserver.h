@@ -20,7 +20,7 @@ class ERunCancelled : public std::exception {
 
 class TWindowObserver : public TRunObserver {
  public:
-  static constexpr int32_t kTicksPerCheck = 4096;  // pixels between clock checks
+  static constexpr int32_t kTicksPerCheck = 4096;  // cells of work between clock checks
   // Milliseconds between two rounds of message handling; tests set 0 to have
   // messages handled at every check.
   static inline int64_t MessagePeriodMs = 30;

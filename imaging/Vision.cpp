@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -183,6 +184,34 @@ void CVisionKernel::DrawGrey(char channel, TBitmap& bitmap, TRunObserver& observ
   }
 }
 
+// --- Floods ---------------------------------------------------------------------
+
+namespace {
+
+// Neighbour orders of the two floods; the set a flood reaches does not depend
+// on the order, which is kept as the recursive definitions have it.
+constexpr std::array<TPoint, 4> kFourNeighbours{{{-1, 0}, {1, 0}, {0, -1}, {0, 1}}};
+constexpr std::array<TPoint, 8> kEightNeighbours{
+    {{-1, 0}, {1, 0}, {0, -1}, {0, 1}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1}}};
+
+// A flood on an explicit stack instead of recursion, so that a region as large
+// as the picture cannot overflow the thread's stack. take(x, y) decides whether
+// a cell joins; it marks the cell and pushes it when it does.
+template <size_t N, typename Take>
+void Flood(int32_t x, int32_t y, const std::array<TPoint, N>& neighbours, Take& take,
+           std::vector<TPoint>& stack, TRunObserver& observer) {
+  stack.clear();
+  take(x, y);
+  while (!stack.empty()) {
+    const TPoint p = stack.back();
+    stack.pop_back();
+    for (const TPoint& d : neighbours) take(p.X + d.X, p.Y + d.Y);
+    observer.Tick();
+  }
+}
+
+}  // namespace
+
 // --- Accumulator peak extraction ----------------------------------------------
 
 CVisionKernel::TColumnSpan CVisionKernel::FloodPeak(int32_t x, int32_t y, int32_t minLevel,
@@ -205,17 +234,7 @@ CVisionKernel::TColumnSpan CVisionKernel::FloodPeak(int32_t x, int32_t y, int32_
     span.Last = std::max(span.Last, cx);
     stack.push_back(TPoint{cx, cy});
   };
-  stack.clear();
-  take(x, y);
-  while (!stack.empty()) {
-    const TPoint p = stack.back();
-    stack.pop_back();
-    take(p.X - 1, p.Y);
-    take(p.X + 1, p.Y);
-    take(p.X, p.Y - 1);
-    take(p.X, p.Y + 1);
-    observer.Tick();
-  }
+  Flood(x, y, kFourNeighbours, take, stack, observer);
   return span;
 }
 
@@ -304,21 +323,7 @@ void CVisionKernel::FloodLabel(int32_t from, int32_t to, int32_t x, int32_t y,
     cell = to;
     stack.push_back(TPoint{cx, cy});
   };
-  stack.clear();
-  take(x, y);
-  while (!stack.empty()) {
-    const TPoint p = stack.back();
-    stack.pop_back();
-    take(p.X - 1, p.Y);
-    take(p.X + 1, p.Y);
-    take(p.X, p.Y - 1);
-    take(p.X, p.Y + 1);
-    take(p.X - 1, p.Y - 1);
-    take(p.X + 1, p.Y - 1);
-    take(p.X - 1, p.Y + 1);
-    take(p.X + 1, p.Y + 1);
-    observer.Tick();
-  }
+  Flood(x, y, kEightNeighbours, take, stack, observer);
 }
 
 int32_t CVisionKernel::LabelRegions() {

@@ -152,28 +152,30 @@ TEST_F(TUiTest, UnwritableSettingsAreReportedAndTheWindowClosesAnyway) {
   EXPECT_FALSE(Main->isVisible());
 }
 
+// The palette's visibility, the menu's check mark and the flag agree; a shown
+// palette stands where it was put.
+#define ExpectPalette(shown)                                  \
+  do {                                                        \
+    EXPECT_EQ(Tools->isVisible(), shown);                     \
+    EXPECT_EQ(Main->mnTools->isChecked(), shown);             \
+    EXPECT_EQ(Main->FToolsVisible, shown);                    \
+    if (shown) EXPECT_EQ(Tools->pos(), QPoint(60, 70));       \
+  } while (false)
+
 TEST_F(TUiTest, PaletteShownAndHiddenByMenuAndItsCloseButton) {
   Start();
   Tools->move(60, 70);
   Main->mnTools->trigger();
-  EXPECT_FALSE(Tools->isVisible());
-  EXPECT_FALSE(Main->mnTools->isChecked());
-  EXPECT_FALSE(Main->FToolsVisible);
+  ExpectPalette(false);
 
   Main->mnTools->trigger();
-  EXPECT_TRUE(Tools->isVisible());
-  EXPECT_TRUE(Main->mnTools->isChecked());
-  EXPECT_EQ(Tools->pos(), QPoint(60, 70));
+  ExpectPalette(true);
 
   Tools->close();
-  EXPECT_FALSE(Tools->isVisible());
-  EXPECT_FALSE(Main->mnTools->isChecked());
-  EXPECT_FALSE(Main->FToolsVisible);
+  ExpectPalette(false);
 
   Main->mnTools->trigger();
-  EXPECT_TRUE(Tools->isVisible());
-  EXPECT_TRUE(Main->mnTools->isChecked());
-  EXPECT_EQ(Tools->pos(), QPoint(60, 70));
+  ExpectPalette(true);
 }
 
 TEST_F(TUiTest, OpenHalvesThePictureAndHidesTheBallTable) {

@@ -159,7 +159,9 @@ TEST_F(TUiTest, UnwritableSettingsAreReportedAndTheWindowClosesAnyway) {
     EXPECT_EQ(Tools->isVisible(), shown);                     \
     EXPECT_EQ(Main->mnTools->isChecked(), shown);             \
     EXPECT_EQ(Main->FToolsVisible, shown);                    \
-    if (shown) EXPECT_EQ(Tools->pos(), QPoint(60, 70));       \
+    if (shown) {                                              \
+      EXPECT_EQ(Tools->pos(), QPoint(60, 70));                \
+    }                                                         \
   } while (false)
 
 TEST_F(TUiTest, PaletteShownAndHiddenByMenuAndItsCloseButton) {

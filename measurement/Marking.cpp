@@ -2,6 +2,15 @@
 
 #include <memory>
 
+namespace {
+
+// The four pixels a vertex's frame covers.
+std::array<TPoint, 4> MarkPixels(TPoint v) {
+  return {TPoint{v.X - 1, v.Y - 1}, TPoint{v.X, v.Y - 1}, TPoint{v.X - 1, v.Y}, v};
+}
+
+}  // namespace
+
 TPoint FanCentre(const std::vector<TPoint>& vertices) {
   int64_t sumX = 0, sumY = 0;
   for (const TPoint& v : vertices) {
@@ -15,6 +24,7 @@ TPoint FanCentre(const std::vector<TPoint>& vertices) {
 void TPolygonMarking::ToggleAreaMarking() {
   FMarking = !FMarking;
   PolyCount = 0;
+  FMarks.clear();
 }
 
 bool TPolygonMarking::Image1MouseDown(TMouseButton button, int32_t X, int32_t Y, TBitmap& picture,
@@ -25,11 +35,16 @@ bool TPolygonMarking::Image1MouseDown(TMouseButton button, int32_t X, int32_t Y,
   }
   if (button != TMouseButton::mbRight || PolyPoints.empty()) return false;
   CloseFan(picture, FTriangles, FBalls);
+  FMarks.clear();
   return true;
 }
 
 void TPolygonMarking::AddVertex(int32_t X, int32_t Y, TBitmap& picture) {
   TCanvas& canvas = picture.Canvas();
+  TVertexMark mark{TPoint{X, Y}, {}};
+  const std::array<TPoint, 4> covered = MarkPixels(mark.Vertex);
+  for (size_t i = 0; i < covered.size(); ++i) mark.Covered[i] = canvas.GetPixel(covered[i].X, covered[i].Y);
+  FMarks.push_back(mark);
   canvas.PenColor = clLime;
   canvas.BrushColor = clBlue;
   canvas.FrameRect(X - 1, Y - 1, X + 1, Y + 1);
@@ -71,4 +86,27 @@ void TPolygonMarking::CloseFan(TBitmap& picture, TTriangles& FTriangles,
     FTriangles.AssignBalls(FBalls);
     canvas.SetPixel(triangle.CX, triangle.CY, clRed);
   }
+}
+
+bool TPolygonMarking::RemoveLastVertex(TBitmap& picture) {
+  if (FMarks.empty()) return false;
+  const TVertexMark mark = FMarks.back();
+  FMarks.pop_back();
+  // Marks are undone last first, so a mark drawn over an earlier one shows
+  // that one again; a pixel no longer in the mark's colour was drawn over
+  // by something else and keeps that.
+  TCanvas& canvas = picture.Canvas();
+  const std::array<TPoint, 4> covered = MarkPixels(mark.Vertex);
+  for (size_t i = 0; i < covered.size(); ++i)
+    if (canvas.GetPixel(covered[i].X, covered[i].Y) == clBlue)
+      canvas.SetPixel(covered[i].X, covered[i].Y, mark.Covered[i]);
+  --PolyCount;
+  PolyPoints.resize(static_cast<size_t>(PolyCount));
+  return true;
+}
+
+int32_t TPolygonMarking::DropPolygon(TBitmap& picture) {
+  int32_t dropped = 0;
+  while (RemoveLastVertex(picture)) ++dropped;
+  return dropped;
 }

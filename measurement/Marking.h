@@ -1,6 +1,7 @@
 #pragma once
 // Polygon marking on the shown picture: left clicks set vertices, a right
 // click closes the polygon into a fan of triangles drawn into the pixels.
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -33,7 +34,28 @@ class TPolygonMarking {
   bool Image1MouseDown(TMouseButton button, int32_t X, int32_t Y, TBitmap& picture,
                        TTriangles& FTriangles, const TRefBalls* FBalls);
 
+  // Taking vertices back. Only vertices set since marking was switched on or
+  // the polygon was last closed can be taken back: a closed polygon's marks
+  // lie under its fan. Taking one back removes it from PolyPoints and puts
+  // back the pixels its 2 x 2 mark covered, except pixels something other
+  // than a mark has drawn over since.
+  int32_t VerticesToTakeBack() const { return static_cast<int32_t>(FMarks.size()); }
+  // Backspace / Ctrl+Z: false when there is nothing to take back.
+  bool RemoveLastVertex(TBitmap& picture);
+  // Esc: takes back every vertex that can be; returns how many.
+  int32_t DropPolygon(TBitmap& picture);
+  // The marks belong to a picture that is no longer shown.
+  void ForgetMarks() { FMarks.clear(); }
+
  private:
+  // The pixels a vertex's mark covered, in the order of MarkPixels().
+  struct TVertexMark {
+    TPoint Vertex;
+    std::array<TColor, 4> Covered;
+  };
+
   void AddVertex(int32_t X, int32_t Y, TBitmap& picture);
   void CloseFan(TBitmap& picture, TTriangles& FTriangles, const TRefBalls* FBalls) const;
+
+  std::vector<TVertexMark> FMarks;  // the vertices that can be taken back, last one last
 };

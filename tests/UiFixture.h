@@ -20,6 +20,7 @@
 #include "TestSupport.h"
 #include "tools/synthetic/SyntheticPicture.h"
 #include "ui/ErrorBox.h"
+#include "ui/FileDialog.h"
 #include "ui/Tools.h"
 #include "ui/Utils.h"
 #include "ui/WindowObserver.h"
@@ -33,12 +34,18 @@ class TUiTest : public ::testing::Test {
     QDir().mkpath(QString::fromStdString(Folder));
     SetProgramFilePath(Folder + "/korvella");
     FPreviousHandler = SetErrorHandler([this](const std::string& m) { Errors.push_back(m); });
+    // No dialog ever blocks: each is recorded and answered with DialogAnswer.
+    FPreviousDialog = SetFileDialogHandler([this](const TFileDialogRequest& request) {
+      Dialogs.push_back(request);
+      return DialogAnswer;
+    });
     TWindowObserver::MessagePeriodMs = 0;
   }
 
   void TearDown() override {
     Stop();
     SetErrorHandler(FPreviousHandler);
+    SetFileDialogHandler(FPreviousDialog);
     TWindowObserver::MessagePeriodMs = 30;
   }
 
@@ -78,9 +85,12 @@ class TUiTest : public ::testing::Test {
 
   std::string Folder;
   std::vector<std::string> Errors;
+  std::vector<TFileDialogRequest> Dialogs;
+  std::string DialogAnswer;  // the file the dialogs choose; empty cancels
   std::unique_ptr<TfMain> Main;
   std::unique_ptr<TfTools> Tools;
 
  private:
   TErrorHandler FPreviousHandler;
+  TFileDialogHandler FPreviousDialog;
 };

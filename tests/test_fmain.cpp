@@ -325,7 +325,7 @@ TEST_F(TUiTest, MenuItemsWithoutActionAndEmptyEventsChangeNothing) {
   Open(WriteScene("scene.bmp", SmallScene(200, 100)));
   const QByteArray before = PictureBytes(Main->Image1->Picture());
   const QString caption = Main->windowTitle();
-  for (QAction* action : {Main->Path1, Main->Save1, Main->SaveVote1}) action->trigger();
+  Main->Path1->trigger();
   QTest::mouseClick(Main->Button1, Qt::LeftButton);
   QTest::mouseClick(Main->Button2, Qt::LeftButton);
   QTest::keyClick(Main.get(), Qt::Key_A);

@@ -197,3 +197,79 @@ TEST_F(Marking, EveryFanReassignsAllTrianglesAgainstTheCurrentList) {
   Click(TMouseButton::mbRight);
   for (int i = 0; i < 9; ++i) EXPECT_EQ(Triangles[i].BallIndex, -1) << i;
 }
+
+// Taking vertices back on a picture whose every pixel differs, so a pixel put
+// back wrongly shows.
+class TakingBack : public Marking {
+ protected:
+  void SetUp() override {
+    Marking::SetUp();
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 40; ++x)
+        Picture.Canvas().SetPixel(x, y, TColor{static_cast<uint8_t>(6 * x), static_cast<uint8_t>(6 * y), 77});
+    Original = Picture.Image().copy();
+    M.ToggleAreaMarking();
+  }
+  QImage Original;
+};
+
+TEST_F(TakingBack, LastVertexFirstEachPuttingBackWhatItsMarkCovered) {
+  // The second mark overlaps the first in two pixels; the third is apart.
+  const std::vector<TPoint> vertices = {{10, 10}, {11, 10}, {30, 30}};
+  std::vector<QImage> before;
+  for (const TPoint& p : vertices) {
+    before.push_back(Picture.Image().copy());
+    Click(TMouseButton::mbLeft, p.X, p.Y);
+  }
+  EXPECT_EQ(M.VerticesToTakeBack(), 3);
+  for (int k = 2; k >= 0; --k) {
+    SCOPED_TRACE(k);
+    ASSERT_TRUE(M.RemoveLastVertex(Picture));
+    EXPECT_EQ(Picture.Image(), before[static_cast<size_t>(k)]);
+    EXPECT_EQ(M.PolyCount, k);
+    EXPECT_EQ(M.PolyPoints, std::vector<TPoint>(vertices.begin(), vertices.begin() + k));
+  }
+  EXPECT_FALSE(M.RemoveLastVertex(Picture));
+  EXPECT_EQ(Picture.Image(), Original);
+
+  // A vertex on the picture's edge has marks outside it; nothing fails.
+  Click(TMouseButton::mbLeft, 0, 0);
+  EXPECT_TRUE(M.RemoveLastVertex(Picture));
+  EXPECT_EQ(Picture.Image(), Original);
+}
+
+TEST_F(TakingBack, PixelsDrawnOverSinceKeepTheirNewColour) {
+  Click(TMouseButton::mbLeft, 20, 20);
+  Picture.Canvas().SetPixel(19, 19, clLime);  // say, a ball's border painted later
+  ASSERT_TRUE(M.RemoveLastVertex(Picture));
+  EXPECT_EQ(At(19, 19), clLime);
+  for (const TPoint p : {TPoint{20, 19}, TPoint{19, 20}, TPoint{20, 20}})
+    EXPECT_EQ(QColor(Picture.Image().pixel(p.X, p.Y)), QColor(Original.pixel(p.X, p.Y)));
+}
+
+TEST_F(TakingBack, EscDropsTheVerticesSinceMarkingBeganOrThePolygonWasClosed) {
+  ClickAll({{5, 5}, {15, 5}, {15, 15}});
+  EXPECT_EQ(M.DropPolygon(Picture), 3);
+  EXPECT_TRUE(M.PolyPoints.empty());
+  EXPECT_EQ(M.PolyCount, 0);
+  EXPECT_EQ(Picture.Image(), Original);
+
+  // A closed polygon's marks lie under its fan: they stay, and so do its
+  // vertices; a vertex added after closing can be taken back.
+  ClickAll({{5, 5}, {15, 5}, {15, 15}});
+  Click(TMouseButton::mbRight);
+  const QImage closed = Picture.Image().copy();
+  EXPECT_EQ(M.VerticesToTakeBack(), 0);
+  EXPECT_FALSE(M.RemoveLastVertex(Picture));
+  Click(TMouseButton::mbLeft, 30, 30);
+  EXPECT_EQ(M.DropPolygon(Picture), 1);
+  EXPECT_EQ(M.PolyPoints.size(), 3u);
+  EXPECT_EQ(Picture.Image(), closed);
+
+  // Switching marking off and on restarts the polygon: nothing to take back.
+  Click(TMouseButton::mbLeft, 30, 30);
+  M.ToggleAreaMarking();
+  M.ToggleAreaMarking();
+  EXPECT_EQ(M.DropPolygon(Picture), 0);
+  EXPECT_EQ(Triangles.Count(), 3);
+}

@@ -4,6 +4,7 @@
 #include "measurement/BallTable.h"
 
 class QTableWidget;
+class QTableWidgetItem;
 
 class TGridBallTable : public TBallTable {
  public:
@@ -15,6 +16,12 @@ class TGridBallTable : public TBallTable {
   std::string Cell(int column, int row) const override;
   void SetCell(int column, int row, const std::string& text) override;
 
+  // Row k's tooltip: ball k's centre and pixel diameter, or "nicht
+  // akzeptiert"; its number (column 0) cannot be edited.
+  void DescribeBalls(const TRefBalls& balls);
+
  private:
+  QTableWidgetItem& Item(int gridRow, int column);
+
   QTableWidget& FGrid;
 };

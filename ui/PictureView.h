@@ -4,8 +4,11 @@
 // is a picture pixel. The control keeps one bitmap for its whole life; a new
 // picture is assigned into it, which keeps the canvas settings.
 #include <QWidget>
+#include <functional>
 
 #include "platform/Raster.h"
+
+class QPainter;
 
 class TPictureView : public QWidget {
   Q_OBJECT
@@ -21,6 +24,10 @@ class TPictureView : public QWidget {
   void Repaint();
 
   QSize sizeHint() const override;
+
+  // Painted over the picture after it, in picture coordinates; never part of
+  // the picture's pixels.
+  std::function<void(QPainter&)> PaintOverlay;
 
  signals:
   // A mouse button went down at picture pixel (x, y).

@@ -51,6 +51,8 @@ TfTools::TfTools(TfMain& main)
   Label2 = new QLabel(QStringLiteral("0.00"), this);
   Label2->move(8, 272);
   Label2->adjustSize();
+  // The result can be selected and copied.
+  Label2->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 
   pb1 = new QProgressBar(this);
   pb1->setGeometry(0, kClientHeight - kProgressHeight, kClientWidth, kProgressHeight);
@@ -99,7 +101,9 @@ void TfTools::InitBallGrid() {
 }
 
 void TfTools::FillBallGrid() {
-  if (FMain.FBalls) ::FillBallGrid(*FMain.FBalls, *FBallTable);
+  if (!FMain.FBalls) return;
+  ::FillBallGrid(*FMain.FBalls, *FBallTable);
+  FBallTable->DescribeBalls(*FMain.FBalls);
 }
 
 void TfTools::showEvent(QShowEvent* event) {
@@ -174,6 +178,7 @@ void TfTools::sbAreaCalcClick() {
     Label2->setText(QString::fromStdString(total));
     Label2->adjustSize();
     FMain.State.AreaLabelsShown = true;
+    FMain.AddResult();
   } catch (const std::exception& e) {
     error = e.what();
   }

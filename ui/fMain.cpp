@@ -1,6 +1,7 @@
 #include "ui/fMain.h"
 
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -18,9 +19,14 @@
 #include <exception>
 
 #include "imaging/PictureFile.h"
+#include "imaging/PictureSave.h"
+#include "platform/FileName.h"
+#include "results/ResultsFile.h"
 #include "ui/Diagnostics.h"
 #include "ui/ErrorBox.h"
 #include "ui/FormStyle.h"
+#include "ui/MarkingOverlay.h"
+#include "ui/ResultsDock.h"
 #include "ui/Tools.h"
 #include "ui/Utils.h"
 #include "ui/WindowObserver.h"
@@ -30,6 +36,7 @@ namespace {
 constexpr int kLeft = 235, kTop = 227, kWidth = 719, kHeight = 516;
 constexpr int kChartWidth = 500, kChartHeight = 415;
 const char* const kPictureFilter = "Bitmaps (*.bmp);;All files (*)";
+const char* const kSavedPictureFilter = "PNG-Bild (*.png);;BMP-Bild (*.bmp)";
 
 QScrollArea* PictureScrollBox(TPictureView* picture) {
   auto* box = new QScrollArea;
@@ -57,6 +64,7 @@ TfMain::TfMain()
   setFont(FormFont());
   CreateMenu();
   CreatePages();
+  CreateEditAndResultsMenus();
   move(kLeft, kTop);
   resize(kWidth, kHeight);
   updateActions();
@@ -68,18 +76,41 @@ void TfMain::CreateMenu() {
   File = menuBar()->addMenu(QStringLiteral("File"));
   Open1 = File->addAction(QStringLiteral("Bild öffnen"), this, &TfMain::Open1Click);
   Open1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-  // "Path", "Bild speichern" and "SaveVote" can be chosen and do nothing.
+  // "Path" can be chosen and does nothing.
   Path1 = File->addAction(QStringLiteral("Path"));
-  Save1 = File->addAction(QStringLiteral("Bild speichern"));
+  Save1 = File->addAction(QStringLiteral("Bild speichern"), this, &TfMain::Save1Click);
   SaveAccu1 = File->addAction(QStringLiteral("SaveAccu"), this, &TfMain::SaveAccu1Click);
   SaveEdge1 = File->addAction(QStringLiteral("SaveEdge"), this, &TfMain::SaveEdge1Click);
-  SaveVote1 = File->addAction(QStringLiteral("SaveVote"));
+  SaveVote1 = File->addAction(QStringLiteral("SaveVote"), this, &TfMain::SaveVote1Click);
   File->addSeparator();
   mnTools = File->addAction(QStringLiteral("Werkzeugpalette"), this, &TfMain::mnToolsClick);
   mnTools->setCheckable(true);
   File->addSeparator();
   Close1 = File->addAction(QStringLiteral("Close"), this, &TfMain::Close1Click);
   Close1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+}
+
+void TfMain::CreateEditAndResultsMenus() {
+  mnEdit = menuBar()->addMenu(QStringLiteral("Bearbeiten"));
+  mnRemoveVertex = mnEdit->addAction(QStringLiteral("Letzten Eckpunkt entfernen"), this,
+                                     &TfMain::mnRemoveVertexClick);
+  mnRemoveVertex->setShortcuts({QKeySequence(Qt::Key_Backspace), QKeySequence(Qt::CTRL | Qt::Key_Z)});
+  mnDropPolygon = mnEdit->addAction(QStringLiteral("Polygon verwerfen"), this,
+                                    &TfMain::mnDropPolygonClick);
+  mnDropPolygon->setShortcut(QKeySequence(Qt::Key_Escape));
+
+  Results = new TResultsDock(FResults, this);
+  addDockWidget(Qt::BottomDockWidgetArea, Results);
+  Results->hide();
+  mnResults = menuBar()->addMenu(QStringLiteral("Ergebnisse"));
+  mnShowResults = Results->toggleViewAction();
+  mnShowResults->setText(QStringLiteral("Ergebnistabelle"));
+  mnResults->addAction(mnShowResults);
+  mnCopyResults = mnResults->addAction(QStringLiteral("Ergebnisse kopieren"), Results,
+                                       &TResultsDock::CopyRows);
+  mnSaveResults = mnResults->addAction(QStringLiteral("Ergebnisse speichern…"), this,
+                                       &TfMain::mnSaveResultsClick);
+  Results->Table->addAction(mnSaveResults);
 }
 
 void TfMain::CreatePages() {
@@ -89,6 +120,7 @@ void TfMain::CreatePages() {
   Image1 = new TPictureView;
   Image1->setCursor(Qt::DragMoveCursor);
   connect(Image1, &TPictureView::mouseDown, this, &TfMain::Image1MouseDown);
+  MarkingOverlay = new TMarkingOverlay(*Image1, FPolygonMarking);
   ScrollBox1 = PictureScrollBox(Image1);
   PageControl1->addTab(ScrollBox1, QStringLiteral("Image"));
 
@@ -131,6 +163,11 @@ void TfMain::updateActions() {
   for (QAction* action : {Open1, Path1, Save1, SaveAccu1, SaveEdge1, SaveVote1, mnTools, Close1})
     action->setEnabled(idle);
   mnTools->setChecked(FToolsVisible);
+  const bool canTakeBack = idle && FPolygonMarking.VerticesToTakeBack() > 0;
+  mnRemoveVertex->setEnabled(canTakeBack);
+  mnDropPolygon->setEnabled(canTakeBack);
+  mnCopyResults->setEnabled(!FResults.empty());
+  mnSaveResults->setEnabled(idle && !FResults.empty());
   if (!FTools) return;
 
   const bool marking = FPolygonMarking.FMarking;
@@ -239,11 +276,21 @@ std::string TfMain::AskOpenFileName() {
   return QFileDialog::getOpenFileName(this, QString(), QString(), kPictureFilter).toStdString();
 }
 
-std::string TfMain::AskSaveFileName() {
+std::string TfMain::AskSaveFileName(const TFileDialogRequest& request) {
   if (SaveDialogHook) return SaveDialogHook();
-  return QFileDialog::getSaveFileName(this, QString(), QString(), kPictureFilter, nullptr,
-                                      QFileDialog::DontConfirmOverwrite)
-      .toStdString();
+  return AskFileName(this, request);
+}
+
+// Save dialogs start in the shown picture's folder.
+TFileDialogRequest TfMain::SaveRequest(const std::string& suggestedName, const std::string& filter,
+                                       const std::string& defaultSuffix) const {
+  TFileDialogRequest request;
+  request.SuggestedName = suggestedName;
+  request.Filter = filter;
+  request.DefaultSuffix = defaultSuffix;
+  if (!FPicturePath.empty())
+    request.Folder = QFileInfo(QString::fromStdString(FPicturePath)).absolutePath().toStdString();
+  return request;
 }
 
 void TfMain::Open1Click() {
@@ -269,12 +316,18 @@ void TfMain::OpenPicture(const std::string& path) {
   OrigHeight = height;
   Image1->Repaint();
   setWindowTitle(QFileInfo(QString::fromStdString(path)).absoluteFilePath());
+  FPicturePath = QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString();
+  FPolygonMarking.ForgetMarks();
   State.BallTableShown = false;
   updateActions();
 }
 
+// "SaveAccu" and "SaveEdge": a bitmap file under the name as typed, replacing
+// an existing file without a question.
 void TfMain::SavePicture(const TPictureView& view) {
-  const std::string path = AskSaveFileName();
+  TFileDialogRequest request = SaveRequest("", kPictureFilter, "");
+  request.ConfirmReplace = false;
+  const std::string path = AskSaveFileName(request);
   if (path.empty()) return;
   try {
     view.Picture().SaveToFile(path);
@@ -285,6 +338,51 @@ void TfMain::SavePicture(const TPictureView& view) {
 
 void TfMain::SaveAccu1Click() { SavePicture(*Image2); }
 void TfMain::SaveEdge1Click() { SavePicture(*Image3); }
+
+// "Bild speichern" and "SaveVote": the picture as shown, marks included, as
+// PNG or BMP by the name's extension.
+void TfMain::SaveShownPicture(const TPictureView& view, const std::string& nameSuffix) {
+  // Offered: the picture's name with nameSuffix, "bild-markiert.png" for bild.bmp.
+  const std::string base =
+      FPicturePath.empty()
+          ? std::string("Bild")
+          : QFileInfo(QString::fromStdString(FPicturePath)).completeBaseName().toStdString();
+  const std::string typed =
+      AskSaveFileName(SaveRequest(base + "-" + nameSuffix + ".png", kSavedPictureFilter, "png"));
+  if (typed.empty()) return;
+  try {
+    SavePictureByExtension(view.Picture(), PictureSaveName(typed));
+  } catch (const std::exception& error) {
+    ShowError(error.what());
+  }
+}
+
+void TfMain::Save1Click() { SaveShownPicture(*Image1, "markiert"); }
+void TfMain::SaveVote1Click() { SaveShownPicture(*Image4, "votes"); }
+
+// --- Results ------------------------------------------------------------------
+
+void TfMain::AddResult() {
+  const std::string when =
+      QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
+  FResults.push_back(MakeResultRow(FPicturePath, when, FBalls.get(), *FTriangles,
+                                   ReadIniString("General", "Unit", "mm")));
+  Results->Refresh();
+  // The table appears with its first row; after that the menu shows and hides it.
+  if (FResults.size() == 1) Results->show();
+  updateActions();
+}
+
+void TfMain::mnSaveResultsClick() {
+  const std::string typed =
+      AskSaveFileName(SaveRequest("Ergebnisse.csv", "CSV-Datei (*.csv)", "csv"));
+  if (typed.empty()) return;
+  try {
+    SaveResultsCsv(WithDefaultExtension(typed, "csv"), FResults);
+  } catch (const std::exception& error) {
+    ShowError(error.what());
+  }
+}
 
 // --- Commands of the palette ------------------------------------------------
 
@@ -305,10 +403,20 @@ void TfMain::Image1MouseDown(Qt::MouseButton button, int x, int y) {
                                                         Image1->Picture(), *FTriangles,
                                                         FBalls.get());
   Image1->Repaint();
-  if (fanBuilt) {
-    State.AreaCalcEnabled = true;
-    updateActions();
-  }
+  if (fanBuilt) State.AreaCalcEnabled = true;
+  updateActions();
+}
+
+void TfMain::mnRemoveVertexClick() {
+  FPolygonMarking.RemoveLastVertex(Image1->Picture());
+  Image1->Repaint();
+  updateActions();
+}
+
+void TfMain::mnDropPolygonClick() {
+  FPolygonMarking.DropPolygon(Image1->Picture());
+  Image1->Repaint();
+  updateActions();
 }
 
 void TfMain::ShowPolygon() {

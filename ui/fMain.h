@@ -13,6 +13,8 @@
 #include "measurement/Marking.h"
 #include "measurement/RefBalls.h"
 #include "measurement/Triangles.h"
+#include "results/ResultRow.h"
+#include "ui/FileDialog.h"
 #include "ui/PictureView.h"
 
 class QAction;
@@ -22,6 +24,8 @@ class QPushButton;
 class QScrollArea;
 class QTabWidget;
 class TfTools;
+class TMarkingOverlay;
+class TResultsDock;
 
 class TfMain : public QMainWindow {
   Q_OBJECT
@@ -39,6 +43,12 @@ class TfMain : public QMainWindow {
   TPictureView *Image1 = nullptr, *Image2 = nullptr, *Image3 = nullptr, *Image4 = nullptr;
   QPlainTextEdit *Memo1 = nullptr, *Memo2 = nullptr;
   QPushButton *Button1 = nullptr, *Button2 = nullptr;
+  // Taking vertices back ("Bearbeiten") and the results table ("Ergebnisse").
+  QMenu *mnEdit = nullptr, *mnResults = nullptr;
+  QAction *mnRemoveVertex = nullptr, *mnDropPolygon = nullptr, *mnShowResults = nullptr,
+          *mnCopyResults = nullptr, *mnSaveResults = nullptr;
+  TResultsDock* Results = nullptr;
+  TMarkingOverlay* MarkingOverlay = nullptr;
 
   // Data
   bool FToolsVisible = false;
@@ -49,6 +59,8 @@ class TfMain : public QMainWindow {
   int32_t OrigWidth = 0;              // picture size as loaded, before halving
   int32_t OrigHeight = 0;
   CTImage EdgeImage, MagImage;
+  std::string FPicturePath;           // the shown picture's file, empty before the first
+  std::vector<TResultRow> FResults;   // one row per successful area command
 
   // What the availability of the commands and the palette's optional parts
   // follow; updateActions() turns it into enabled and visible states.
@@ -81,6 +93,8 @@ class TfMain : public QMainWindow {
   void ToggleAreaMarking();
   void ShowPolygon();
   void CountBlackPixels();
+  // A row of the results table for the area the palette has just computed.
+  void AddResult();
 
   // A detection run in progress disables every command; a close asked for
   // during it cancels the run and takes place when the run has ended.
@@ -93,6 +107,11 @@ class TfMain : public QMainWindow {
   void Open1Click();
   void SaveAccu1Click();
   void SaveEdge1Click();
+  void Save1Click();
+  void SaveVote1Click();
+  void mnRemoveVertexClick();
+  void mnDropPolygonClick();
+  void mnSaveResultsClick();
   void mnToolsClick();
   void Close1Click();
   void Button1Click();
@@ -110,8 +129,12 @@ class TfMain : public QMainWindow {
   void CreatePages();
   void FitOuterSize();
   std::string AskOpenFileName();
-  std::string AskSaveFileName();
+  void CreateEditAndResultsMenus();
+  std::string AskSaveFileName(const TFileDialogRequest& request);
+  TFileDialogRequest SaveRequest(const std::string& suggestedName, const std::string& filter,
+                                 const std::string& defaultSuffix) const;
   void SavePicture(const TPictureView& view);
+  void SaveShownPicture(const TPictureView& view, const std::string& nameSuffix);
 
   TfTools* FTools = nullptr;
   bool FPrepared = false;

@@ -1,0 +1,13 @@
+#include "platform/AtomicFile.h"
+
+#include <QSaveFile>
+
+#include "platform/Errors.h"
+
+void WriteFileAtomically(const std::string& path, const std::function<bool(QIODevice&)>& write) {
+  QSaveFile file(QString::fromStdString(path));
+  if (!file.open(QIODevice::WriteOnly) || !write(file) || !file.commit()) {
+    file.cancelWriting();
+    throw EFCreateError(path);
+  }
+}

@@ -1,0 +1,77 @@
+#include "results/ResultRow.h"
+
+#include <algorithm>
+#include <set>
+
+#include "platform/NumberText.h"
+
+namespace {
+
+// Number texts are made with the user's separator; exports may ask for another.
+std::string WithSeparator(std::string text, char decimalSeparator) {
+  std::replace(text.begin(), text.end(), DecimalSeparator(), decimalSeparator);
+  return text;
+}
+
+std::string FileNameOf(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
+std::string BallsText(const TResultRow& row, char decimalSeparator) {
+  std::string text;
+  for (const TResultBall& ball : row.Balls) {
+    if (!text.empty()) text += "; ";
+    text += "Kugel " + IntToStr(ball.Number) + ": " +
+            WithSeparator(FloatToStr(ball.RealDiameter), decimalSeparator) + " " + row.LengthUnit +
+            " = " + WithSeparator(FormatFloat("#0.##", ball.PixelDiameter), decimalSeparator) +
+            " px";
+  }
+  return text;
+}
+
+}  // namespace
+
+int32_t CountPolygons(const TTriangles& triangles) {
+  int32_t polygons = 0;
+  int t = 0;
+  while (t < triangles.Count()) {
+    const TTriangle& first = triangles[t];
+    // Walk on while the next triangle continues this fan and it is not closed.
+    while (triangles[t].P3 != first.P2 && t + 1 < triangles.Count() &&
+           triangles[t + 1].P1 == first.P1 && triangles[t + 1].P2 == triangles[t].P3)
+      ++t;
+    ++polygons;
+    ++t;
+  }
+  return polygons;
+}
+
+std::vector<TResultBall> BallsUsed(const TRefBalls* balls, const TTriangles& triangles) {
+  std::set<int32_t> indices;
+  for (int t = 0; t < triangles.Count(); ++t) indices.insert(triangles[t].BallIndex);
+  std::vector<TResultBall> used;
+  for (const int32_t index : indices) {
+    if (!balls || index < 0 || index >= balls->Count()) continue;
+    const TRefBall& ball = (*balls)[index];
+    if (ball.IsBall) used.push_back({index + 1, ball.RealDiameter, ball.PixelDiameter});
+  }
+  return used;
+}
+
+TResultRow MakeResultRow(const std::string& picturePath, const std::string& when,
+                         const TRefBalls* balls, const TTriangles& triangles,
+                         const std::string& lengthUnit) {
+  return TResultRow{FileNameOf(picturePath), when,          triangles.TotalArea(), lengthUnit,
+                    CountPolygons(triangles), BallsUsed(balls, triangles)};
+}
+
+std::vector<std::string> ResultHeadings() {
+  return {"Bild", "Datum/Zeit", "Fläche", "Einheit", "Polygone", "Kugeln"};
+}
+
+std::vector<std::string> ResultFields(const TResultRow& row, char decimalSeparator) {
+  return {row.Picture,
+          row.When,
+          WithSeparator(FormatFloat("#0.0000", row.Area), decimalSeparator),
+          "q" + row.LengthUnit,
+          IntToStr(row.Polygons),
+          BallsText(row, decimalSeparator)};
+}

@@ -1,0 +1,44 @@
+#pragma once
+// One row of the results table: what a successful area command measured, on
+// which picture, when, and with which balls.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "measurement/RefBalls.h"
+#include "measurement/Triangles.h"
+
+struct TResultBall {
+  int32_t Number = 0;        // row of the ball table, label of the ball
+  double RealDiameter = 0;   // in the length unit
+  double PixelDiameter = 0;
+  friend bool operator==(const TResultBall&, const TResultBall&) = default;
+};
+
+struct TResultRow {
+  std::string Picture;     // file name without folder
+  std::string When;        // "yyyy-MM-dd HH:mm:ss", local time
+  double Area = 0;         // square units
+  std::string LengthUnit;  // the "Unit" setting, e.g. "mm"
+  int32_t Polygons = 0;
+  std::vector<TResultBall> Balls;  // ascending by number
+};
+
+// The polygons whose fans the triangle list holds. A fan is a run of
+// triangles around one centre, each starting at the vertex where the one
+// before ended, until it returns to its first vertex.
+int32_t CountPolygons(const TTriangles& triangles);
+
+// The accepted balls the triangles are scaled by, each once.
+std::vector<TResultBall> BallsUsed(const TRefBalls* balls, const TTriangles& triangles);
+
+// The row for the triangles as the area command has just computed them.
+TResultRow MakeResultRow(const std::string& picturePath, const std::string& when,
+                         const TRefBalls* balls, const TTriangles& triangles,
+                         const std::string& lengthUnit);
+
+// Column headings and the row's texts, numbers with the given decimal
+// separator: area with four decimals as the result label shows it, the area
+// unit as "q" + length unit.
+std::vector<std::string> ResultHeadings();
+std::vector<std::string> ResultFields(const TResultRow& row, char decimalSeparator);

@@ -1,0 +1,47 @@
+#include "ui/FileDialog.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QRegularExpression>
+
+namespace {
+
+TFileDialogHandler& Handler() {
+  static TFileDialogHandler handler;
+  return handler;
+}
+
+// "PNG-Bild (*.png)" names the extension png; "(*)" names none.
+QString FilterSuffix(const QString& filter) {
+  const QRegularExpressionMatch match = QRegularExpression(R"(\(\*\.(\w+))").match(filter);
+  return match.hasMatch() ? match.captured(1) : QString();
+}
+
+}  // namespace
+
+std::string AskFileName(QWidget* parent, const TFileDialogRequest& request) {
+  if (Handler()) return Handler()(request);
+  QFileDialog dialog(parent);
+  dialog.setAcceptMode(request.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(request.Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.ConfirmReplace);
+  if (!request.Filter.empty()) dialog.setNameFilter(QString::fromStdString(request.Filter));
+  dialog.setDefaultSuffix(QString::fromStdString(request.DefaultSuffix));
+  if (!request.DefaultSuffix.empty()) {
+    // A name typed without extension takes the extension of the chosen type,
+    // so the question before replacing asks about the file really written.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& f) {
+      if (!FilterSuffix(f).isEmpty()) dialog.setDefaultSuffix(FilterSuffix(f));
+    });
+  }
+  if (!request.Folder.empty()) dialog.setDirectory(QString::fromStdString(request.Folder));
+  if (!request.SuggestedName.empty()) dialog.selectFile(QString::fromStdString(request.SuggestedName));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return QDir::toNativeSeparators(dialog.selectedFiles().first()).toStdString();
+}
+
+TFileDialogHandler SetFileDialogHandler(TFileDialogHandler handler) {
+  TFileDialogHandler previous = std::move(Handler());
+  Handler() = std::move(handler);
+  return previous;
+}

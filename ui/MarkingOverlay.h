@@ -1,0 +1,38 @@
+#pragma once
+// The live outline of the polygon being marked: its edges so far and a line
+// from the last vertex to the cursor, painted over the shown picture and
+// never into its pixels, so it follows the cursor and leaves nothing behind.
+#include <QObject>
+#include <optional>
+
+#include "imaging/Vision.h"
+#include "measurement/Marking.h"
+
+class QPainter;
+class TPictureView;
+
+class TMarkingOverlay : public QObject {
+  Q_OBJECT
+
+ public:
+  // Paints on view and follows the cursor over it; the marking is read at
+  // every paint.
+  TMarkingOverlay(TPictureView& view, const TPolygonMarking& marking);
+
+  // The picture pixel under the cursor while it is over the picture.
+  std::optional<TPoint> Cursor() const { return FCursor; }
+
+  // In picture coordinates; edges run through the centres of the vertex
+  // pixels, as the outline of the closed polygon will.
+  void Paint(QPainter& painter) const;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  bool Shown() const { return FMarking.PolyCount > 0; }
+
+  TPictureView& FView;
+  const TPolygonMarking& FMarking;
+  std::optional<TPoint> FCursor;
+};

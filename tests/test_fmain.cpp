@@ -359,3 +359,63 @@ TEST_F(TUiTest, PictureClicksMarkThePolygonInPicturePixels) {
   EXPECT_TRUE(Main->State.AreaCalcEnabled);
   EXPECT_EQ(Main->Image1->Picture().Canvas().GetPixel(39, 40), clRed);  // beside the fan centre
 }
+
+// "Bild speichern" and "SaveVote": the dialog starts in the picture's folder,
+// offers a name, asks before replacing; the name's extension picks the format
+// and a name without one becomes PNG.
+TEST_F(TUiTest, SavePictureAndVoteChartByTheNamesExtension) {
+  Start();
+  QDir().mkpath(QString::fromStdString(Folder + "/pics"));
+  Open(WriteScene("pics/scene.bmp", SmallScene(200, 100)));
+  Main->ToggleAreaMarking();
+  ClickPicture(Qt::LeftButton, 40, 30);  // a mark, saved with the picture
+  RenderScene(SmallScene(500, 415), Main->Image4->Picture());
+
+  struct Case {
+    QAction* action;
+    TPictureView* view;
+    std::string typed, saved, offered;
+    QByteArray magic;
+  };
+  const Case cases[] = {
+      {Main->Save1, Main->Image1, "out", "out.png", "scene-markiert.png", "\x89PNG"},
+      {Main->Save1, Main->Image1, "out.bmp", "out.bmp", "scene-markiert.png", "BM"},
+      {Main->SaveVote1, Main->Image4, "chart", "chart.png", "scene-votes.png", "\x89PNG"},
+      {Main->SaveVote1, Main->Image4, "chart.BMP", "chart.BMP", "scene-votes.png", "BM"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Dialogs.clear();
+    DialogAnswer = Folder + "/" + c.typed;
+    c.action->trigger();
+    ASSERT_EQ(Dialogs.size(), 1u);
+    EXPECT_EQ(Dialogs[0].Folder, QFileInfo(QString::fromStdString(Folder + "/pics")).absoluteFilePath().toStdString());
+    EXPECT_EQ(Dialogs[0].SuggestedName, c.offered);
+    EXPECT_TRUE(Dialogs[0].ConfirmReplace);
+    EXPECT_EQ(Dialogs[0].DefaultSuffix, "png");
+    const QString saved = QString::fromStdString(Folder + "/" + c.saved);
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().startsWith(c.magic));
+    EXPECT_EQ(QImage(saved).convertToFormat(QImage::Format_BGR888), c.view->Picture().Image());
+  }
+  EXPECT_EQ(Main->Image1->Picture().Canvas().GetPixel(40, 30), clBlue);
+  EXPECT_TRUE(Errors.empty());
+
+  // Cancelled: nothing written; another extension: said so, nothing written.
+  DialogAnswer.clear();
+  Main->Save1->trigger();
+  EXPECT_TRUE(Errors.empty());
+  DialogAnswer = Folder + "/out.jpg";
+  Main->Save1->trigger();
+  EXPECT_EQ(Errors.size(), 1u);
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(DialogAnswer)));
+
+  // "SaveAccu" keeps replacing without a question, from the same folder.
+  Dialogs.clear();
+  DialogAnswer.clear();
+  Main->SaveAccu1->trigger();
+  ASSERT_EQ(Dialogs.size(), 1u);
+  EXPECT_FALSE(Dialogs[0].ConfirmReplace);
+  EXPECT_EQ(Dialogs[0].Folder, QFileInfo(QString::fromStdString(Folder + "/pics")).absoluteFilePath().toStdString());
+}

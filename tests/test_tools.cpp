@@ -1,5 +1,7 @@
 // The tool palette: layout, which control is usable when, event by event, and
 // the whole flow from a picture to the area, driven through the real widgets.
+#include <QClipboard>
+#include <QDateTime>
 #include <QHeaderView>
 #include <QMenu>
 #include <QTimer>
@@ -11,7 +13,9 @@
 #include "measurement/AreaCommand.h"
 #include "platform/Errors.h"
 #include "platform/NumberText.h"
+#include "results/ResultsFile.h"
 #include "ui/GridBallTable.h"
+#include "ui/ResultsDock.h"
 
 namespace {
 
@@ -402,4 +406,97 @@ TEST_F(TPaletteTest, FailedRunCleansUpBeforeTheErrorBox) {
   EXPECT_EQ(Main->FBalls->Count(), static_cast<int>(objects.size()) - 1);
   for (int i = 0; i < Main->FBalls->Count(); ++i)
     EXPECT_EQ(diametersAtError[i + 1], (*Main->FBalls)[i].IsBall ? "5" : "");
+}
+
+TEST_F(TPaletteTest, BallTableNumbersAreFixedAndRowsTellTheirBall) {
+  Start();
+  OpenBalls();
+  Click(Tools->sbRefBall);
+  ASSERT_TRUE(Main->FBalls);
+  Main->FBalls->Add(std::make_unique<TRefBall>());  // a rejected candidate
+  Tools->FillBallGrid();
+  int rejected = 0;
+  for (int i = 0; i < Main->FBalls->Count(); ++i) {
+    SCOPED_TRACE(i);
+    const TRefBall& ball = (*Main->FBalls)[i];
+    const std::string tip =
+        ball.IsBall ? "Mittelpunkt (" + IntToStr(ball.X) + ", " + IntToStr(ball.Y) + "), Durchmesser " +
+                          FormatFloat("#0.##", ball.PixelDiameter) + " Pixel"
+                    : "nicht akzeptiert";
+    rejected += !ball.IsBall;
+    for (int column = 0; column < 2; ++column) {
+      const QTableWidgetItem* cell = Tools->sgBalls->item(i, column);
+      ASSERT_TRUE(cell);
+      EXPECT_EQ(cell->toolTip().toStdString(), tip);
+      EXPECT_EQ(cell->flags().testFlag(Qt::ItemIsEditable), column == 1);
+    }
+  }
+  EXPECT_EQ(rejected, 1);
+  EXPECT_TRUE(Tools->Label2->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+}
+
+// Every successful area command appends a row; Ctrl+C in the table copies
+// it for a spreadsheet; "Ergebnisse speichern…" writes it as CSV in the
+// locale's style.
+TEST_F(TPaletteTest, AreaResultsAreCollectedCopiedAndSaved) {
+  const char saved = DecimalSeparator();
+  SetDecimalSeparator(',');
+  Start();
+  EXPECT_FALSE(Main->mnSaveResults->isEnabled());
+  OpenBalls();
+  Click(Tools->sbRefBall);
+  Click(Tools->sbAreaSelect);
+  MarkSquare();
+  SetDiameters([](const TRefBall& ball) { return FloatToStr(ball.PixelDiameter); });
+  Click(Tools->sbAreaCalc);
+  SetDiameters([](const TRefBall&) { return "abc"; });
+  Click(Tools->sbAreaCalc);  // fails: no row
+  SetDiameters([](const TRefBall& ball) { return FloatToStr(2 * ball.PixelDiameter); });
+  Click(Tools->sbAreaCalc);
+  ASSERT_EQ(Errors.size(), 1u);
+
+  ASSERT_EQ(Main->FResults.size(), 2u);
+  EXPECT_TRUE(Main->Results->isVisible());
+  EXPECT_EQ(Main->Results->Table->rowCount(), 2);
+  const TResultRow& first = Main->FResults[0];
+  EXPECT_EQ(first.Picture, "balls.bmp");
+  EXPECT_NEAR(first.Area, 10000, 1e-6);
+  EXPECT_NEAR(Main->FResults[1].Area, 40000, 1e-6);
+  EXPECT_EQ(first.Polygons, 1);
+  EXPECT_EQ(first.LengthUnit, "mm");
+  EXPECT_FALSE(first.Balls.empty());
+  EXPECT_TRUE(QDateTime::fromString(QString::fromStdString(first.When), "yyyy-MM-dd HH:mm:ss").isValid());
+  EXPECT_EQ(Main->Results->Table->item(1, 2)->text(), "40000,0000");
+
+  // Ctrl+C copies the selected row, or every row when none is selected.
+  QApplication::setActiveWindow(Main.get());
+  Main->Results->Table->setFocus();
+  Main->Results->Table->clearSelection();
+  QTest::keyClick(Main->Results->Table, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), ResultsTabText(Main->FResults));
+  Main->Results->Table->selectRow(1);
+  QTest::keyClick(Main->Results->Table, Qt::Key_C, Qt::ControlModifier);
+  const QStringList lines = QGuiApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 2);
+  EXPECT_EQ(lines[0], "Bild\tDatum/Zeit\tFläche\tEinheit\tPolygone\tKugeln");
+  EXPECT_TRUE(lines[1].startsWith("balls.bmp\t" + QString::fromStdString(Main->FResults[1].When) +
+                                  "\t40000,0000\tqmm\t1\tKugel "));
+
+  // Saved in German and in another locale, named ".csv" when typed without.
+  for (const char decimal : {',', '.'}) {
+    SCOPED_TRACE(decimal);
+    SetDecimalSeparator(decimal);
+    Dialogs.clear();
+    DialogAnswer = Folder + (decimal == ',' ? "/ergebnisse" : "/results");
+    Main->mnSaveResults->trigger();
+    ASSERT_EQ(Dialogs.size(), 1u);
+    EXPECT_EQ(Dialogs[0].Folder, QFileInfo(QString::fromStdString(Folder)).absoluteFilePath().toStdString());
+    EXPECT_TRUE(Dialogs[0].ConfirmReplace);
+    std::ifstream in(DialogAnswer + ".csv", std::ios::binary);
+    const std::string csv(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(csv, "\xEF\xBB\xBF" + ResultsCsv(Main->FResults, CsvStyleForLocale()));
+    EXPECT_NE(csv.find(decimal == ',' ? ";40000,0000;qmm;1;" : ",40000.0000,qmm,1,"), std::string::npos);
+  }
+  EXPECT_EQ(Errors.size(), 1u);
+  SetDecimalSeparator(saved);
 }

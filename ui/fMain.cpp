@@ -368,8 +368,12 @@ void TfMain::AddResult() {
   FResults.push_back(MakeResultRow(FPicturePath, when, FBalls.get(), *FTriangles,
                                    ReadIniString("General", "Unit", "mm")));
   Results->Refresh();
-  // The table appears with its first row; after that the menu shows and hides it.
-  if (FResults.size() == 1) Results->show();
+  // The table appears with its first row, a few rows high so the picture
+  // keeps most of the window; after that the menu shows and hides it.
+  if (FResults.size() == 1) {
+    Results->show();
+    resizeDocks({Results}, {120}, Qt::Vertical);
+  }
   updateActions();
 }
 

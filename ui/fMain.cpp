@@ -28,7 +28,7 @@
 #include "ui/MarkingOverlay.h"
 #include "ui/ResultsDock.h"
 #include "ui/Tools.h"
-#include "ui/Utils.h"
+#include "settings/Utils.h"
 #include "ui/WindowObserver.h"
 
 namespace {

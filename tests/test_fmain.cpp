@@ -9,6 +9,7 @@
 
 #include "UiFixture.h"
 #include "imaging/PictureFile.h"
+#include "ui/ResultsDock.h"
 
 namespace {
 
@@ -418,4 +419,37 @@ TEST_F(TUiTest, SavePictureAndVoteChartByTheNamesExtension) {
   ASSERT_EQ(Dialogs.size(), 1u);
   EXPECT_FALSE(Dialogs[0].ConfirmReplace);
   EXPECT_EQ(Dialogs[0].Folder, QFileInfo(QString::fromStdString(Folder + "/pics")).absoluteFilePath().toStdString());
+}
+
+// The menus after "File": taking vertices back and the results table.
+TEST_F(TUiTest, EditAndResultsMenus) {
+  Start();
+  struct Item {
+    QMenu* menu;
+    QAction* action;
+    const char* caption;
+    QList<QKeySequence> shortcuts;
+  };
+  const Item items[] = {
+      {Main->mnEdit, Main->mnRemoveVertex, "Letzten Eckpunkt entfernen",
+       {QKeySequence(Qt::Key_Backspace), QKeySequence(Qt::CTRL | Qt::Key_Z)}},
+      {Main->mnEdit, Main->mnDropPolygon, "Polygon verwerfen", {QKeySequence(Qt::Key_Escape)}},
+      {Main->mnResults, Main->mnShowResults, "Ergebnistabelle", {}},
+      {Main->mnResults, Main->mnCopyResults, "Ergebnisse kopieren", {}},
+      {Main->mnResults, Main->mnSaveResults, "Ergebnisse speichern…", {}},
+  };
+  for (const Item& item : items) {
+    SCOPED_TRACE(item.caption);
+    EXPECT_TRUE(item.menu->actions().contains(item.action));
+    EXPECT_EQ(item.action->text(), QString::fromUtf8(item.caption));
+    EXPECT_EQ(item.action->shortcuts(), item.shortcuts);
+  }
+  EXPECT_EQ(Main->mnEdit->title(), "Bearbeiten");
+  EXPECT_EQ(Main->mnResults->title(), "Ergebnisse");
+  // Nothing to take back, copy or save yet; the table is hidden until its first row.
+  for (QAction* action : {Main->mnRemoveVertex, Main->mnDropPolygon, Main->mnCopyResults, Main->mnSaveResults})
+    EXPECT_FALSE(action->isEnabled());
+  EXPECT_FALSE(Main->Results->isVisible());
+  Main->mnShowResults->trigger();
+  EXPECT_TRUE(Main->Results->isVisible());
 }

@@ -32,7 +32,7 @@ TMarkingOverlay::TMarkingOverlay(TPictureView& view, const TPolygonMarking& mark
     : QObject(&view), FView(view), FMarking(marking) {
   view.setMouseTracking(true);
   view.installEventFilter(this);
-  view.PaintOverlay = [this](QPainter& painter) { Paint(painter); };
+  view.Overlay = [this](QPainter& painter) { Paint(painter); };
 }
 
 void TMarkingOverlay::Paint(QPainter& painter) const {

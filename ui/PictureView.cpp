@@ -35,7 +35,7 @@ void TPictureView::paintEvent(QPaintEvent* event) {
   // Only the exposed part: a halved photo is still millions of pixels.
   const QRect area = event->rect().intersected(image.rect());
   if (!area.isEmpty()) painter.drawImage(area.topLeft(), image, area);
-  if (PaintOverlay) PaintOverlay(painter);
+  if (Overlay) Overlay(painter);
 }
 
 void TPictureView::mousePressEvent(QMouseEvent* event) {

@@ -25,9 +25,9 @@ class TPictureView : public QWidget {
 
   QSize sizeHint() const override;
 
-  // Painted over the picture after it, in picture coordinates; never part of
-  // the picture's pixels.
-  std::function<void(QPainter&)> PaintOverlay;
+  // Painted over the picture after it, in widget coordinates; marks drawn
+  // here never touch the picture's pixels.
+  std::function<void(QPainter&)> Overlay;
 
  signals:
   // A mouse button went down at picture pixel (x, y).

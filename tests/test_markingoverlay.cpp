@@ -70,7 +70,14 @@ TEST_F(TMarkingUiTest, LiveOutlineFollowsTheCursorAndStaysOutOfThePixels) {
   EXPECT_TRUE(Yellow(Shown().pixel(60, 30)));
   EXPECT_FALSE(Yellow(Shown().pixel(100, 75)));
 
-  // Without a polygon being marked nothing is drawn over the picture.
+  // Closed, or with marking switched off, no polygon is being marked and
+  // nothing is drawn over the picture.
+  MoveCursor(100, 120);
+  ClickPicture(Qt::RightButton, 100, 120);
+  MoveCursor(100, 121);
+  EXPECT_EQ(Shown(), Pixels());
+  ClickPicture(Qt::LeftButton, 100, 120);  // extends the closed polygon: shown again
+  EXPECT_TRUE(Yellow(Shown().pixel(60, 30)));
   Click(Tools->sbAreaSelect);
   MoveCursor(100, 120);
   EXPECT_EQ(Shown(), Pixels());

@@ -30,7 +30,10 @@ class TMarkingOverlay : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  bool Shown() const { return FMarking.PolyCount > 0; }
+  // A polygon is being marked from its first vertex until it is closed or
+  // marking is switched; a closed polygon shows its own outline in the
+  // picture, which the overlay would hide.
+  bool Shown() const { return FMarking.PolyCount > 0 && FMarking.VerticesToTakeBack() > 0; }
 
   TPictureView& FView;
   const TPolygonMarking& FMarking;

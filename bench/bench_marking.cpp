@@ -1,6 +1,7 @@
 // Closing long polygons: a right click on an outline of 14,000 vertices (a
 // traced contour of a large region), then a second polygon of 14,000
-// vertices closed beside it, with eight accepted balls. Prints the best of a
+// vertices closed beside it, with eight accepted balls; and the area
+// command's self-intersection check of such an outline. Prints the best of a
 // few runs in milliseconds.
 #include <QGuiApplication>
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "measurement/Marking.h"
+#include "measurement/SelfIntersection.h"
 
 namespace {
 
@@ -67,8 +69,19 @@ int main(int argc, char** argv) {
     bestFirst = std::min(bestFirst, CloseMs(first, picture, triangles, balls));
     bestSecond = std::min(bestSecond, CloseMs(second, picture, triangles, balls));
   }
+  double bestCheck = 1e300;
+  bool intersects = true;
+  for (int run = 0; run < 3; ++run) {
+    const auto start = std::chrono::steady_clock::now();
+    intersects = SelfIntersects(first);
+    bestCheck = std::min(bestCheck, std::chrono::duration<double, std::milli>(
+                                        std::chrono::steady_clock::now() - start)
+                                        .count());
+  }
   std::printf("close %d vertices: %.1f ms; a second polygon of %d beside it: %.1f ms\n", kVertices,
               bestFirst, kVertices, bestSecond);
+  std::printf("self-intersection check of %d vertices: %.2f ms (%s)\n", kVertices, bestCheck,
+              intersects ? "intersects" : "simple");
   std::fflush(stdout);
   return 0;
 }

@@ -31,6 +31,8 @@ TSyntheticScene BallScene() {
 
 // A square of 100 x 100 picture pixels between the balls.
 const std::vector<TPoint> kSquare = {{150, 100}, {250, 100}, {250, 200}, {150, 200}};
+// A square of 50 x 50 beside it.
+const std::vector<TPoint> kSmallSquare = {{300, 20}, {350, 20}, {350, 70}, {300, 70}};
 
 struct TPaletteState {
   bool RefBall, AreaSelect, Test, Calc, AreaCalc;  // enabled
@@ -55,9 +57,19 @@ class TPaletteTest : public TUiTest {
 
   void OpenBalls() { Open(WriteScene("balls.bmp", BallScene())); }
 
-  void MarkSquare() {
-    for (const TPoint& p : kSquare) ClickPicture(Qt::LeftButton, p.X, p.Y);
+  void MarkSquare() { MarkPolygon(kSquare); }
+  void MarkPolygon(const std::vector<TPoint>& vertices) {
+    for (const TPoint& p : vertices) ClickPicture(Qt::LeftButton, p.X, p.Y);
     ClickPicture(Qt::RightButton, 0, 0);
+  }
+  // The balls found, marking on, the square closed, one unit per pixel.
+  void SquareMarkedOnBalls() {
+    Start();
+    OpenBalls();
+    Click(Tools->sbRefBall);
+    Click(Tools->sbAreaSelect);
+    MarkSquare();
+    ScaleOne();
   }
 
   // Writes the text into column 1 of every accepted ball's row.
@@ -277,12 +289,7 @@ TEST_F(TPaletteTest, DiameterTypedInTheGridIsUsed) {
 // A right click closes the polygon being marked in place of its earlier fan;
 // only a polygon started after switching marking off and on adds to it.
 TEST_F(TPaletteTest, ClosingThePolygonAgainCountsItOnce) {
-  Start();
-  OpenBalls();
-  Click(Tools->sbRefBall);
-  Click(Tools->sbAreaSelect);
-  MarkSquare();
-  ScaleOne();
+  SquareMarkedOnBalls();
   const struct {
     const char* event;
     std::function<void()> act;
@@ -306,9 +313,7 @@ TEST_F(TPaletteTest, ClosingThePolygonAgainCountsItOnce) {
       {"a new polygon of 50 x 50 after marking on",
        [&] {
          Click(Tools->sbAreaSelect);
-         for (const TPoint& p : std::vector<TPoint>{{300, 20}, {350, 20}, {350, 70}, {300, 70}})
-           ClickPicture(Qt::LeftButton, p.X, p.Y);
-         ClickPicture(Qt::RightButton, 5, 5);
+         MarkPolygon(kSmallSquare);
          ClickPicture(Qt::RightButton, 5, 5);
        },
        Square(15000)},
@@ -351,12 +356,7 @@ TEST_F(TPaletteTest, NoBallErrorsGiveAdviceThatHolds) {
 // Opening a picture forgets the previous picture's polygons and area; the
 // marking mode stays as the user set it.
 TEST_F(TPaletteTest, NewPictureStartsANewMeasurement) {
-  Start();
-  OpenBalls();
-  Click(Tools->sbRefBall);
-  Click(Tools->sbAreaSelect);
-  MarkSquare();
-  ScaleOne();
+  SquareMarkedOnBalls();
   Click(Tools->sbAreaCalc);
   ASSERT_EQ(Tools->Label2->text().toStdString(), Square(10000));
 
@@ -370,9 +370,7 @@ TEST_F(TPaletteTest, NewPictureStartsANewMeasurement) {
 
   Click(Tools->sbRefBall);
   ScaleOne();
-  for (const TPoint& p : std::vector<TPoint>{{300, 20}, {350, 20}, {350, 70}, {300, 70}})
-    ClickPicture(Qt::LeftButton, p.X, p.Y);
-  ClickPicture(Qt::RightButton, 5, 5);
+  MarkPolygon(kSmallSquare);
   Click(Tools->sbAreaCalc);
   EXPECT_TRUE(Errors.empty());
   EXPECT_EQ(Tools->Label2->text().toStdString(), Square(2500));

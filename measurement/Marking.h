@@ -12,10 +12,6 @@
 
 enum class TMouseButton { mbLeft, mbRight, mbMiddle };
 
-// The fan centre: vertex sums divided by the count, truncating toward zero.
-// The vertex list must not be empty.
-TPoint FanCentre(const std::vector<TPoint>& vertices);
-
 class TPolygonMarking {
  public:
   bool FMarking = false;
@@ -25,12 +21,15 @@ class TPolygonMarking {
   // Flips marking mode and restarts the vertex count; the stored vertices
   // stay until the next left click replaces them.
   void ToggleAreaMarking();
+  // A new measurement: no stored vertex and no fan of them; marking mode stays.
+  void ForgetPolygon();
 
   // The picture's mouse-down event. A left click (marking on) adds a vertex;
   // a right click (marking on or off) builds the fan over all stored
-  // vertices, appends its triangles to FTriangles and re-assigns every
-  // triangle against FBalls (which may be null). Returns true when a right
-  // click built a fan; with no stored vertex it changes nothing.
+  // vertices, appends its triangles to FTriangles in place of the fan these
+  // vertices got at an earlier right click, and re-assigns every triangle
+  // against FBalls (which may be null). Returns true when a right click built
+  // a fan; with no stored vertex it changes nothing.
   bool Image1MouseDown(TMouseButton button, int32_t X, int32_t Y, TBitmap& picture,
                        TTriangles& FTriangles, const TRefBalls* FBalls);
 
@@ -44,18 +43,21 @@ class TPolygonMarking {
   bool RemoveLastVertex(TBitmap& picture);
   // Esc: takes back every vertex that can be; returns how many.
   int32_t DropPolygon(TBitmap& picture);
-  // The marks belong to a picture that is no longer shown.
-  void ForgetMarks() { FMarks.clear(); }
 
  private:
-  // The pixels a vertex's mark covered, in the order of MarkPixels().
+  // The pixels a vertex's mark covered, in the order of MarkPixels(); none
+  // when the mark lay wholly outside the picture.
   struct TVertexMark {
     TPoint Vertex;
+    bool Drawn;
     std::array<TColor, 4> Covered;
   };
 
   void AddVertex(int32_t X, int32_t Y, TBitmap& picture);
-  void CloseFan(TBitmap& picture, TTriangles& FTriangles, const TRefBalls* FBalls) const;
+  void CloseFan(TBitmap& picture, TTriangles& FTriangles, const TRefBalls* FBalls);
 
+  // The polygon in PolyPoints was closed: its fan is the last one in the
+  // triangle list, and a further right click replaces it.
+  bool FClosed = false;
   std::vector<TVertexMark> FMarks;  // the vertices that can be taken back, last one last
 };

@@ -30,18 +30,7 @@ std::string BallsText(const TResultRow& row, char decimalSeparator) {
 }  // namespace
 
 int32_t CountPolygons(const TTriangles& triangles) {
-  int32_t polygons = 0;
-  int t = 0;
-  while (t < triangles.Count()) {
-    const TTriangle& first = triangles[t];
-    // Walk on while the next triangle continues this fan and it is not closed.
-    while (triangles[t].P3 != first.P2 && t + 1 < triangles.Count() &&
-           triangles[t + 1].P1 == first.P1 && triangles[t + 1].P2 == triangles[t].P3)
-      ++t;
-    ++polygons;
-    ++t;
-  }
-  return polygons;
+  return static_cast<int32_t>(triangles.FanPolygons().size());
 }
 
 std::vector<TResultBall> BallsUsed(const TRefBalls* balls, const TTriangles& triangles) {

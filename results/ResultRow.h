@@ -24,9 +24,7 @@ struct TResultRow {
   std::vector<TResultBall> Balls;  // ascending by number
 };
 
-// The polygons whose fans the triangle list holds. A fan is a run of
-// triangles around one centre, each starting at the vertex where the one
-// before ended, until it returns to its first vertex.
+// The polygons whose fans the triangle list holds.
 int32_t CountPolygons(const TTriangles& triangles);
 
 // The accepted balls the triangles are scaled by, each once.

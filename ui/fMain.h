@@ -59,6 +59,9 @@ class TfMain : public QMainWindow {
   int32_t OrigWidth = 0;              // picture size as loaded, before halving
   int32_t OrigHeight = 0;
   CTImage EdgeImage, MagImage;
+  // The picture as opened (loaded and halved), never marked: what every
+  // detection run reads, while the marks go into Image1's picture.
+  TBitmap OpenedPicture;
   std::string FPicturePath;           // the shown picture's file, empty before the first
   std::vector<TResultRow> FResults;   // one row per successful area command
 
@@ -86,6 +89,7 @@ class TfMain : public QMainWindow {
 
   // Commands
   void OpenPicture(const std::string& path);  // throws; changes nothing then
+  void StartNewMeasurement();
   void PrepareTools();
   void ToggleTools();
   void SaveToolsPosition();

@@ -82,13 +82,9 @@ void CheckMemory(QSize size, QImage::Format decoded) {
   if (pixels * (decodedBits / 8 + 4 + 3) > PictureMemoryLimit()) throw EOutOfMemory();
 }
 
-// 24 bits per pixel. Alpha is dropped and the colour kept, as the bitmap
-// decoder does; a premultiplied picture is first unpremultiplied.
+// 24 bits per pixel. Qt drops alpha and keeps the colour, even under full
+// transparency, as the bitmap decoder does.
 QImage To24Bits(QImage image) {
-  if (image.hasAlphaChannel()) {
-    image.convertTo(QImage::Format_ARGB32);
-    image.reinterpretAsFormat(QImage::Format_RGB32);
-  }
   image.convertTo(QImage::Format_BGR888);
   if (image.isNull()) throw EOutOfMemory();
   return image;

@@ -73,13 +73,13 @@ std::optional<TPictureFormat> SniffFormat(const QString& name) {
                             reason.toStdString());
 }
 
-// The decoded picture, its 24-bit copy and an intermediate without
-// premultiplied alpha must fit in the memory a picture may take.
+// The decoded picture and its 24-bit copy must fit in the memory a picture
+// may take.
 void CheckMemory(QSize size, QImage::Format decoded) {
   if (!size.isValid()) return;  // the reader's own allocation limit guards it
   const int decodedBits = decoded == QImage::Format_Invalid ? 64 : QImage::toPixelFormat(decoded).bitsPerPixel();
   const uint64_t pixels = static_cast<uint64_t>(size.width()) * static_cast<uint64_t>(size.height());
-  if (pixels * (decodedBits / 8 + 4 + 3) > PictureMemoryLimit()) throw EOutOfMemory();
+  if (pixels * decodedBits / 8 + pixels * 3 > PictureMemoryLimit()) throw EOutOfMemory();
 }
 
 // 24 bits per pixel. Qt drops alpha and keeps the colour, even under full

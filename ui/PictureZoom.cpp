@@ -19,7 +19,9 @@ constexpr int kWheelStep = 120;  // one notch of a mouse wheel, in eighths of a 
 
 TPictureZoom::TPictureZoom(QScrollArea& area, TPictureView& view)
     : QObject(&area), FArea(area), FView(view) {
+  // Over the picture the view gets the wheel first, around it the viewport.
   FArea.viewport()->installEventFilter(this);
+  FView.installEventFilter(this);
 }
 
 double TPictureZoom::NextStep(double zoom, int direction) {
@@ -69,7 +71,8 @@ bool TPictureZoom::eventFilter(QObject* watched, QEvent* event) {
   auto* wheel = static_cast<QWheelEvent*>(event);
   if (!(wheel->modifiers() & Qt::ControlModifier)) return false;  // plain wheel: scroll
   FWheelDelta += wheel->angleDelta().y();
-  const QPoint anchor = wheel->position().toPoint();
+  QPoint anchor = wheel->position().toPoint();
+  if (watched == &FView) anchor = FView.mapTo(FArea.viewport(), anchor);
   for (; FWheelDelta >= kWheelStep; FWheelDelta -= kWheelStep)
     ZoomAt(NextStep(FView.Zoom(), +1), anchor);
   for (; FWheelDelta <= -kWheelStep; FWheelDelta += kWheelStep)

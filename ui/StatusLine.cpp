@@ -13,10 +13,9 @@ QString AcceptedBallsText(int accepted) {
 QString NextStepHint(const TWorkflowState& state) {
   if (state.RunInProgress) return QStringLiteral("Referenzkugelerkennung läuft …");
   if (!state.PictureOpen) return QStringLiteral("Bild öffnen (Strg+O)");
-  // A closed polygon is measured next, unless the user has begun another.
-  if (state.Marking && (state.PolyCount > 0 || !state.AreaReady))
-    return QStringLiteral("Eckpunkte mit Linksklick setzen, Rechtsklick schließt das Polygon");
   if (state.AreaReady) return QStringLiteral("Durchmesser prüfen, dann Flächenermittlung");
+  if (state.Marking)
+    return QStringLiteral("Eckpunkte mit Linksklick setzen, Rechtsklick schließt das Polygon");
   if (!state.Detected) return QStringLiteral("Referenzkugelerkennung ausführen");
   // Without a ball there is nothing to measure with, so no further step.
   if (state.AcceptedBalls == 0) return AcceptedBallsText(0);

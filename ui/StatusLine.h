@@ -13,7 +13,6 @@ struct TWorkflowState {
   bool Detected = false;    // a detection run ended since the picture was opened
   int AcceptedBalls = 0;    // of that run
   bool Marking = false;
-  int PolyCount = 0;        // vertices of the polygon being marked
   bool AreaReady = false;   // a polygon is closed and the area can be computed
 };
 

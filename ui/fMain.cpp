@@ -192,7 +192,6 @@ void TfMain::UpdateStatus() {
   if (FBalls)
     for (int i = 0; i < FBalls->Count(); ++i) workflow.AcceptedBalls += FBalls->Items(i).IsBall ? 1 : 0;
   workflow.Marking = FPolygonMarking.FMarking;
-  workflow.PolyCount = FPolygonMarking.PolyCount;
   workflow.AreaReady = State.AreaCalcEnabled;
   StatusLine->ShowHint(workflow);
 }
@@ -247,6 +246,8 @@ void TfMain::PrepareTools() {
   }
   FTriangles = std::make_unique<TTriangles>();
   ToggleTools();
+  // Once shown, the palette's frame is known where the platform tells it.
+  if (FTools) FTools->move(PlaceOnScreens(FTools->frameGeometry(), ScreenRects()));
 }
 
 void TfMain::ToggleTools() {

@@ -223,6 +223,37 @@ TEST(CliArguments, BadPictureGivesOneLineNamingFileAndReason) {
   }
 }
 
+TEST(CliArguments, PhotoFormatsReportAsTheBitmapDoes) {
+  const QImage picture(BallsPicture(), "BMP");
+  ASSERT_FALSE(picture.isNull());
+  // The report without its timing: every matched object.
+  auto objects = [](const std::string& out) { return out.substr(out.find('\n')); };
+  const TCliResult bmp = RunCli({"detect", BallsPicture()});
+  ASSERT_EQ(bmp.Exit, 0) << bmp.Err;
+  for (const char* format : {"png", "tiff"}) {
+    SCOPED_TRACE(format);
+    const QString path = Temp(std::string("balls.") + format);
+    ASSERT_TRUE(picture.save(path, format));
+    const TCliResult r = RunCli({"detect", path});
+    ASSERT_EQ(r.Exit, 0) << r.Err;
+    EXPECT_EQ(objects(r.Out), objects(bmp.Out));
+    EXPECT_EQ(r.Out.substr(0, 11), "800 | 600 |");
+  }
+  // A damaged photo: one line naming the file, the format and the reader's reason.
+  QFile whole(Temp("balls.png"));
+  ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+  QFile cut(Temp("cut.png"));
+  ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+  cut.write(whole.read(whole.size() / 3));
+  cut.close();
+  const TCliResult r = RunCli({"detect", Temp("cut.png")});
+  EXPECT_EQ(r.Exit, 1);
+  EXPECT_EQ(LineCount(r.Err), 1) << r.Err;
+  EXPECT_NE(r.Err.find(Temp("cut.png").toStdString() + ": Das PNG-Bild kann nicht gelesen werden: "),
+            std::string::npos)
+      << r.Err;
+}
+
 // ---------------------------------------------------------------- detect
 
 TEST(CliDetect, TextReportListsMatchedObjects) {

@@ -101,11 +101,12 @@ TCommand ParseCommandLine(const std::vector<std::string>& args) {
 
 std::string UsageText() {
   return "Usage:\n"
-         "  korvella-cli detect PICTURE.bmp [--json] [--save-accu FILE.bmp] [--save-edge FILE.bmp]\n"
+         "  korvella-cli detect PICTURE [--json] [--save-accu FILE.bmp] [--save-edge FILE.bmp]\n"
          "                      [--save-marked FILE.bmp] [--save-chart N FILE.bmp]\n"
-         "  korvella-cli area PICTURE.bmp --polygon \"X,Y X,Y ...\" [--diameter D]\n"
+         "  korvella-cli area PICTURE --polygon \"X,Y X,Y ...\" [--diameter D]\n"
          "                    [--diameters ROW=D,ROW=D ...] [--unit U] [--json]\n"
          "\n"
+         "PICTURE is a BMP, PNG, JPEG, TIFF or WebP file (a camera's orientation is applied).\n"
          "detect opens and halves the picture, finds the reference balls and prints the\n"
          "report line and every matched object (chart N belongs to object N).\n"
          "area also closes the polygon (pixels of the halved picture) into a fan of\n"

@@ -182,7 +182,8 @@ TEST(CliArguments, WrongArgumentsShowUsageWithCodeTwo) {
   EXPECT_FALSE(QFile::exists(Temp("a.bmp")));
   const TCliResult help = RunCli({"--help"});
   EXPECT_EQ(help.Exit, 0);
-  EXPECT_NE(help.Out.find("korvella-cli detect PICTURE.bmp"), std::string::npos);
+  EXPECT_NE(help.Out.find("korvella-cli detect PICTURE "), std::string::npos);
+  EXPECT_NE(help.Out.find("PICTURE is a BMP, PNG, JPEG, TIFF or WebP file"), std::string::npos);
   EXPECT_TRUE(help.Err.empty());
 }
 

@@ -470,6 +470,17 @@ TEST_F(TUiTest, MainWindowFrameIsRememberedInItsOwnSection) {
   Start();
   EXPECT_EQ(Main->frameGeometry(), frame);
   EXPECT_EQ(Tools->pos(), QPoint(5, 6));
+
+  // Maximized: the flag is stored and the frame from before is kept for later.
+  Main->showMaximized();
+  QCoreApplication::processEvents();
+  Main->close();
+  const std::string maximized = ReadText(IniFilePath());
+  EXPECT_NE(maximized.find("Width=" + std::to_string(frame.width()) + "\n"), std::string::npos) << maximized;
+  EXPECT_NE(maximized.find("Maximized=1\n"), std::string::npos) << maximized;
+  Stop();
+  Start();
+  EXPECT_TRUE(Main->isMaximized());
 }
 
 TEST_F(TUiTest, StoredPositionsOffEveryScreenAreBroughtBack) {

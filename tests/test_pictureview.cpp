@@ -28,13 +28,22 @@ void RandomPicture(TBitmap& picture) {
   picture.Assign(image);
 }
 
+TSyntheticScene Scene(int width, int height, std::vector<TSyntheticBall> balls) {
+  TSyntheticScene scene;
+  scene.Width = width;
+  scene.Height = height;
+  scene.Balls = std::move(balls);
+  scene.Seed = 3;
+  return scene;
+}
+
 }  // namespace
 
 class TZoomTest : public TUiTest {
  protected:
   void StartWithPicture() {
     Start();
-    Open(WriteScene("scene.bmp", TSyntheticScene{800, 600, {{200, 200, 30}}, 3}));
+    Open(WriteScene("scene.bmp", Scene(800, 600, {{200, 200, 30}})));
     ASSERT_TRUE(Errors.empty());
   }
 
@@ -245,7 +254,7 @@ TEST_F(TZoomTest, ZoomWorksOnThePictureOfTheImagePageOnly) {
   Start();
   for (QAction* a : {Main->mnZoomIn, Main->mnZoomOut, Main->mnZoom100, Main->mnZoomFit})
     EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();  // no picture yet
-  Open(WriteScene("scene.bmp", TSyntheticScene{100, 80, {}, 3}));
+  Open(WriteScene("scene.bmp", Scene(100, 80, {})));
   for (QAction* a : {Main->mnZoomIn, Main->mnZoomOut, Main->mnZoom100, Main->mnZoomFit})
     EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
   Main->PageControl1->setCurrentIndex(1);

@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <algorithm>
 
-#include "ui/Utils.h"
+#include "settings/Utils.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include "ui/PictureZoom.h"
 #include "ui/StatusLine.h"
 #include "ui/Tools.h"
-#include "ui/Utils.h"
+#include "settings/Utils.h"
 #include "ui/WindowObserver.h"
 #include "ui/WindowPlacement.h"
 

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <cmath>
@@ -253,6 +254,38 @@ TEST(CliArguments, PhotoFormatsReportAsTheBitmapDoes) {
   EXPECT_NE(r.Err.find(Temp("cut.png").toStdString() + ": Das PNG-Bild kann nicht gelesen werden: "),
             std::string::npos)
       << r.Err;
+}
+
+// On a machine without Qt's extra image readers a TIFF cannot be read, and
+// the message says why: the program copied beside a qt.conf whose plugins
+// folder has every reader but TIFF's.
+TEST(CliArguments, MissingImageReaderIsNamed) {
+  const QString folder = Temp("without-tiff");
+  const QDir plugins(QLibraryInfo::path(QLibraryInfo::PluginsPath));
+  ASSERT_TRUE(QDir().mkpath(folder + "/plugins/imageformats"));
+  ASSERT_TRUE(QFile::link(plugins.filePath("platforms"), folder + "/plugins/platforms"));
+  for (const QString& reader : QDir(plugins.filePath("imageformats")).entryList(QDir::Files))
+    if (!reader.contains("tiff")) {
+      ASSERT_TRUE(QFile::link(plugins.filePath("imageformats/" + reader), folder + "/plugins/imageformats/" + reader));
+    }
+  QFile conf(folder + "/qt.conf");
+  ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+  conf.write("[Paths]\nPlugins = " + (folder + "/plugins").toUtf8() + "\n");
+  conf.close();
+  const QString program = folder + "/korvella-cli";
+  ASSERT_TRUE(QFile::copy(CliPath(), program));
+
+  const QString tiff = Temp("scene.tif");
+  ASSERT_TRUE(QImage(BallsPicture(), "BMP").save(tiff, "tiff"));
+  const TCliResult r = RunCli({"detect", tiff}, program);
+  EXPECT_EQ(r.Exit, 1);
+  EXPECT_EQ(LineCount(r.Err), 1) << r.Err;
+  EXPECT_NE(r.Err.find("Das TIFF-Bild kann nicht gelesen werden: das Qt-Modul für TIFF-Bilder ist nicht "
+                       "installiert (Paket qt6-image-formats-plugins)"),
+            std::string::npos)
+      << r.Err;
+  // The bitmap needs no reader of Qt's.
+  EXPECT_EQ(RunCli({"detect", BallsPicture()}, program).Exit, 0);
 }
 
 // ---------------------------------------------------------------- detect

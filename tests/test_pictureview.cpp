@@ -4,6 +4,7 @@
 // keep the picture point they zoom about in place.
 #include <QApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QScrollBar>
@@ -140,6 +141,24 @@ TEST_F(TZoomTest, EnlargedPixelsStaySharpSquares) {
       far += std::abs(qRed(half.pixel(x, y)) - mean / 4) > 2;
     }
   EXPECT_EQ(far, 0);
+}
+
+TEST_F(TZoomTest, OverlayIsPaintedOverThePictureNeverIntoIt) {
+  Start();
+  RandomPicture(Main->Image1->Picture());
+  const QImage before = Main->Image1->Picture().Image().copy();
+  Main->Image1->SetZoom(3.0);
+  // A mark on picture pixel (10, 20), drawn where the view shows that pixel.
+  Main->Image1->Overlay = [view = Main->Image1](QPainter& painter) {
+    painter.fillRect(QRectF(view->PictureToWidget(QPointF(10, 20)), QSizeF(3, 3)), Qt::magenta);
+  };
+  Main->Image1->Repaint();
+  const QImage shown = Main->Image1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(shown.pixel(30, 60), qRgb(255, 0, 255));
+  EXPECT_EQ(shown.pixel(32, 62), qRgb(255, 0, 255));
+  EXPECT_EQ(shown.pixel(33, 63), before.pixel(11, 21));
+  EXPECT_EQ(Main->Image1->Picture().Image(), before);
+  Main->Image1->Overlay = nullptr;
 }
 
 TEST_F(TZoomTest, CommandsStepTheZoomAboutTheCentre) {

@@ -46,7 +46,8 @@ std::optional<TPictureFormat> FormatOf(const QByteArray& head) {
   if (BytesAt(head, 0, "RIFF") && BytesAt(head, 8, "WEBP")) return TPictureFormat{"WebP", "webp"};
   // Pictures a user may well pick, which deserve a better answer than
   // "no bitmap".
-  if (BytesAt(head, 0, "GIF87a") || BytesAt(head, 0, "GIF89a")) return TPictureFormat{"GIF", nullptr};
+  if (BytesAt(head, 0, "GIF87a") || BytesAt(head, 0, "GIF89a"))
+    return TPictureFormat{"GIF", nullptr};
   if (IsoBrand(head, {"avif", "avis"})) return TPictureFormat{"AVIF", nullptr};
   if (IsoBrand(head, {"heic", "heix", "hevc", "hevx", "heim", "heis", "mif1", "msf1"}))
     return TPictureFormat{"HEIF", nullptr};
@@ -69,16 +70,18 @@ std::optional<TPictureFormat> SniffFormat(const QString& name) {
 }
 
 [[noreturn]] void CannotRead(const TPictureFormat& format, const QString& reason) {
-  throw EPictureFormatError(std::string("Das ") + format.Name + "-Bild kann nicht gelesen werden: " +
-                            reason.toStdString());
+  throw EPictureFormatError(std::string("Das ") + format.Name +
+                            "-Bild kann nicht gelesen werden: " + reason.toStdString());
 }
 
 // The decoded picture and its 24-bit copy must fit in the memory a picture
 // may take.
 void CheckMemory(QSize size, QImage::Format decoded) {
   if (!size.isValid()) return;  // the reader's own allocation limit guards it
-  const int decodedBits = decoded == QImage::Format_Invalid ? 64 : QImage::toPixelFormat(decoded).bitsPerPixel();
-  const uint64_t pixels = static_cast<uint64_t>(size.width()) * static_cast<uint64_t>(size.height());
+  const int decodedBits =
+      decoded == QImage::Format_Invalid ? 64 : QImage::toPixelFormat(decoded).bitsPerPixel();
+  const uint64_t pixels =
+      static_cast<uint64_t>(size.width()) * static_cast<uint64_t>(size.height());
   if (pixels * decodedBits / 8 + pixels * 3 > PictureMemoryLimit()) throw EOutOfMemory();
 }
 
@@ -116,7 +119,8 @@ void LoadPictureFile(const std::string& path, TBitmap& bitmap) {
     return;
   }
   if (!format->QtFormat)
-    throw EPictureFormatError(std::string("Das Bildformat ") + format->Name +
-                              " wird nicht unterstützt (lesbar sind BMP, PNG, JPEG, TIFF und WebP)");
+    throw EPictureFormatError(
+        std::string("Das Bildformat ") + format->Name +
+        " wird nicht unterstützt (lesbar sind BMP, PNG, JPEG, TIFF und WebP)");
   bitmap.Assign(ReadWithQt(name, *format));
 }

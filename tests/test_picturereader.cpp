@@ -59,9 +59,8 @@ void Detect(const std::string& path, TDetected& run) {
   LoadPictureFile(path, run.Picture);
   const int width = run.Picture.Width(), height = run.Picture.Height();
   HalveBitmap(run.Picture);
-  TDetectionTargets targets{run.Picture, run.Accu,  run.Edge,      run.Votes,
-                            500,         415,       width,         height,
-                            run.EdgeImage, run.MagImage};
+  TDetectionTargets targets{run.Picture, run.Accu, run.Edge, run.Votes,     500,
+                            415,         width,    height,   run.EdgeImage, run.MagImage};
   TSilentObserver observer;
   DetectRefBalls(targets, run.Objects, observer);
 }
@@ -75,15 +74,17 @@ QByteArray JpegWithOrientation(const QImage& stored, uint16_t orientation) {
   QImageWriter writer(&buffer, "jpeg");
   writer.setQuality(100);
   EXPECT_TRUE(writer.write(stored));
-  const QByteArray tiff = QByteArray("II*\0\x08\0\0\0", 8)        // little-endian, IFD at 8
-                          + QByteArray("\x01\0", 2)                 // one entry
+  const QByteArray tiff = QByteArray("II*\0\x08\0\0\0", 8)             // little-endian, IFD at 8
+                          + QByteArray("\x01\0", 2)                    // one entry
                           + QByteArray("\x12\x01\x03\0\x01\0\0\0", 8)  // 0x0112 SHORT x 1
-                          + QByteArray(1, static_cast<char>(orientation)) + QByteArray(3, '\0')
-                          + QByteArray(4, '\0');                    // no next IFD
+                          + QByteArray(1, static_cast<char>(orientation)) + QByteArray(3, '\0') +
+                          QByteArray(4, '\0');  // no next IFD
   const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
   const int length = static_cast<int>(payload.size()) + 2;
   QByteArray app1("\xFF\xE1", 2);
-  app1.append(static_cast<char>(length >> 8)).append(static_cast<char>(length & 0xFF)).append(payload);
+  app1.append(static_cast<char>(length >> 8))
+      .append(static_cast<char>(length & 0xFF))
+      .append(payload);
   return jpeg.left(2) + app1 + jpeg.mid(2);
 }
 
@@ -138,9 +139,11 @@ TEST(LoadPictureFile, EveryPixelLayoutBecomesTheSame24BitPicture) {
   palette.setColorTable(QList<QRgb>(colours.begin(), colours.end()));
   for (int i = 0; i < 4; ++i) palette.setPixel(i % 2, i / 2, static_cast<uint>(i));
   QImage deep(2, 2, QImage::Format_RGBX64);  // 16 bits a channel, each 257 times the byte
-  for (int i = 0; i < 4; ++i) deep.setPixelColor(i % 2, i / 2, QColor(colours[static_cast<size_t>(i)]));
+  for (int i = 0; i < 4; ++i)
+    deep.setPixelColor(i % 2, i / 2, QColor(colours[static_cast<size_t>(i)]));
   QImage grey16(2, 2, QImage::Format_Grayscale16);
-  for (int i = 0; i < 4; ++i) grey16.setPixelColor(i % 2, i / 2, QColor(greys[static_cast<size_t>(i)]));
+  for (int i = 0; i < 4; ++i)
+    grey16.setPixelColor(i % 2, i / 2, QColor(greys[static_cast<size_t>(i)]));
   // Alpha is dropped and the colour kept, transparent pixels included, as the
   // bitmap decoder does with the alpha of a 32-bit bitmap. (Lossless WebP
   // may change the colour under alpha 0, so its picture has none.)
@@ -148,7 +151,8 @@ TEST(LoadPictureFile, EveryPixelLayoutBecomesTheSame24BitPicture) {
     QImage image(2, 2, QImage::Format_ARGB32);
     for (int i = 0; i < 4; ++i)
       image.setPixel(i % 2, i / 2,
-                     (colours[static_cast<size_t>(i)] & 0xFFFFFF) | (uint32_t(alphas[static_cast<size_t>(i)]) << 24));
+                     (colours[static_cast<size_t>(i)] & 0xFFFFFF) |
+                         (uint32_t(alphas[static_cast<size_t>(i)]) << 24));
     return image;
   };
 
@@ -243,7 +247,9 @@ TEST(LoadPictureFile, WhatCannotBeReadSaysWhichFormatAndWhy) {
   WriteBytes(TempPath("cut.png"), png.left(png.size() / 2));
   WriteBytes(TempPath("notes.png"), "These are notes, not a picture.\n");
   WriteBytes(TempPath("anim.gif"), QByteArray("GIF89a\x08\0\x08\0\0\0\0;", 13));
-  WriteBytes(TempPath("phone.heic"), QByteArray("\0\0\0\x18" "ftypheic\0\0\0\0mif1heic", 24));
+  WriteBytes(TempPath("phone.heic"), QByteArray("\0\0\0\x18"
+                                                "ftypheic\0\0\0\0mif1heic",
+                                                24));
   WriteBytes(TempPath("empty.jpg"), QByteArray());
 
   struct Case {
@@ -253,8 +259,12 @@ TEST(LoadPictureFile, WhatCannotBeReadSaysWhichFormatAndWhy) {
   };
   const Case cases[] = {
       {"cut.png", "Das PNG-Bild kann nicht gelesen werden: ", true},
-      {"anim.gif", "Das Bildformat GIF wird nicht unterstützt (lesbar sind BMP, PNG, JPEG, TIFF und WebP)", false},
-      {"phone.heic", "Das Bildformat HEIF wird nicht unterstützt (lesbar sind BMP, PNG, JPEG, TIFF und WebP)", false},
+      {"anim.gif",
+       "Das Bildformat GIF wird nicht unterstützt (lesbar sind BMP, PNG, JPEG, TIFF und WebP)",
+       false},
+      {"phone.heic",
+       "Das Bildformat HEIF wird nicht unterstützt (lesbar sind BMP, PNG, JPEG, TIFF und WebP)",
+       false},
       {"notes.png", "Bitmap ist ungültig", false},
       {"empty.jpg", "Bitmap ist ungültig", false},
   };

@@ -6,9 +6,9 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
-#include <QTabWidget>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QWheelEvent>
 #include <random>
 
@@ -50,7 +50,8 @@ class TZoomTest : public TUiTest {
 
   QWidget* Viewport() const { return Main->ScrollBox1->viewport(); }
   QPoint Scroll() const {
-    return {Main->ScrollBox1->horizontalScrollBar()->value(), Main->ScrollBox1->verticalScrollBar()->value()};
+    return {Main->ScrollBox1->horizontalScrollBar()->value(),
+            Main->ScrollBox1->verticalScrollBar()->value()};
   }
 
   // A left click where the user sees viewport position v; marking records
@@ -86,8 +87,8 @@ TEST_F(TZoomTest, ClicksLandOnThePixelUnderTheMouseAtEveryZoomAndScroll) {
     double zoom;
     QPoint scroll;  // asked for; the scroll range may allow less
   };
-  const Case cases[] = {{3.0, {0, 0}}, {3.0, {517, 233}}, {3.0, {100000, 100000}},
-                        {0.5, {0, 0}}, {1.0, {37, 11}}};
+  const Case cases[] = {
+      {3.0, {0, 0}}, {3.0, {517, 233}}, {3.0, {100000, 100000}}, {0.5, {0, 0}}, {1.0, {37, 11}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.zoom);
     Main->Zoom1->ZoomAt(c.zoom, QPoint(0, 0));
@@ -104,7 +105,8 @@ TEST_F(TZoomTest, ClicksLandOnThePixelUnderTheMouseAtEveryZoomAndScroll) {
     for (const QPoint v : {QPoint(0, 1), QPoint(1, 2), QPoint(2, 2), QPoint(3, 5), QPoint(100, 60),
                            QPoint(149, 149), QPoint(197, 98)}) {
       const QPoint content = Scroll() + v;
-      const TPoint expected{static_cast<int>(content.x() / c.zoom), static_cast<int>(content.y() / c.zoom)};
+      const TPoint expected{static_cast<int>(content.x() / c.zoom),
+                            static_cast<int>(content.y() / c.zoom)};
       const TPoint got = ClickViewport(v);
       EXPECT_EQ(got.X, expected.X) << "at " << v.x() << "," << v.y();
       EXPECT_EQ(got.Y, expected.Y) << "at " << v.x() << "," << v.y();
@@ -164,18 +166,21 @@ TEST_F(TZoomTest, OverlayIsPaintedOverThePictureNeverIntoIt) {
 TEST_F(TZoomTest, CommandsStepTheZoomAboutTheCentre) {
   StartWithPicture();
   const QPoint centre = Viewport()->rect().center();
-  auto pixelAtCentre = [&] { return Main->Image1->PixelAt(Main->Image1->mapFrom(Viewport(), centre)); };
+  auto pixelAtCentre = [&] {
+    return Main->Image1->PixelAt(Main->Image1->mapFrom(Viewport(), centre));
+  };
   auto overflows = [&] {
-    return Main->Image1->width() > Viewport()->width() && Main->Image1->height() > Viewport()->height();
+    return Main->Image1->width() > Viewport()->width() &&
+           Main->Image1->height() > Viewport()->height();
   };
   struct Step {
     QAction* action;
     double zoom;
     const char* text;
   };
-  const Step steps[] = {{Main->mnZoomIn, 1.5, "150 %"},  {Main->mnZoomIn, 2, "200 %"},
-                        {Main->mnZoomIn, 3, "300 %"},    {Main->mnZoomOut, 2, "200 %"},
-                        {Main->mnZoom100, 1, "100 %"},   {Main->mnZoomOut, 2.0 / 3, "67 %"},
+  const Step steps[] = {{Main->mnZoomIn, 1.5, "150 %"}, {Main->mnZoomIn, 2, "200 %"},
+                        {Main->mnZoomIn, 3, "300 %"},   {Main->mnZoomOut, 2, "200 %"},
+                        {Main->mnZoom100, 1, "100 %"},  {Main->mnZoomOut, 2.0 / 3, "67 %"},
                         {Main->mnZoomOut, 0.5, "50 %"}};
   bool checked = false;
   for (const Step& s : steps) {
@@ -209,8 +214,10 @@ TEST_F(TZoomTest, KeysOfTheMenu) {
     QKeyCombination key;
     double zoom;
   };
-  const Key keys[] = {{Qt::CTRL | Qt::Key_Plus, 1.5}, {Qt::CTRL | Qt::Key_Equal, 2},
-                      {Qt::CTRL | Qt::Key_Minus, 1.5}, {Qt::CTRL | Qt::Key_Plus, 2},
+  const Key keys[] = {{Qt::CTRL | Qt::Key_Plus, 1.5},
+                      {Qt::CTRL | Qt::Key_Equal, 2},
+                      {Qt::CTRL | Qt::Key_Minus, 1.5},
+                      {Qt::CTRL | Qt::Key_Plus, 2},
                       {Qt::CTRL | Qt::Key_0, 1}};
   for (const Key& k : keys) {
     QTest::keyClick(Main->Image1, k.key.key(), k.key.keyboardModifiers());
@@ -289,7 +296,8 @@ TEST_F(TZoomTest, StatusBarShowsThePixelUnderTheMouse) {
   Main->ScrollBox1->horizontalScrollBar()->setValue(300);
   const QPoint v(31, 7);
   QTest::mouseMove(Main->Image1, Main->Image1->mapFrom(Viewport(), v));
-  EXPECT_EQ(Main->StatusLine->Pixel->text(), QString("Pixel %1, %2").arg((300 + 31) / 3).arg(7 / 3));
+  EXPECT_EQ(Main->StatusLine->Pixel->text(),
+            QString("Pixel %1, %2").arg((300 + 31) / 3).arg(7 / 3));
   QEvent leave(QEvent::Leave);
   QApplication::sendEvent(Main->Image1, &leave);
   EXPECT_EQ(Main->StatusLine->Pixel->text(), "");

@@ -41,16 +41,21 @@ void TPictureView::SetZoom(double zoom) {
   update();
 }
 
-QPointF TPictureView::WidgetToPicture(QPointF widgetPosition) const { return widgetPosition / FZoom; }
+QPointF TPictureView::WidgetToPicture(QPointF widgetPosition) const {
+  return widgetPosition / FZoom;
+}
 
-QPointF TPictureView::PictureToWidget(QPointF picturePosition) const { return picturePosition * FZoom; }
+QPointF TPictureView::PictureToWidget(QPointF picturePosition) const {
+  return picturePosition * FZoom;
+}
 
 QPoint TPictureView::PixelAt(QPointF widgetPosition) const {
   const QPointF p = WidgetToPicture(widgetPosition);
   // The scaled size is rounded up, so the last widget column may lie past the
   // last pixel.
-  return QPoint(std::clamp(static_cast<int>(std::floor(p.x())), 0, std::max(FPicture.Width() - 1, 0)),
-                std::clamp(static_cast<int>(std::floor(p.y())), 0, std::max(FPicture.Height() - 1, 0)));
+  return QPoint(
+      std::clamp(static_cast<int>(std::floor(p.x())), 0, std::max(FPicture.Width() - 1, 0)),
+      std::clamp(static_cast<int>(std::floor(p.y())), 0, std::max(FPicture.Height() - 1, 0)));
 }
 
 void TPictureView::paintEvent(QPaintEvent* event) {
@@ -65,10 +70,9 @@ void TPictureView::paintEvent(QPaintEvent* event) {
 // so that thin marks do not drop out.
 void TPictureView::DrawPicture(QPainter& painter, const QRect& exposed) const {
   const QImage& image = FPicture.Image();
-  const QPointF first = WidgetToPicture(exposed.topLeft());
-  const QPointF last = WidgetToPicture(exposed.bottomRight() + QPoint(1, 1));
-  const QRect source = QRect(QPoint(static_cast<int>(std::floor(first.x())), static_cast<int>(std::floor(first.y()))),
-                             QPoint(static_cast<int>(std::ceil(last.x())) - 1, static_cast<int>(std::ceil(last.y())) - 1))
+  const QRect source = QRectF(WidgetToPicture(exposed.topLeft()),
+                              WidgetToPicture(exposed.bottomRight() + QPoint(1, 1)))
+                           .toAlignedRect()
                            .intersected(image.rect());
   if (source.isEmpty()) return;
   painter.save();

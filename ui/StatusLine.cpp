@@ -19,19 +19,19 @@ QString NextStepHint(const TWorkflowState& state) {
   if (!state.Detected) return QStringLiteral("Referenzkugelerkennung ausführen");
   // Without a ball there is nothing to measure with, so no further step.
   if (state.AcceptedBalls == 0) return AcceptedBallsText(0);
-  return AcceptedBallsText(state.AcceptedBalls) + QStringLiteral(" – Flächenmarkierung einschalten");
+  return AcceptedBallsText(state.AcceptedBalls) +
+         QStringLiteral(" – Flächenmarkierung einschalten");
 }
 
 QString ZoomText(double zoom) {
   return QStringLiteral("%1 %").arg(static_cast<int>(std::lround(zoom * 100)));
 }
 
-TStatusLine::TStatusLine(QStatusBar& bar)
-    : Hint(new QLabel), Pixel(new QLabel), Zoom(new QLabel) {
-  Hint->setTextInteractionFlags(Qt::TextSelectableByMouse);
+TStatusLine::TStatusLine(QStatusBar& bar) : Hint(new QLabel), Pixel(new QLabel), Zoom(new QLabel) {
   // Wide enough for "Pixel 99999, 99999", so the bar does not jump while the
   // mouse moves.
-  Pixel->setMinimumWidth(Pixel->fontMetrics().horizontalAdvance(QStringLiteral("Pixel 99999, 99999")));
+  Pixel->setMinimumWidth(
+      Pixel->fontMetrics().horizontalAdvance(QStringLiteral("Pixel 99999, 99999")));
   Zoom->setMinimumWidth(Zoom->fontMetrics().horizontalAdvance(QStringLiteral("1600 %")));
   Zoom->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   bar.addWidget(Hint, 1);
@@ -42,7 +42,9 @@ TStatusLine::TStatusLine(QStatusBar& bar)
 
 void TStatusLine::ShowHint(const TWorkflowState& state) { Hint->setText(NextStepHint(state)); }
 
-void TStatusLine::ShowPixel(int x, int y) { Pixel->setText(QStringLiteral("Pixel %1, %2").arg(x).arg(y)); }
+void TStatusLine::ShowPixel(int x, int y) {
+  Pixel->setText(QStringLiteral("Pixel %1, %2").arg(x).arg(y));
+}
 
 void TStatusLine::ClearPixel() { Pixel->clear(); }
 

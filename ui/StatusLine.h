@@ -10,10 +10,10 @@ class QStatusBar;
 struct TWorkflowState {
   bool PictureOpen = false;
   bool RunInProgress = false;
-  bool Detected = false;    // a detection run ended since the picture was opened
-  int AcceptedBalls = 0;    // of that run
+  bool Detected = false;  // a detection run ended since the picture was opened
+  int AcceptedBalls = 0;  // of that run
   bool Marking = false;
-  bool AreaReady = false;   // a polygon is closed and the area can be computed
+  bool AreaReady = false;  // a polygon is closed and the area can be computed
 };
 
 QString NextStepHint(const TWorkflowState& state);

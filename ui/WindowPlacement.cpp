@@ -48,7 +48,8 @@ std::optional<QRect> StoredWindowFrame() {
               ReadIniInteger(kSection, "Width", 0), ReadIniInteger(kSection, "Height", 0));
   if (frame.width() < kMinSide || frame.height() < kMinSide) return std::nullopt;
   const QList<QRect> screens = ScreenRects();
-  if (!screens.isEmpty()) frame.setSize(frame.size().boundedTo(MostOverlapped(frame, screens).size()));
+  if (!screens.isEmpty())
+    frame.setSize(frame.size().boundedTo(MostOverlapped(frame, screens).size()));
   frame.moveTopLeft(PlaceOnScreens(frame, screens));
   return frame;
 }

@@ -97,20 +97,23 @@ void TfMain::CreateViewMenu() {
   mnView = menuBar()->addMenu(QStringLiteral("Ansicht"));
   mnZoomIn = mnView->addAction(QStringLiteral("Vergrößern"), Zoom1, &TPictureZoom::ZoomIn);
   // Ctrl++ needs Shift on many keyboards; Ctrl+= is the same key without it.
-  mnZoomIn->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+  mnZoomIn->setShortcuts(
+      {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
   mnZoomOut = mnView->addAction(QStringLiteral("Verkleinern"), Zoom1, &TPictureZoom::ZoomOut);
   mnZoomOut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
   mnZoom100 = mnView->addAction(QStringLiteral("Originalgröße (100 %)"), Zoom1,
                                 &TPictureZoom::ZoomToActualSize);
   mnZoom100->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
-  mnZoomFit = mnView->addAction(QStringLiteral("An Fenster anpassen"), Zoom1, &TPictureZoom::FitToWindow);
+  mnZoomFit =
+      mnView->addAction(QStringLiteral("An Fenster anpassen"), Zoom1, &TPictureZoom::FitToWindow);
 }
 
 void TfMain::CreateStatusBar() {
   StatusLine = std::make_unique<TStatusLine>(*statusBar());
   connect(Image1, &TPictureView::pointerMoved, this, &TfMain::Image1PointerMoved);
   connect(Image1, &TPictureView::pointerLeft, this, &TfMain::Image1PointerLeft);
-  connect(Zoom1, &TPictureZoom::zoomChanged, this, [this](double zoom) { StatusLine->ShowZoom(zoom); });
+  connect(Zoom1, &TPictureZoom::zoomChanged, this,
+          [this](double zoom) { StatusLine->ShowZoom(zoom); });
   // The zoom commands work on the "Image" page only.
   connect(PageControl1, &QTabWidget::currentChanged, this, &TfMain::updateActions);
 }
@@ -190,7 +193,8 @@ void TfMain::UpdateStatus() {
   workflow.RunInProgress = State.RunInProgress;
   workflow.Detected = State.Detected;
   if (FBalls)
-    for (int i = 0; i < FBalls->Count(); ++i) workflow.AcceptedBalls += FBalls->Items(i).IsBall ? 1 : 0;
+    for (int i = 0; i < FBalls->Count(); ++i)
+      workflow.AcceptedBalls += FBalls->Items(i).IsBall ? 1 : 0;
   workflow.Marking = FPolygonMarking.FMarking;
   workflow.AreaReady = State.AreaCalcEnabled;
   StatusLine->ShowHint(workflow);
@@ -218,7 +222,9 @@ void TfMain::moveEvent(QMoveEvent* event) {
 // once the window is shown, so the client area is fitted when it is known.
 void TfMain::FitOuterSize() {
   const QWindow* window = windowHandle();
-  if (FOuterSizeFitted || !window || window->frameMargins().isNull()) return;
+  // A window restored maximized is fitted when it first comes back to its
+  // normal size.
+  if (FOuterSizeFitted || !window || window->frameMargins().isNull() || isMaximized()) return;
   FOuterSizeFitted = true;
   const QMargins frame = window->frameMargins();
   resize(FOuterSize.width() - frame.left() - frame.right(),
@@ -242,7 +248,8 @@ void TfMain::PrepareTools() {
     const int left = ReadIniInteger("Tools", "Left", 0);
     const int top = ReadIniInteger("Tools", "Top", 0);
     // A position stored on a screen that is gone is brought back onto one.
-    FTools->move(PlaceOnScreens(QRect(QPoint(left, top), FTools->frameGeometry().size()), ScreenRects()));
+    const QRect stored(QPoint(left, top), FTools->frameGeometry().size());
+    FTools->move(PlaceOnScreens(stored, ScreenRects()));
   }
   FTriangles = std::make_unique<TTriangles>();
   ToggleTools();

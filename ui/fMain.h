@@ -56,6 +56,9 @@ class TfMain : public QMainWindow {
   int32_t OrigWidth = 0;              // picture size as loaded, before halving
   int32_t OrigHeight = 0;
   CTImage EdgeImage, MagImage;
+  // The picture as opened (loaded and halved), never marked: what every
+  // detection run reads, while the marks go into Image1's picture.
+  TBitmap OpenedPicture;
 
   // What the availability of the commands and the palette's optional parts
   // follow; updateActions() turns it into enabled and visible states.
@@ -82,6 +85,7 @@ class TfMain : public QMainWindow {
 
   // Commands
   void OpenPicture(const std::string& path);  // throws; changes nothing then
+  void StartNewMeasurement();
   void PrepareTools();
   void ToggleTools();
   void SaveToolsPosition();

@@ -52,14 +52,14 @@ TEST_F(TMarkingUiTest, LiveOutlineFollowsTheCursorAndStaysOutOfThePixels) {
   ClickPicture(Qt::LeftButton, 20, 30);
   ClickPicture(Qt::LeftButton, 100, 30);
   const QImage marked = Main->Image1->Picture().Image().copy();
-  MoveCursor(100, 120);
-  ASSERT_EQ(Main->MarkingOverlay->Cursor(), (TPoint{100, 120}));
+  MoveCursor(100, 70);
+  ASSERT_EQ(Main->MarkingOverlay->Cursor(), (TPoint{100, 70}));
 
   // The edge so far (row 30), the edge to the cursor (column 100) and,
   // dashed, the closing edge; none of it in the picture's pixels.
   const QImage shown = Shown();
   EXPECT_TRUE(Yellow(shown.pixel(60, 30)));
-  EXPECT_TRUE(Yellow(shown.pixel(100, 75)));
+  EXPECT_TRUE(Yellow(shown.pixel(100, 50)));
   EXPECT_FALSE(Yellow(Pixels().pixel(60, 30)));
   EXPECT_EQ(Main->Image1->Picture().Image(), marked);
 
@@ -68,18 +68,18 @@ TEST_F(TMarkingUiTest, LiveOutlineFollowsTheCursorAndStaysOutOfThePixels) {
   QApplication::sendEvent(Main->Image1, &leave);
   EXPECT_FALSE(Main->MarkingOverlay->Cursor());
   EXPECT_TRUE(Yellow(Shown().pixel(60, 30)));
-  EXPECT_FALSE(Yellow(Shown().pixel(100, 75)));
+  EXPECT_FALSE(Yellow(Shown().pixel(100, 50)));
 
   // Closed, or with marking switched off, no polygon is being marked and
   // nothing is drawn over the picture.
-  MoveCursor(100, 120);
-  ClickPicture(Qt::RightButton, 100, 120);
-  MoveCursor(100, 121);
+  MoveCursor(100, 70);
+  ClickPicture(Qt::RightButton, 100, 70);
+  MoveCursor(100, 71);
   EXPECT_EQ(Shown(), Pixels());
-  ClickPicture(Qt::LeftButton, 100, 120);  // extends the closed polygon: shown again
+  ClickPicture(Qt::LeftButton, 100, 70);  // extends the closed polygon: shown again
   EXPECT_TRUE(Yellow(Shown().pixel(60, 30)));
   Click(Tools->sbAreaSelect);
-  MoveCursor(100, 120);
+  MoveCursor(100, 70);
   EXPECT_EQ(Shown(), Pixels());
   EXPECT_TRUE(Errors.empty());
 }
@@ -134,4 +134,19 @@ TEST_F(TMarkingUiTest, ANewPictureForgetsTheMarksOfTheOldOne) {
   Key(Qt::Key_Backspace);
   EXPECT_EQ(Main->Image1->Picture().Image(), opened);
   EXPECT_FALSE(Main->mnRemoveVertex->isEnabled());
+}
+
+TEST_F(TMarkingUiTest, OutlineFollowsTheZoom) {
+  StartMarking();
+  ClickPicture(Qt::LeftButton, 20, 30);
+  Main->Image1->SetZoom(3);
+  // Widget (300, 90) is picture pixel (100, 30) at 300 %.
+  MoveCursor(300, 90);
+  ASSERT_EQ(Main->MarkingOverlay->Cursor(), (TPoint{100, 30}));
+  // The edge through the pixel centres of row 30 runs along widget row 91,
+  // not row 30 where it lies unzoomed.
+  const QImage shown = Shown();
+  EXPECT_TRUE(Yellow(shown.pixel(180, 91)));
+  EXPECT_FALSE(Yellow(shown.pixel(180, 30)));
+  EXPECT_FALSE(Yellow(Pixels().pixel(60, 30)));
 }

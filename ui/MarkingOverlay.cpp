@@ -1,10 +1,7 @@
 #include "ui/MarkingOverlay.h"
 
-#include <QEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPolygonF>
-#include <cmath>
 
 #include "ui/PictureView.h"
 
@@ -30,9 +27,9 @@ void StrokeLine(QPainter& painter, const QPolygonF& line, Qt::PenStyle style) {
 
 TMarkingOverlay::TMarkingOverlay(TPictureView& view, const TPolygonMarking& marking)
     : QObject(&view), FView(view), FMarking(marking) {
-  view.setMouseTracking(true);
-  view.installEventFilter(this);
   view.Overlay = [this](QPainter& painter) { Paint(painter); };
+  connect(&view, &TPictureView::pointerMoved, this, [this](int x, int y) { FollowCursor(TPoint{x, y}); });
+  connect(&view, &TPictureView::pointerLeft, this, [this] { FollowCursor(std::nullopt); });
 }
 
 void TMarkingOverlay::Paint(QPainter& painter) const {
@@ -42,6 +39,8 @@ void TMarkingOverlay::Paint(QPainter& painter) const {
   for (size_t i = 0; i < count && i < FMarking.PolyPoints.size(); ++i)
     outline << At(FMarking.PolyPoints[i]);
   painter.save();
+  // Picture coordinates at the view's zoom.
+  painter.scale(FView.Zoom(), FView.Zoom());
   painter.setRenderHint(QPainter::Antialiasing, true);
   if (FCursor) {
     // The edge the next click adds, and dashed, the edge that closes the polygon.
@@ -52,18 +51,8 @@ void TMarkingOverlay::Paint(QPainter& painter) const {
   painter.restore();
 }
 
-bool TMarkingOverlay::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != &FView) return false;
+void TMarkingOverlay::FollowCursor(std::optional<TPoint> cursor) {
   const bool wasShown = Shown() && FCursor;
-  if (event->type() == QEvent::MouseMove) {
-    const QPointF position = static_cast<QMouseEvent*>(event)->position();
-    FCursor = TPoint{static_cast<int32_t>(std::floor(position.x())),
-                     static_cast<int32_t>(std::floor(position.y()))};
-  } else if (event->type() == QEvent::Leave) {
-    FCursor.reset();
-  } else {
-    return false;
-  }
+  FCursor = cursor;
   if (wasShown || Shown()) FView.update();
-  return false;
 }

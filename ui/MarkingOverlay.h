@@ -22,14 +22,12 @@ class TMarkingOverlay : public QObject {
   // The picture pixel under the cursor while it is over the picture.
   std::optional<TPoint> Cursor() const { return FCursor; }
 
-  // In picture coordinates; edges run through the centres of the vertex
+  // Over the view at its zoom; edges run through the centres of the vertex
   // pixels, as the outline of the closed polygon will.
   void Paint(QPainter& painter) const;
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
+  void FollowCursor(std::optional<TPoint> cursor);
   // A polygon is being marked from its first vertex until it is closed or
   // marking is switched; a closed polygon shows its own outline in the
   // picture, which the overlay would hide.

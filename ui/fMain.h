@@ -19,6 +19,8 @@
 
 class QAction;
 class QMenu;
+class TPictureZoom;
+class TStatusLine;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
@@ -38,6 +40,9 @@ class TfMain : public QMainWindow {
   QMenu* File = nullptr;
   QAction *Open1 = nullptr, *Path1 = nullptr, *Save1 = nullptr, *SaveAccu1 = nullptr,
           *SaveEdge1 = nullptr, *SaveVote1 = nullptr, *mnTools = nullptr, *Close1 = nullptr;
+  // "Ansicht": the zoom of the "Image" page
+  QMenu* mnView = nullptr;
+  QAction *mnZoomIn = nullptr, *mnZoomOut = nullptr, *mnZoom100 = nullptr, *mnZoomFit = nullptr;
   QTabWidget* PageControl1 = nullptr;
   QScrollArea *ScrollBox1 = nullptr, *ScrollBox2 = nullptr, *ScrollBox3 = nullptr;
   TPictureView *Image1 = nullptr, *Image2 = nullptr, *Image3 = nullptr, *Image4 = nullptr;
@@ -49,6 +54,8 @@ class TfMain : public QMainWindow {
           *mnCopyResults = nullptr, *mnSaveResults = nullptr;
   TResultsDock* Results = nullptr;
   TMarkingOverlay* MarkingOverlay = nullptr;
+  TPictureZoom* Zoom1 = nullptr;  // zoom of Image1
+  std::unique_ptr<TStatusLine> StatusLine;
 
   // Data
   bool FToolsVisible = false;
@@ -73,6 +80,7 @@ class TfMain : public QMainWindow {
     bool BallTableShown = false;
     bool AreaLabelsShown = false;
     bool CloseRequested = false;   // a close arrived during a run
+    bool Detected = false;         // a run ended since the picture was opened
   } State;
   void updateActions();
 
@@ -121,6 +129,8 @@ class TfMain : public QMainWindow {
   void Button1Click();
   void Button2Click();
   void Image1MouseDown(Qt::MouseButton button, int x, int y);
+  void Image1PointerMoved(int x, int y);
+  void Image1PointerLeft();
 
  protected:
   void showEvent(QShowEvent* event) override;   // FormShow
@@ -130,10 +140,15 @@ class TfMain : public QMainWindow {
 
  private:
   void CreateMenu();
+  void CreateViewMenu();
   void CreatePages();
+  void CreateStatusBar();
+  void UpdateStatus();
+  void RestoreWindowFrame();
   void FitOuterSize();
   std::string AskOpenFileName();
-  void CreateEditAndResultsMenus();
+  void CreateEditMenu();
+  void CreateResultsMenu();
   std::string AskSaveFileName(const TFileDialogRequest& request);
   TFileDialogRequest SaveRequest(const std::string& suggestedName, const std::string& filter,
                                  const std::string& defaultSuffix) const;
@@ -143,4 +158,5 @@ class TfMain : public QMainWindow {
   TfTools* FTools = nullptr;
   bool FPrepared = false;
   bool FOuterSizeFitted = false;
+  QSize FOuterSize;  // the outer size the window is fitted to once it has a frame
 };

@@ -54,7 +54,8 @@ void TPolygonMarking::AddVertex(int32_t X, int32_t Y, TBitmap& picture) {
   if (X >= 0 && Y >= 0 && X <= picture.Width() && Y <= picture.Height()) {
     mark.Drawn = true;
     const std::array<TPoint, 4> covered = MarkPixels(mark.Vertex);
-    for (size_t i = 0; i < covered.size(); ++i) mark.Covered[i] = canvas.GetPixel(covered[i].X, covered[i].Y);
+    for (size_t i = 0; i < covered.size(); ++i)
+      mark.Covered[i] = canvas.GetPixel(covered[i].X, covered[i].Y);
     canvas.FrameRect(X - 1, Y - 1, X + 1, Y + 1);
   }
   FMarks.push_back(mark);

@@ -48,7 +48,8 @@ std::vector<TResultBall> BallsUsed(const TRefBalls* balls, const TTriangles& tri
 TResultRow MakeResultRow(const std::string& picturePath, const std::string& when,
                          const TRefBalls* balls, const TTriangles& triangles,
                          const std::string& lengthUnit) {
-  return TResultRow{FileNameOf(picturePath), when,          triangles.TotalArea(), lengthUnit,
+  return TResultRow{FileNameOf(picturePath),  when,
+                    triangles.TotalArea(),    lengthUnit,
                     CountPolygons(triangles), BallsUsed(balls, triangles)};
 }
 

@@ -9,8 +9,8 @@
 #include "measurement/Triangles.h"
 
 struct TResultBall {
-  int32_t Number = 0;        // row of the ball table, label of the ball
-  double RealDiameter = 0;   // in the length unit
+  int32_t Number = 0;       // row of the ball table, label of the ball
+  double RealDiameter = 0;  // in the length unit
   double PixelDiameter = 0;
   friend bool operator==(const TResultBall&, const TResultBall&) = default;
 };

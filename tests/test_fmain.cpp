@@ -397,7 +397,8 @@ TEST_F(TUiTest, SavePictureAndVoteChartByTheNamesExtension) {
     DialogAnswer = Folder + "/" + c.typed;
     c.action->trigger();
     ASSERT_EQ(Dialogs.size(), 1u);
-    EXPECT_EQ(Dialogs[0].Folder, QFileInfo(QString::fromStdString(Folder + "/pics")).absoluteFilePath().toStdString());
+    EXPECT_EQ(Dialogs[0].Folder,
+              QFileInfo(QString::fromStdString(Folder + "/pics")).absoluteFilePath().toStdString());
     EXPECT_EQ(Dialogs[0].SuggestedName, c.offered);
     EXPECT_TRUE(Dialogs[0].ConfirmReplace);
     EXPECT_EQ(Dialogs[0].DefaultSuffix, "png");
@@ -425,7 +426,8 @@ TEST_F(TUiTest, SavePictureAndVoteChartByTheNamesExtension) {
   Main->SaveAccu1->trigger();
   ASSERT_EQ(Dialogs.size(), 1u);
   EXPECT_FALSE(Dialogs[0].ConfirmReplace);
-  EXPECT_EQ(Dialogs[0].Folder, QFileInfo(QString::fromStdString(Folder + "/pics")).absoluteFilePath().toStdString());
+  EXPECT_EQ(Dialogs[0].Folder,
+            QFileInfo(QString::fromStdString(Folder + "/pics")).absoluteFilePath().toStdString());
 }
 
 // The menus after "File": taking vertices back and the results table.
@@ -454,7 +456,8 @@ TEST_F(TUiTest, EditAndResultsMenus) {
   EXPECT_EQ(Main->mnEdit->title(), "Bearbeiten");
   EXPECT_EQ(Main->mnResults->title(), "Ergebnisse");
   // Nothing to take back, copy or save yet; the table is hidden until its first row.
-  for (QAction* action : {Main->mnRemoveVertex, Main->mnDropPolygon, Main->mnCopyResults, Main->mnSaveResults})
+  for (QAction* action :
+       {Main->mnRemoveVertex, Main->mnDropPolygon, Main->mnCopyResults, Main->mnSaveResults})
     EXPECT_FALSE(action->isEnabled());
   EXPECT_FALSE(Main->Results->isVisible());
   Main->mnShowResults->trigger();

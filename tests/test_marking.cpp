@@ -356,7 +356,8 @@ class TakingBack : public Marking {
     Marking::SetUp();
     for (int y = 0; y < 40; ++y)
       for (int x = 0; x < 40; ++x)
-        Picture.Canvas().SetPixel(x, y, TColor{static_cast<uint8_t>(6 * x), static_cast<uint8_t>(6 * y), 77});
+        Picture.Canvas().SetPixel(
+            x, y, TColor{static_cast<uint8_t>(6 * x), static_cast<uint8_t>(6 * y), 77});
     Original = Picture.Image().copy();
     M.ToggleAreaMarking();
   }
@@ -384,7 +385,8 @@ TEST_F(TakingBack, LastVertexFirstEachPuttingBackWhatItsMarkCovered) {
 
   // Vertices on the picture's edge or beyond it have marks partly or wholly
   // outside; taking them back touches nothing else.
-  for (const TPoint p : {TPoint{0, 0}, TPoint{40, 40}, TPoint{-5, 50}, TPoint{INT32_MIN, INT32_MAX}})
+  for (const TPoint p :
+       {TPoint{0, 0}, TPoint{40, 40}, TPoint{-5, 50}, TPoint{INT32_MIN, INT32_MAX}})
     Click(TMouseButton::mbLeft, p.X, p.Y);
   EXPECT_EQ(M.DropPolygon(Picture), 4);
   EXPECT_EQ(Picture.Image(), Original);

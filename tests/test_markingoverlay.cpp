@@ -33,8 +33,12 @@ class TMarkingUiTest : public TUiTest {
     Main->activateWindow();
   }
   // What the picture control shows: its pixels with the overlay on top.
-  QImage Shown() const { return Main->Image1->grab().toImage().convertToFormat(QImage::Format_RGB32); }
-  QImage Pixels() const { return Main->Image1->Picture().Image().convertToFormat(QImage::Format_RGB32); }
+  QImage Shown() const {
+    return Main->Image1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  }
+  QImage Pixels() const {
+    return Main->Image1->Picture().Image().convertToFormat(QImage::Format_RGB32);
+  }
   void MoveCursor(int x, int y) {
     QMouseEvent move(QEvent::MouseMove, QPointF(x, y), Main->Image1->mapToGlobal(QPointF(x, y)),
                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);

@@ -13,9 +13,9 @@ TEST(PictureSaveName, AddsPngOnlyWhenTheFileNameHasNoExtension) {
     const char* typed;
     const char* saved;
   } cases[] = {
-      {"/a/shot", "/a/shot.png"},       {"/a/shot.bmp", "/a/shot.bmp"},
-      {"/a/shot.PNG", "/a/shot.PNG"},   {"/a.v2/shot", "/a.v2/shot.png"},
-      {"/a/shot.", "/a/shot.png"},      {"/a/shot.jpg", "/a/shot.jpg"},
+      {"/a/shot", "/a/shot.png"},     {"/a/shot.bmp", "/a/shot.bmp"},
+      {"/a/shot.PNG", "/a/shot.PNG"}, {"/a.v2/shot", "/a.v2/shot.png"},
+      {"/a/shot.", "/a/shot.png"},    {"/a/shot.jpg", "/a/shot.jpg"},
   };
   for (const auto& c : cases) EXPECT_EQ(PictureSaveName(c.typed), c.saved) << c.typed;
 }
@@ -25,7 +25,8 @@ TEST(SavePictureByExtension, WritesBmpOrPngWithTheSamePixels) {
   picture.SetSize(7, 5);
   for (int y = 0; y < 5; ++y)
     for (int x = 0; x < 7; ++x)
-      picture.Canvas().SetPixel(x, y, TColor{static_cast<uint8_t>(30 * x), static_cast<uint8_t>(40 * y), 9});
+      picture.Canvas().SetPixel(
+          x, y, TColor{static_cast<uint8_t>(30 * x), static_cast<uint8_t>(40 * y), 9});
   const struct {
     const char* name;
     QByteArray magic;
@@ -51,9 +52,11 @@ TEST(SavePictureByExtension, RefusesWhatItCannotWriteAndLeavesNoFile) {
     std::string message;
   } cases[] = {
       {&picture, dir + "/p.jpg",
-       "Bilder werden als BMP (.bmp) oder PNG (.png) gespeichert; " + dir + "/p.jpg hat keine dieser Endungen."},
+       "Bilder werden als BMP (.bmp) oder PNG (.png) gespeichert; " + dir +
+           "/p.jpg hat keine dieser Endungen."},
       {&empty, dir + "/empty.png", "Es gibt hier noch kein Bild zum Speichern."},
-      {&picture, dir + "/missing/p.png", "Datei " + dir + "/missing/p.png kann nicht erstellt werden"},
+      {&picture, dir + "/missing/p.png",
+       "Datei " + dir + "/missing/p.png kann nicht erstellt werden"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);

@@ -15,7 +15,8 @@
 namespace {
 
 // Closes each polygon with a right click, as the window does.
-TTriangles Fans(const std::vector<std::vector<TPoint>>& polygons, const TRefBalls* balls = nullptr) {
+TTriangles Fans(const std::vector<std::vector<TPoint>>& polygons,
+                const TRefBalls* balls = nullptr) {
   TBitmap picture;
   picture.SetSize(50, 50);
   TTriangles triangles;
@@ -24,7 +25,8 @@ TTriangles Fans(const std::vector<std::vector<TPoint>>& polygons, const TRefBall
     // Marking switched on, or off and on again: a polygon of its own.
     marking.ToggleAreaMarking();
     if (!marking.FMarking) marking.ToggleAreaMarking();
-    for (const TPoint& p : polygon) marking.Image1MouseDown(TMouseButton::mbLeft, p.X, p.Y, picture, triangles, balls);
+    for (const TPoint& p : polygon)
+      marking.Image1MouseDown(TMouseButton::mbLeft, p.X, p.Y, picture, triangles, balls);
     marking.Image1MouseDown(TMouseButton::mbRight, 0, 0, picture, triangles, balls);
   }
   return triangles;
@@ -58,7 +60,12 @@ class Separator : public ::testing::Test {
 };
 
 TResultRow SampleRow() {
-  return {"Wiese, Süd.bmp", "2026-12-17 04:30:00", 625.0 / 441.0, "mm", 2, {{1, 5, 42}, {3, 6.5, 40.125}}};
+  return {"Wiese, Süd.bmp",
+          "2026-12-17 04:30:00",
+          625.0 / 441.0,
+          "mm",
+          2,
+          {{1, 5, 42}, {3, 6.5, 40.125}}};
 }
 
 std::string ReadFile(const std::string& path) {
@@ -93,7 +100,8 @@ TEST(BallsUsed, AcceptedBallsOfTheTrianglesOnceEachInTableOrder) {
   EXPECT_EQ(BallsUsed(&balls, triangles), (std::vector<TResultBall>{{1, 6.5, 40}, {3, 5, 42}}));
   EXPECT_TRUE(BallsUsed(nullptr, triangles).empty());
 
-  const TResultRow row = MakeResultRow("/photos/leaf.bmp", "2026-12-17 05:00:00", &balls, triangles, "cm");
+  const TResultRow row =
+      MakeResultRow("/photos/leaf.bmp", "2026-12-17 05:00:00", &balls, triangles, "cm");
   EXPECT_EQ(row.Picture, "leaf.bmp");
   EXPECT_EQ(row.When, "2026-12-17 05:00:00");
   EXPECT_EQ(row.LengthUnit, "cm");
@@ -108,8 +116,9 @@ TEST_F(Separator, TextsFollowTheRequestedDecimalSeparator) {
   for (const char decimal : {',', '.'}) {
     const std::string d(1, decimal);
     EXPECT_EQ(ResultFields(SampleRow(), decimal),
-              (std::vector<std::string>{"Wiese, Süd.bmp", "2026-12-17 04:30:00", "1" + d + "4172", "qmm", "2",
-                                        "Kugel 1: 5 mm = 42 px; Kugel 3: 6" + d + "5 mm = 40" + d + "13 px"}));
+              (std::vector<std::string>{
+                  "Wiese, Süd.bmp", "2026-12-17 04:30:00", "1" + d + "4172", "qmm", "2",
+                  "Kugel 1: 5 mm = 42 px; Kugel 3: 6" + d + "5 mm = 40" + d + "13 px"}));
   }
 }
 
@@ -135,11 +144,13 @@ TEST_F(Separator, CsvFileInGermanAndOtherLocales) {
   } cases[] = {
       {',',
        "Bild;Datum/Zeit;Fläche;Einheit;Polygone;Kugeln\r\n"
-       "Wiese, Süd.bmp;2026-12-17 04:30:00;1,4172;qmm;2;\"Kugel 1: 5 mm = 42 px; Kugel 3: 6,5 mm = 40,13 px\"\r\n"
+       "Wiese, Süd.bmp;2026-12-17 04:30:00;1,4172;qmm;2;\"Kugel 1: 5 mm = 42 px; Kugel 3: 6,5 mm = "
+       "40,13 px\"\r\n"
        "\"sagt \"\"hallo\"\".bmp\";2026-12-17 04:30:00;1,4172;qmm;2;Kugel 1: 5 mm = 42 px\r\n"},
       {'.',
        "Bild,Datum/Zeit,Fläche,Einheit,Polygone,Kugeln\r\n"
-       "\"Wiese, Süd.bmp\",2026-12-17 04:30:00,1.4172,qmm,2,Kugel 1: 5 mm = 42 px; Kugel 3: 6.5 mm = 40.13 px\r\n"
+       "\"Wiese, Süd.bmp\",2026-12-17 04:30:00,1.4172,qmm,2,Kugel 1: 5 mm = 42 px; Kugel 3: 6.5 mm "
+       "= 40.13 px\r\n"
        "\"sagt \"\"hallo\"\".bmp\",2026-12-17 04:30:00,1.4172,qmm,2,Kugel 1: 5 mm = 42 px\r\n"},
   };
   const std::string path = TestTempDir() + "/results.csv";

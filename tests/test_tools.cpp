@@ -587,10 +587,10 @@ TEST_F(TPaletteTest, BallTableNumbersAreFixedAndRowsTellTheirBall) {
   for (int i = 0; i < Main->FBalls->Count(); ++i) {
     SCOPED_TRACE(i);
     const TRefBall& ball = (*Main->FBalls)[i];
-    const std::string tip =
-        ball.IsBall ? "Mittelpunkt (" + IntToStr(ball.X) + ", " + IntToStr(ball.Y) + "), Durchmesser " +
-                          FormatFloat("#0.##", ball.PixelDiameter) + " Pixel"
-                    : "nicht akzeptiert";
+    const std::string tip = ball.IsBall ? "Mittelpunkt (" + IntToStr(ball.X) + ", " +
+                                              IntToStr(ball.Y) + "), Durchmesser " +
+                                              FormatFloat("#0.##", ball.PixelDiameter) + " Pixel"
+                                        : "nicht akzeptiert";
     rejected += !ball.IsBall;
     for (int column = 0; column < 2; ++column) {
       const QTableWidgetItem* cell = Tools->sgBalls->item(i, column);
@@ -633,7 +633,8 @@ TEST_F(TPaletteTest, AreaResultsAreCollectedCopiedAndSaved) {
   EXPECT_EQ(first.Polygons, 1);
   EXPECT_EQ(first.LengthUnit, "mm");
   EXPECT_FALSE(first.Balls.empty());
-  EXPECT_TRUE(QDateTime::fromString(QString::fromStdString(first.When), "yyyy-MM-dd HH:mm:ss").isValid());
+  EXPECT_TRUE(
+      QDateTime::fromString(QString::fromStdString(first.When), "yyyy-MM-dd HH:mm:ss").isValid());
   EXPECT_EQ(Main->Results->Table->item(1, 2)->text(), "40000,0000");
 
   // Ctrl+C copies the selected row, or every row when none is selected.
@@ -658,12 +659,14 @@ TEST_F(TPaletteTest, AreaResultsAreCollectedCopiedAndSaved) {
     DialogAnswer = Folder + (decimal == ',' ? "/ergebnisse" : "/results");
     Main->mnSaveResults->trigger();
     ASSERT_EQ(Dialogs.size(), 1u);
-    EXPECT_EQ(Dialogs[0].Folder, QFileInfo(QString::fromStdString(Folder)).absoluteFilePath().toStdString());
+    EXPECT_EQ(Dialogs[0].Folder,
+              QFileInfo(QString::fromStdString(Folder)).absoluteFilePath().toStdString());
     EXPECT_TRUE(Dialogs[0].ConfirmReplace);
     std::ifstream in(DialogAnswer + ".csv", std::ios::binary);
     const std::string csv(std::istreambuf_iterator<char>(in), {});
     EXPECT_EQ(csv, "\xEF\xBB\xBF" + ResultsCsv(Main->FResults, CsvStyleForLocale()));
-    EXPECT_NE(csv.find(decimal == ',' ? ";40000,0000;qmm;1;" : ",40000.0000,qmm,1,"), std::string::npos);
+    EXPECT_NE(csv.find(decimal == ',' ? ";40000,0000;qmm;1;" : ",40000.0000,qmm,1,"),
+              std::string::npos);
   }
   EXPECT_EQ(Errors.size(), 1u);
   SetDecimalSeparator(saved);

@@ -35,7 +35,8 @@ std::string AskFileName(QWidget* parent, const TFileDialogRequest& request) {
     });
   }
   if (!request.Folder.empty()) dialog.setDirectory(QString::fromStdString(request.Folder));
-  if (!request.SuggestedName.empty()) dialog.selectFile(QString::fromStdString(request.SuggestedName));
+  if (!request.SuggestedName.empty())
+    dialog.selectFile(QString::fromStdString(request.SuggestedName));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   return QDir::toNativeSeparators(dialog.selectedFiles().first()).toStdString();
 }

@@ -9,11 +9,11 @@ class QWidget;
 
 struct TFileDialogRequest {
   bool Save = true;
-  std::string Folder;         // where the dialog starts; empty: the platform's choice
-  std::string SuggestedName;  // the file name offered, may be empty
-  std::string Filter;         // "Name (*.x);;Name (*.y)"; the first one is chosen
-  std::string DefaultSuffix;  // the chosen filter's extension replaces it when it names one
-  bool ConfirmReplace = true; // ask before an existing file is replaced
+  std::string Folder;          // where the dialog starts; empty: the platform's choice
+  std::string SuggestedName;   // the file name offered, may be empty
+  std::string Filter;          // "Name (*.x);;Name (*.y)"; the first one is chosen
+  std::string DefaultSuffix;   // the chosen filter's extension replaces it when it names one
+  bool ConfirmReplace = true;  // ask before an existing file is replaced
 };
 
 // The chosen file's full path, or an empty text for a cancelled dialog.

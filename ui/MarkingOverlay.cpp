@@ -28,7 +28,9 @@ void StrokeLine(QPainter& painter, const QPolygonF& line, Qt::PenStyle style) {
 TMarkingOverlay::TMarkingOverlay(TPictureView& view, const TPolygonMarking& marking)
     : QObject(&view), FView(view), FMarking(marking) {
   view.Overlay = [this](QPainter& painter) { Paint(painter); };
-  connect(&view, &TPictureView::pointerMoved, this, [this](int x, int y) { FollowCursor(TPoint{x, y}); });
+  connect(&view, &TPictureView::pointerMoved, this, [this](int x, int y) {
+    FollowCursor(TPoint{x, y});
+  });
   connect(&view, &TPictureView::pointerLeft, this, [this] { FollowCursor(std::nullopt); });
 }
 

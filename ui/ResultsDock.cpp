@@ -57,7 +57,8 @@ void TResultsDock::Refresh() {
 
 std::vector<TResultRow> TResultsDock::RowsToCopy() const {
   std::set<int> selected;
-  for (const QModelIndex& index : Table->selectionModel()->selectedRows()) selected.insert(index.row());
+  for (const QModelIndex& index : Table->selectionModel()->selectedRows())
+    selected.insert(index.row());
   if (selected.empty()) return FRows;
   std::vector<TResultRow> rows;
   for (const int row : selected)

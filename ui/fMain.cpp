@@ -106,7 +106,8 @@ void TfMain::CreateEditMenu() {
   mnEdit = menuBar()->addMenu(QStringLiteral("Bearbeiten"));
   mnRemoveVertex = mnEdit->addAction(QStringLiteral("Letzten Eckpunkt entfernen"), this,
                                      &TfMain::mnRemoveVertexClick);
-  mnRemoveVertex->setShortcuts({QKeySequence(Qt::Key_Backspace), QKeySequence(Qt::CTRL | Qt::Key_Z)});
+  mnRemoveVertex->setShortcuts(
+      {QKeySequence(Qt::Key_Backspace), QKeySequence(Qt::CTRL | Qt::Key_Z)});
   mnDropPolygon = mnEdit->addAction(QStringLiteral("Polygon verwerfen"), this,
                                     &TfMain::mnDropPolygonClick);
   mnDropPolygon->setShortcut(QKeySequence(Qt::Key_Escape));

@@ -1,9 +1,12 @@
 #pragma once
-// The two commands of korvella-cli. Each returns the text for standard output
-// and throws ECliInput for input it cannot work with.
+// The commands of korvella-cli. They throw ECliInput for input they cannot
+// work with.
 #include <string>
 
 #include "cli/Options.h"
 
-std::string RunDetectCommand(const TDetectOptions& options);
+// Writes its results to standard output (and errors of single pictures of
+// many to standard error) as they come; returns the exit code.
+int RunDetectCommand(const TDetectOptions& options);
+// Returns the text for standard output.
 std::string RunAreaCommand(const TAreaOptions& options);

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <sstream>
 
+#include "cli/PictureList.h"
 #include "platform/NumberText.h"
 
 namespace {
@@ -25,6 +26,7 @@ struct TGrammar {
   TDetectOptions DetectOptions;
   TAreaOptions AreaOptions;
   std::vector<std::string> Chart;  // N FILE.bmp
+  std::string Jobs;
   std::string Diameter, Unit;
 
   TGrammar() {
@@ -32,8 +34,15 @@ struct TGrammar {
     App.set_help_flag();  // --help is answered before parsing, whatever else is given
     Detect = App.add_subcommand("detect", "open and halve the picture, find the reference balls, print the report "
                                           "line and every matched object (chart N belongs to object N)");
-    Detect->add_option("PICTURE", DetectOptions.Picture, "bitmap file")->required()->type_name("PICTURE.bmp");
-    Detect->add_flag("--json", DetectOptions.Json, "one JSON object instead of the text report");
+    Detect->add_option("PICTURE", DetectOptions.Pictures, "bitmap files, and folders standing for the bitmap "
+                                                          "files directly inside them (sorted by name)")
+        ->required()
+        ->type_name("PICTURE.bmp|FOLDER ...");
+    Detect->add_flag("--json", DetectOptions.Json, "one JSON object instead of the text report; with several "
+                                                   "pictures one line per picture (JSON Lines)");
+    Detect->add_option("--csv", DetectOptions.Csv, "also write one row per matched object of every picture")
+        ->type_name("FILE.csv");
+    Detect->add_option("--jobs", Jobs, "pictures run at once (default: one per processor core)")->type_name("N");
     Detect->add_option("--save-accu", DetectOptions.SaveAccu, "save the \"Accu\" page")->type_name("FILE.bmp");
     Detect->add_option("--save-edge", DetectOptions.SaveEdge, "save the \"Edge\" page")->type_name("FILE.bmp");
     Detect->add_option("--save-marked", DetectOptions.SaveMarked, "save the picture with the balls marked")
@@ -60,6 +69,15 @@ struct TGrammar {
     Area->add_flag("--json", AreaOptions.Json, "one JSON object with balls and triangles");
   }
 
+  // Saved pages belong to one picture; many would overwrite each other.
+  void CheckSavesForOnePicture() const {
+    const TDetectOptions& o = DetectOptions;
+    if (!IsBatch(o.Pictures)) return;
+    for (const auto& [name, path] : {std::pair{"--save-accu", o.SaveAccu}, std::pair{"--save-edge", o.SaveEdge},
+                                     std::pair{"--save-marked", o.SaveMarked}, std::pair{"--save-chart", o.SaveChart}})
+      if (!path.empty()) throw ECliUsage(std::string(name) + " needs a single picture file, not several or a folder");
+  }
+
   // Values CLI11 cannot check by itself, then the filled record.
   TCommand Command() {
     if (Detect->parsed()) {
@@ -68,6 +86,9 @@ struct TGrammar {
           throw ECliUsage("--save-chart needs a chart number 0, 1, 2 ..., not '" + Chart[0] + "'");
         DetectOptions.SaveChart = Chart[1];
       }
+      if (Detect->count("--jobs") && (!ParseInt(Jobs, DetectOptions.Jobs) || DetectOptions.Jobs < 1))
+        throw ECliUsage("--jobs needs a number of pictures 1, 2, ..., not '" + Jobs + "'");
+      CheckSavesForOnePicture();
       return DetectOptions;
     }
     if (Area->count("--diameter")) AreaOptions.Diameter = Diameter;
@@ -94,7 +115,8 @@ TCommand ParseCommandLine(const std::vector<std::string>& args) {
 std::string UsageText() {
   return "Usage:\n"
          "  korvella-cli detect PICTURE.bmp [--json] [--save-accu FILE.bmp] [--save-edge FILE.bmp]\n"
-         "                      [--save-marked FILE.bmp] [--save-chart N FILE.bmp]\n"
+         "                      [--save-marked FILE.bmp] [--save-chart N FILE.bmp] [--csv FILE.csv]\n"
+         "  korvella-cli detect PICTURE.bmp|FOLDER ... [--json] [--csv FILE.csv] [--jobs N]\n"
          "  korvella-cli area PICTURE.bmp --polygon \"X,Y X,Y ...\" [--diameter D]\n"
          "                    [--diameters ROW=D,ROW=D ...] [--unit U] [--json]\n"
          "  korvella-cli --help\n";
@@ -121,11 +143,17 @@ std::string HelpText() {
          "Examples:\n"
          "  korvella-cli detect samples/balls.bmp --json\n"
          "  korvella-cli detect photo.bmp --save-marked marked.bmp --save-chart 1 chart1.bmp\n"
+         "  korvella-cli detect tray/*.bmp field-trial/ --json --jobs 4 --csv balls.csv > results.jsonl\n"
          "  korvella-cli area photo.bmp --polygon \"100,100 300,100 300,250 100,250\" --diameter 12 \\\n"
          "                   --diameters 2=24 --unit mm --json\n"
          "\n"
-         "Exit codes: 0 done, 1 input it cannot work with (the reason on standard error),\n"
-         "2 wrong arguments.\n";
+         "Several pictures run in parallel in one process; their results come in the order\n"
+         "given. A picture that fails is reported (an \"error\" line with --json, else on\n"
+         "standard error) and the others go on. Progress is shown on standard error when it\n"
+         "is a terminal.\n"
+         "\n"
+         "Exit codes: 0 done, 1 input it cannot work with (the reason on standard error;\n"
+         "for several pictures: any of them failed), 2 wrong arguments.\n";
 }
 
 std::vector<TPoint> ParsePolygon(const std::string& text) {

@@ -23,8 +23,10 @@ class ECliInput : public std::runtime_error {
 };
 
 struct TDetectOptions {
-  std::string Picture;
+  std::vector<std::string> Pictures;  // picture files and folders, in order given
   bool Json = false;
+  std::string Csv;   // empty: no table written
+  int32_t Jobs = 0;  // pictures run at once; 0: one per processor core
   std::string SaveAccu, SaveEdge, SaveMarked, SaveChart;  // empty: not saved
   int32_t ChartIndex = -1;                                // with SaveChart
 };

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <cmath>
+#include <cstdio>
 #include <span>
 #include <string>
 #include <vector>
@@ -161,7 +162,10 @@ TEST(CliArguments, WrongArgumentsShowUsageWithCodeTwo) {
       {"measure", picture},
       {"detect"},
       {"detect", picture, "--colour"},
-      {"detect", picture, picture},
+      {"detect", picture, picture, "--save-accu", Temp("a.bmp")},
+      {"detect", QString::fromStdString(TestTempDir()), "--save-chart", "1", Temp("a.bmp")},
+      {"detect", picture, "--jobs", "0"},
+      {"detect", picture, "--jobs", "two"},
       {"detect", picture, "--save-accu"},
       {"detect", picture, "--save-chart", "two", Temp("c.bmp")},
       {"detect", picture, "--save-chart", "-1", Temp("c.bmp")},
@@ -201,16 +205,18 @@ TEST(CliArguments, BadPictureGivesOneLineNamingFileAndReason) {
   struct Case {
     QString file;
     std::string reason;
+    bool detect = true;
   };
   const Case cases[] = {{Temp("missing.bmp"), "nicht gefunden"},
                         {Temp("notes.bmp"), "Bitmap ist ungültig"},
                         {Temp("cut.bmp"), "Bitmap ist ungültig"},
-                        {Temp("folder.bmp"), "Bitmap ist ungültig"}};
+                        {Temp("folder.bmp"), "Bitmap ist ungültig", false}};  // detect runs a folder's pictures
   const QString saved = Temp("never.bmp");
   for (const Case& c : cases) {
     for (const QStringList& args :
          {QStringList{"detect", c.file, "--json", "--save-accu", saved, "--save-chart", "1", saved},
           QStringList{"area", c.file, "--polygon", "1,1 9,1 9,9"}}) {
+      if (args[0] == "detect" && !c.detect) continue;
       SCOPED_TRACE(args.join(' ').toStdString());
       const TCliResult r = RunCli(args);
       EXPECT_EQ(r.Exit, 1);
@@ -459,4 +465,180 @@ TEST(CliArea, DiametersInTheSystemsNotation) {
                                 "de_DE.UTF-8");
   EXPECT_EQ(dot.Exit, 1);
   EXPECT_NE(dot.Err.find("diameter '12.5' is not a number (decimal separator ',')"), std::string::npos) << dot.Err;
+}
+
+// ---------------------------------------------------------------- outputs kept
+
+QString SourceFile(const QString& relative) {
+  return QString::fromLocal8Bit(std::getenv("KORVELLA_SOURCE_DIR")) + "/" + relative;
+}
+
+std::string FileText(const QString& path) {
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+  return file.readAll().toStdString();
+}
+
+// The run's milliseconds differ from run to run; everything else must not.
+std::string WithoutDuration(const std::string& text) {
+  static const QRegularExpression json("\"duration_ms\":\\d+,\"report\":\"(\\d+ \\| \\d+) \\| \\d+\"");
+  static const QRegularExpression line("^(\\d+ \\| \\d+) \\| \\d+$", QRegularExpression::MultilineOption);
+  QString t = QString::fromStdString(text);
+  t.replace(json, "\"duration_ms\":0,\"report\":\"\\1 | 0\"");
+  t.replace(line, "\\1 | 0");
+  return t.toStdString();
+}
+
+// Texts the single-picture commands wrote before they took JSON and arguments
+// from libraries, byte for byte.
+TEST(CliOutputs, SinglePictureOutputsStayByteForByte) {
+  const QString square = "100,100 150,100 150,150 100,150";
+  struct Case {
+    QStringList args;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {{"detect", SourceFile("samples/single-ball.bmp"), "--json"}, "tests/data/single-ball.detect.json"},
+      {{"detect", SourceFile("samples/single-ball.bmp")}, "tests/data/single-ball.detect.txt"},
+      {{"area", SourceFile("samples/balls.bmp"), "--polygon", square, "--json"}, "tests/data/balls.area.json"},
+      {{"area", SourceFile("samples/balls.bmp"), "--polygon", square, "--diameter", "7.3"},
+       "tests/data/balls.area.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    const TCliResult r = RunCli(c.args, CliPath(), "C");
+    ASSERT_EQ(r.Exit, 0) << r.Err;
+    EXPECT_EQ(WithoutDuration(r.Out), FileText(SourceFile(c.expected)));
+    EXPECT_TRUE(r.Err.empty()) << r.Err;
+  }
+}
+
+TEST(CliOutputs, HelpListsEveryCommandAndOptionWithExamples) {
+  const TCliResult help = RunCli({"detect", "--help"});
+  EXPECT_EQ(help.Exit, 0);
+  EXPECT_TRUE(help.Err.empty());
+  for (const char* word : {"korvella-cli detect PICTURE.bmp", "korvella-cli area PICTURE.bmp", "FOLDER", "--json",
+                           "--csv", "--jobs", "--save-accu", "--save-edge", "--save-marked", "--save-chart",
+                           "--polygon", "--diameter ", "--diameters", "--unit", "Examples:", "Exit codes:"})
+    EXPECT_NE(help.Out.find(word), std::string::npos) << word;
+  const size_t examples = help.Out.find("Examples:");
+  for (const char* command : {"korvella-cli detect ", "korvella-cli area "})
+    EXPECT_NE(help.Out.find(command, examples), std::string::npos) << command;
+}
+
+// ---------------------------------------------------------------- batch
+
+QString WriteNotes(const QString& path) {
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("These are notes, not a picture.\n");
+  return path;
+}
+
+const QString& SecondPicture() {
+  static const QString path = WritePicture("two-balls.bmp", 300, 200, {{60, 60, 12}, {230, 140, 18}}, {});
+  return path;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (const QString& l : QString::fromStdString(text).split('\n', Qt::SkipEmptyParts)) lines.push_back(l.toStdString());
+  return lines;
+}
+
+std::string FileField(const QString& path) { return "{\"file\":" + QJsonDocument(QJsonArray{path}).toJson(QJsonDocument::Compact).mid(1).chopped(1).toStdString(); }
+
+// Pictures that take different times, a failing one in the middle: every
+// line comes in the order given and carries exactly the single-picture text.
+TEST(CliBatch, JsonLinesInInputOrderWithAFailingPictureInTheMiddle) {
+  const QString notes = WriteNotes(Temp("batch-notes.bmp"));
+  const QStringList pictures = {BallsPicture(), SecondPicture(), notes, SecondPicture(), BallsPicture()};
+  std::vector<std::string> single;
+  for (const QString& p : {BallsPicture(), SecondPicture()})
+    single.push_back(WithoutDuration(RunCli({"detect", p, "--json"}).Out));
+  for (const char* jobs : {"2", "1"}) {
+    SCOPED_TRACE(jobs);
+    const TCliResult r = RunCli(QStringList{"detect"} + pictures + QStringList{"--json", "--jobs", jobs});
+    EXPECT_EQ(r.Exit, 1);
+    EXPECT_TRUE(r.Err.empty()) << r.Err;  // a pipe receives no progress
+    const std::vector<std::string> lines = Lines(r.Out);
+    ASSERT_EQ(lines.size(), 5u) << r.Out;
+    const int expected[] = {0, 1, -1, 1, 0};
+    for (size_t i = 0; i < lines.size(); ++i) {
+      SCOPED_TRACE(lines[i].substr(0, 80));
+      const std::string head = FileField(pictures[static_cast<int>(i)]);
+      ASSERT_EQ(lines[i].rfind(head, 0), 0u);
+      if (expected[i] < 0) {
+        const QJsonObject error = QJsonDocument::fromJson(QByteArray::fromStdString(lines[i])).object();
+        EXPECT_EQ(error.keys().size(), 2);
+        EXPECT_TRUE(error["error"].toString().contains("Bitmap ist ungültig"));
+        continue;
+      }
+      EXPECT_EQ("{" + WithoutDuration(lines[i].substr(head.size() + 1)) + "\n", single[expected[i]]);
+    }
+  }
+}
+
+TEST(CliBatch, FoldersStandForTheirPictureFilesSortedByName) {
+  const QString folder = Temp("tray");
+  QDir().mkpath(folder + "/c.bmp");  // a folder is no picture
+  QFile::copy(SecondPicture(), folder + "/b.bmp");
+  QFile::copy(BallsPicture(), folder + "/a.BMP");
+  WriteNotes(folder + "/notes.txt");
+  const QString empty = Temp("empty-tray");
+  QDir().mkpath(empty);
+
+  const TCliResult json = RunCli({"detect", folder, empty, "--json"});
+  EXPECT_EQ(json.Exit, 1);
+  const std::vector<std::string> lines = Lines(json.Out);
+  ASSERT_EQ(lines.size(), 3u) << json.Out;
+  EXPECT_EQ(lines[0].rfind(FileField(folder + "/a.BMP"), 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1].rfind(FileField(folder + "/b.bmp"), 0), 0u) << lines[1];
+  EXPECT_NE(lines[2].find("\"error\":\"" + empty.toStdString() + ": the folder holds no picture files"),
+            std::string::npos)
+      << lines[2];
+
+  // Text reports under a heading per picture; the failure on standard error.
+  const TCliResult text = RunCli({"detect", empty, folder, "--jobs", "2"});
+  EXPECT_EQ(text.Exit, 1);
+  EXPECT_EQ(LineCount(text.Err), 1) << text.Err;
+  EXPECT_EQ(text.Out.rfind("==> " + (folder + "/a.BMP").toStdString() + " <==\n", 0), 0u) << text.Out;
+  const std::string second = "\n\n==> " + (folder + "/b.bmp").toStdString() + " <==\n";
+  EXPECT_NE(text.Out.find(second), std::string::npos) << text.Out;
+  EXPECT_EQ(WithoutDuration(text.Out.substr(text.Out.find(second) + second.size())),
+            WithoutDuration(RunCli({"detect", SecondPicture()}).Out));
+
+  // A folder that holds pictures only, all fine: exit 0.
+  EXPECT_EQ(RunCli({"detect", folder, "--jobs", "1"}).Exit, 0);
+}
+
+TEST(CliBatch, CsvRowPerMatchedObjectOfEveryPicture) {
+  TInProcessRun expected;
+  RunInProcess(BallsPicture(), expected);
+  const QString csv = Temp("objects.csv");
+  const QString odd = Temp("name, with \"quotes\".bmp");
+  QFile::remove(odd);
+  ASSERT_TRUE(QFile::copy(BallsPicture(), odd));
+  const TCliResult r = RunCli({"detect", BallsPicture(), Temp("missing.bmp"), odd, "--csv", csv});
+  EXPECT_EQ(r.Exit, 1);
+  const std::vector<std::string> rows = Lines(FileText(csv));
+  ASSERT_EQ(rows.size(), 1 + 2 * expected.Objects.size());
+  EXPECT_EQ(rows[0], "file,index,X,Y,diameter,HistWidth,HistMax,accepted");
+  const std::string quoted = "\"" + QString(odd).replace("\"", "\"\"").toStdString() + "\"";
+  for (size_t i = 0; i < expected.Objects.size(); ++i) {
+    const tLabelObs& o = expected.Objects[i];
+    const std::span<const int32_t> votes = expected.Details.RadiusVotes[i];
+    char diameter[40];
+    std::snprintf(diameter, sizeof diameter, "%.17g", o.RMin + o.RMax);
+    const std::string fields = "," + std::to_string(i) + "," + std::to_string(o.X) + "," + std::to_string(o.Y) + "," +
+                               diameter + "," + std::to_string(HistWidth(votes)) + "," +
+                               std::to_string(HistMax(3, 16, votes)) + "," + (o.IsBall ? "yes" : "no");
+    EXPECT_EQ(rows[1 + i], BallsPicture().toStdString() + fields);
+    EXPECT_EQ(rows[1 + expected.Objects.size() + i], quoted + fields);
+  }
+  // A table that cannot be written stops before any picture runs.
+  const TCliResult bad = RunCli({"detect", BallsPicture(), "--json", "--csv", Temp("no such folder/t.csv")});
+  EXPECT_EQ(bad.Exit, 1);
+  EXPECT_TRUE(bad.Out.empty());
+  EXPECT_NE(bad.Err.find("no such folder/t.csv: the table cannot be written"), std::string::npos) << bad.Err;
 }

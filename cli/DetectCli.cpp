@@ -14,6 +14,7 @@
 #include "json/JsonText.h"
 #include "cli/PictureRun.h"
 #include "detection/Statistic.h"
+#include "platform/PlaneCache.h"
 #include "platform/NumberText.h"
 
 namespace {
@@ -196,12 +197,17 @@ size_t JobCount(const TDetectOptions& options) {
 int RunBatch(const TDetectOptions& options, TCsvFile& csv) {
   const std::vector<TPictureEntry> entries = ExpandPictures(options.Pictures);
   const size_t workers = std::min(JobCount(options), entries.size());
-  std::vector<TPictureRun> runs(workers);  // each thread's pictures reuse its planes
+  // Each worker's pictures reuse its pictures and planes.
+  std::vector<TPictureRun> runs(workers);
+  std::vector<TPlaneCache> planes(workers);
   TProgress progress(entries.size());
   bool failed = false, written = false;
   RunInOrder<TPictureOutput>(
       entries.size(), workers,
-      [&](size_t index, size_t worker) { return DetectOneOfMany(options, entries[index], runs[worker]); },
+      [&](size_t index, size_t worker) {
+        const TPlaneCache::TUse use(planes[worker]);
+        return DetectOneOfMany(options, entries[index], runs[worker]);
+      },
       [&](size_t, TPictureOutput& output) {
         progress.Clear();
         failed = failed || !output.Error.empty();

@@ -8,5 +8,8 @@
 // Writes its results to standard output (and errors of single pictures of
 // many to standard error) as they come; returns the exit code.
 int RunDetectCommand(const TDetectOptions& options);
-// Returns the text for standard output.
-std::string RunAreaCommand(const TAreaOptions& options);
+// The polygon's area, or the saved measurements' areas; writes to standard
+// output and returns the exit code.
+int RunAreaCommand(const TAreaOptions& options);
+// The text of one picture's polygon area for standard output.
+std::string AreaOfPolygon(const TAreaOptions& options);

@@ -1,20 +1,15 @@
 // korvella-cli detect: the detection run and what it found.
-#include <algorithm>
 #include <charconv>
-#include <fstream>
 #include <iostream>
-#include <thread>
 #include <cstdio>
 #include <span>
 
 #include "cli/Commands.h"
-#include "cli/OrderedRun.h"
+#include "cli/BatchRun.h"
 #include "cli/PictureList.h"
-#include "cli/Progress.h"
 #include "json/JsonText.h"
 #include "cli/PictureRun.h"
 #include "detection/Statistic.h"
-#include "platform/PlaneCache.h"
 #include "platform/NumberText.h"
 
 namespace {
@@ -103,14 +98,6 @@ TJson JsonReport(const TPictureRun& run) {
   return json;
 }
 
-// "file,index,X,Y,diameter,HistWidth,HistMax,accepted" rows.
-std::string CsvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (const char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return quoted + "\"";
-}
-
 std::string CsvRows(const std::string& file, const TPictureRun& run) {
   std::string rows;
   for (size_t i = 0; i < run.Objects.size(); ++i) {
@@ -123,16 +110,11 @@ std::string CsvRows(const std::string& file, const TPictureRun& run) {
   return rows;
 }
 
-// What one picture adds to standard output and to the table.
-struct TPictureOutput {
-  std::string Text, Csv, Error;
-};
-
-TPictureOutput DetectOne(const TDetectOptions& options, const std::string& path, bool batch, TPictureRun& run) {
+TFileOutput DetectOne(const TDetectOptions& options, const std::string& path, bool batch, TPictureRun& run) {
   OpenPicture(path, run);
   RunDetection(run, options.SaveChart.empty() ? -1 : options.ChartIndex);
   SaveOutputs(options, run);
-  TPictureOutput output;
+  TFileOutput output;
   if (!options.Csv.empty()) output.Csv = CsvRows(path, run);
   if (!options.Json) {
     output.Text = (batch ? "==> " + path + " <==\n" : "") + TextReport(run);
@@ -146,94 +128,28 @@ TPictureOutput DetectOne(const TDetectOptions& options, const std::string& path,
   return output;
 }
 
-// The failure of one picture of many, as the batch reports it.
-TPictureOutput DetectOneOfMany(const TDetectOptions& options, const TPictureEntry& entry, TPictureRun& run) {
-  TPictureOutput output;
-  try {
-    if (!entry.Error.empty()) throw ECliInput(entry.Error);
-    output = DetectOne(options, entry.Path, true, run);
-  } catch (const std::exception& e) {
-    output.Error = e.what();
-  }
-  if (!output.Error.empty() && options.Json)
-    output.Text = JsonText(TJson{{"file", entry.Path}, {"error", output.Error}}) + "\n";
-  return output;
-}
+constexpr const char* kCsvHeading = "file,index,X,Y,diameter,HistWidth,HistMax,accepted";
 
-// The table's file, opened before any picture runs so that a wrong name
-// costs no time.
-class TCsvFile {
- public:
-  explicit TCsvFile(const std::string& path) : FPath(path) {
-    if (path.empty()) return;
-    FStream.open(path, std::ios::binary | std::ios::trunc);
-    FStream << "file,index,X,Y,diameter,HistWidth,HistMax,accepted\n";
-    Check();
-  }
-  void Write(const std::string& rows) {
-    if (FPath.empty()) return;
-    FStream << rows << std::flush;
-    Check();
-  }
-  void Close() {
-    if (FPath.empty()) return;
-    FStream.close();
-    Check();
-  }
-
- private:
-  void Check() {
-    if (!FStream) throw ECliInput(FPath + ": the table cannot be written");
-  }
-  std::string FPath;
-  std::ofstream FStream;
-};
-
-size_t JobCount(const TDetectOptions& options) {
-  if (options.Jobs > 0) return static_cast<size_t>(options.Jobs);
-  return std::max(1u, std::thread::hardware_concurrency());
-}
-
-int RunBatch(const TDetectOptions& options, TCsvFile& csv) {
+int RunMany(const TDetectOptions& options, TCsvFile& csv) {
   const std::vector<TPictureEntry> entries = ExpandPictures(options.Pictures);
-  const size_t workers = std::min(JobCount(options), entries.size());
-  // Each worker's pictures reuse its pictures and planes.
-  std::vector<TPictureRun> runs(workers);
-  std::vector<TPlaneCache> planes(workers);
-  TProgress progress(entries.size());
-  bool failed = false, written = false;
-  RunInOrder<TPictureOutput>(
-      entries.size(), workers,
-      [&](size_t index, size_t worker) {
-        const TPlaneCache::TUse use(planes[worker]);
-        return DetectOneOfMany(options, entries[index], runs[worker]);
-      },
-      [&](size_t, TPictureOutput& output) {
-        progress.Clear();
-        failed = failed || !output.Error.empty();
-        if (!output.Error.empty() && !options.Json) std::cerr << "korvella-cli: " << output.Error << "\n";
-        if (!output.Text.empty()) {
-          // Text reports are set apart by an empty line.
-          std::cout << (options.Json || !written ? "" : "\n") << output.Text << std::flush;
-          written = true;
-        }
-        csv.Write(output.Csv);
-
-      },
-      [&](size_t done) { progress.Show(done); });
-  return failed ? 1 : 0;
+  return RunBatch(
+      entries.size(), options.Jobs, options.Json, csv, [&](size_t index) { return entries[index].Path; },
+      [&](size_t index, TPictureRun& run) {
+        if (!entries[index].Error.empty()) throw ECliInput(entries[index].Error);
+        return DetectOne(options, entries[index].Path, true, run);
+      });
 }
 
 }  // namespace
 
 int RunDetectCommand(const TDetectOptions& options) {
-  TCsvFile csv(options.Csv);
+  TCsvFile csv(options.Csv, kCsvHeading);
   int exitCode = 0;
   if (IsBatch(options.Pictures)) {
-    exitCode = RunBatch(options, csv);
+    exitCode = RunMany(options, csv);
   } else {
     TPictureRun run;
-    const TPictureOutput output = DetectOne(options, options.Pictures.front(), false, run);
+    const TFileOutput output = DetectOne(options, options.Pictures.front(), false, run);
     csv.Write(output.Csv);
     std::cout << output.Text << std::flush;
   }

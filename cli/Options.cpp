@@ -53,9 +53,8 @@ struct TGrammar {
 
     Area = App.add_subcommand("area", "also close the polygon into a fan of triangles and print its area as the "
                                       "palette shows it");
-    Area->add_option("PICTURE", AreaOptions.Picture, "bitmap file")->required()->type_name("PICTURE.bmp");
+    Area->add_option("PICTURE", AreaOptions.Picture, "bitmap file")->type_name("PICTURE.bmp");
     Area->add_option("--polygon", AreaOptions.Polygon, "vertices in pixels of the halved picture")
-        ->required()
         ->type_name("\"X,Y X,Y ...\"");
     Area->add_option("--diameter", Diameter, "real diameter of every accepted ball (default: the "
                                              "\"BallDiameter\" setting)")
@@ -66,7 +65,14 @@ struct TGrammar {
         ->expected(1)
         ->allow_extra_args(false);
     Area->add_option("--unit", Unit, "unit of the result (default: the \"Unit\" setting)")->type_name("U");
-    Area->add_flag("--json", AreaOptions.Json, "one JSON object with balls and triangles");
+    Area->add_flag("--json", AreaOptions.Json, "one JSON object with balls and triangles; with --measurement "
+                                               "one line per file (JSON Lines)");
+    Area->add_option("--measurement", AreaOptions.Measurements,
+                     "recompute measurements saved by the window (\"Messung speichern\")")
+        ->type_name("FILE.json ...")
+        ->expected(1, CLI::detail::expected_max_vector_size);
+    Area->add_option("--csv", AreaOptions.Csv, "with --measurement: also write one row per file")
+        ->type_name("FILE.csv");
   }
 
   // Saved pages belong to one picture; many would overwrite each other.
@@ -76,6 +82,20 @@ struct TGrammar {
     for (const auto& [name, path] : {std::pair{"--save-accu", o.SaveAccu}, std::pair{"--save-edge", o.SaveEdge},
                                      std::pair{"--save-marked", o.SaveMarked}, std::pair{"--save-chart", o.SaveChart}})
       if (!path.empty()) throw ECliUsage(std::string(name) + " needs a single picture file, not several or a folder");
+  }
+
+  // A picture with its polygon, or saved measurements that name both.
+  void CheckAreaSources() const {
+    const TAreaOptions& o = AreaOptions;
+    if (!o.Measurements.empty()) {
+      for (const char* name : {"PICTURE", "--polygon", "--diameter", "--diameters", "--unit"})
+        if (Area->count(name)) throw ECliUsage(std::string(name) + " cannot be used with --measurement: the file names it");
+      if (o.Json && !o.Csv.empty()) throw ECliUsage("--measurement takes --json or --csv, not both");
+      return;
+    }
+    if (!o.Csv.empty()) throw ECliUsage("--csv needs --measurement");
+    if (o.Picture.empty()) throw ECliUsage("no picture file given");
+    if (!Area->count("--polygon")) throw ECliUsage("area needs --polygon \"X,Y X,Y ...\"");
   }
 
   // Values CLI11 cannot check by itself, then the filled record.
@@ -91,6 +111,7 @@ struct TGrammar {
       CheckSavesForOnePicture();
       return DetectOptions;
     }
+    CheckAreaSources();
     if (Area->count("--diameter")) AreaOptions.Diameter = Diameter;
     if (Area->count("--unit")) AreaOptions.Unit = Unit;
     return AreaOptions;
@@ -119,6 +140,7 @@ std::string UsageText() {
          "  korvella-cli detect PICTURE.bmp|FOLDER ... [--json] [--csv FILE.csv] [--jobs N]\n"
          "  korvella-cli area PICTURE.bmp --polygon \"X,Y X,Y ...\" [--diameter D]\n"
          "                    [--diameters ROW=D,ROW=D ...] [--unit U] [--json]\n"
+         "  korvella-cli area --measurement FILE.json ... [--json | --csv FILE.csv]\n"
          "  korvella-cli --help\n";
 }
 
@@ -146,6 +168,7 @@ std::string HelpText() {
          "  korvella-cli detect tray/*.bmp field-trial/ --json --jobs 4 --csv balls.csv > results.jsonl\n"
          "  korvella-cli area photo.bmp --polygon \"100,100 300,100 300,250 100,250\" --diameter 12 \\\n"
          "                   --diameters 2=24 --unit mm --json\n"
+         "  korvella-cli area --measurement tray/*.json --csv areas.csv\n"
          "\n"
          "Several pictures run in parallel in one process; their results come in the order\n"
          "given. A picture that fails is reported (an \"error\" line with --json, else on\n"

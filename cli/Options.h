@@ -38,6 +38,8 @@ struct TAreaOptions {
   std::vector<std::string> Diameters;   // "ROW=D,ROW=D ..." texts, in order given
   std::optional<std::string> Unit;
   bool Json = false;
+  std::vector<std::string> Measurements;  // saved measurements to recompute instead
+  std::string Csv;                        // with Measurements: one row per file
 };
 
 struct THelpRequest {};

@@ -52,8 +52,7 @@ int main(int argc, char** argv) {
   DecimalSeparator();  // read from the locale once, before pictures run on several threads
   try {
     if (std::holds_alternative<TDetectOptions>(command)) return RunDetectCommand(std::get<TDetectOptions>(command));
-    std::cout << RunAreaCommand(std::get<TAreaOptions>(command)) << std::flush;
-    return 0;
+    return RunAreaCommand(std::get<TAreaOptions>(command));
   } catch (const std::exception& e) {
     std::cerr << "korvella-cli: " << e.what() << "\n";
     return 1;

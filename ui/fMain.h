@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "detection/DetectRefBalls.h"
 #include "edges/Matrix.h"
@@ -34,6 +35,7 @@ class TfMain : public QMainWindow {
   QMenu* File = nullptr;
   QAction *Open1 = nullptr, *Path1 = nullptr, *Save1 = nullptr, *SaveAccu1 = nullptr,
           *SaveEdge1 = nullptr, *SaveVote1 = nullptr, *mnTools = nullptr, *Close1 = nullptr;
+  QAction *SaveMeasurement1 = nullptr, *OpenMeasurement1 = nullptr;
   QTabWidget* PageControl1 = nullptr;
   QScrollArea *ScrollBox1 = nullptr, *ScrollBox2 = nullptr, *ScrollBox3 = nullptr;
   TPictureView *Image1 = nullptr, *Image2 = nullptr, *Image3 = nullptr, *Image4 = nullptr;
@@ -49,6 +51,8 @@ class TfMain : public QMainWindow {
   int32_t OrigWidth = 0;              // picture size as loaded, before halving
   int32_t OrigHeight = 0;
   CTImage EdgeImage, MagImage;
+  std::string FPicturePath;  // the opened picture's file
+  std::vector<std::vector<TPoint>> FClosedPolygons;  // vertices of every fan in FTriangles, in order
 
   // What the availability of the commands and the palette's optional parts
   // follow; updateActions() turns it into enabled and visible states.
@@ -81,6 +85,11 @@ class TfMain : public QMainWindow {
   void ToggleAreaMarking();
   void ShowPolygon();
   void CountBlackPixels();
+  // Measurement files. Both throw; a damaged file changes nothing, and a
+  // measurement that does not fit the picture's balls leaves the picture
+  // opened and detected but applies nothing of it.
+  void SaveMeasurement(const std::string& path);
+  void OpenMeasurement(const std::string& path);
 
   // A detection run in progress disables every command; a close asked for
   // during it cancels the run and takes place when the run has ended.
@@ -93,6 +102,8 @@ class TfMain : public QMainWindow {
   void Open1Click();
   void SaveAccu1Click();
   void SaveEdge1Click();
+  void SaveMeasurement1Click();
+  void OpenMeasurement1Click();
   void mnToolsClick();
   void Close1Click();
   void Button1Click();

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -174,6 +175,11 @@ TEST(CliArguments, WrongArgumentsShowUsageWithCodeTwo) {
       {"area", picture, "--polygon"},
       {"area", "--polygon", "1,1 5,1 5,5"},
       {"area", picture, "--polygon", "1,1 5,1 5,5", "--save-accu", Temp("a.bmp")},
+      {"area", picture, "--measurement", Temp("m.json")},
+      {"area", "--measurement", Temp("m.json"), "--polygon", "1,1 5,1 5,5"},
+      {"area", "--measurement", Temp("m.json"), "--json", "--csv", Temp("a.csv")},
+      {"area", picture, "--polygon", "1,1 5,1 5,5", "--csv", Temp("a.csv")},
+      {"area", "--measurement"},
   };
   for (const QStringList& args : cases) {
     SCOPED_TRACE(args.join(' ').toStdString());
@@ -519,7 +525,7 @@ TEST(CliOutputs, HelpListsEveryCommandAndOptionWithExamples) {
   EXPECT_TRUE(help.Err.empty());
   for (const char* word : {"korvella-cli detect PICTURE.bmp", "korvella-cli area PICTURE.bmp", "FOLDER", "--json",
                            "--csv", "--jobs", "--save-accu", "--save-edge", "--save-marked", "--save-chart",
-                           "--polygon", "--diameter ", "--diameters", "--unit", "Examples:", "Exit codes:"})
+                           "--polygon", "--diameter ", "--diameters", "--unit", "--measurement", "Examples:", "Exit codes:"})
     EXPECT_NE(help.Out.find(word), std::string::npos) << word;
   const size_t examples = help.Out.find("Examples:");
   for (const char* command : {"korvella-cli detect ", "korvella-cli area "})
@@ -641,4 +647,58 @@ TEST(CliBatch, CsvRowPerMatchedObjectOfEveryPicture) {
   EXPECT_EQ(bad.Exit, 1);
   EXPECT_TRUE(bad.Out.empty());
   EXPECT_NE(bad.Err.find("no such folder/t.csv: the table cannot be written"), std::string::npos) << bad.Err;
+}
+
+// ---------------------------------------------------------------- measurement files
+
+std::string MeasurementJson(const std::string& picture, const std::string& diameters, const std::string& polygons) {
+  return "{\"format\":\"korvella-measurement\",\"version\":1,\"picture\":\"" + picture +
+         "\",\"unit\":\"cm\",\"total\":0,\"diameters\":" + diameters + ",\"polygons\":" + polygons + "}";
+}
+
+QString WriteText(const std::string& name, const std::string& text) {
+  QFile file(Temp(name));
+  EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray::fromStdString(text));
+  return file.fileName();
+}
+
+// Files in order, each recomputed like the window's area with the file's
+// diameters and unit; a damaged one reported in its place.
+TEST(CliMeasurement, RecomputesEveryFileInOrderAndReportsDamagedOnes) {
+  const std::string picture = QFileInfo(BallsPicture()).fileName().toStdString();  // beside the files
+  const std::string polygon = "[[[100,100],[150,100],[150,150],[100,150]]]";
+  const QString twelve = WriteText("twelve.json", MeasurementJson(picture, "[12,12,12]", polygon));
+  const QString damaged = WriteText("damaged.json", MeasurementJson(picture, "[12,12,12]", "[[[100,100],[150]]]"));
+  const QString misfit = WriteText("misfit.json", MeasurementJson(picture, "[12]", polygon));
+  const TCliResult direct = RunCli({"area", BallsPicture(), "--polygon", "100,100 150,100 150,150 100,150",
+                                    "--diameter", "12", "--unit", "cm", "--json"});
+  ASSERT_EQ(direct.Exit, 0) << direct.Err;
+  const QJsonObject expected = QJsonDocument::fromJson(QByteArray::fromStdString(direct.Out)).object();
+
+  const TCliResult r = RunCli({"area", "--measurement", twelve, damaged, misfit, twelve, "--json"});
+  EXPECT_EQ(r.Exit, 1);
+  EXPECT_TRUE(r.Err.empty()) << r.Err;
+  const std::vector<std::string> lines = Lines(r.Out);
+  ASSERT_EQ(lines.size(), 4u) << r.Out;
+  for (const size_t i : {0u, 3u}) {
+    const QJsonObject line = QJsonDocument::fromJson(QByteArray::fromStdString(lines[i])).object();
+    EXPECT_EQ(line["file"].toString(), twelve);
+    EXPECT_EQ(line["total"].toDouble(), expected["total"].toDouble());
+    EXPECT_EQ(line["label"].toString(), expected["label"].toString());
+  }
+  EXPECT_NE(lines[1].find(damaged.toStdString() + ", Stelle /polygons/0/1: Eckpunkt [X, Y] erwartet"),
+            std::string::npos)
+      << lines[1];
+  EXPECT_NE(lines[2].find(misfit.toStdString() + ": die Messung hat 1 Kugelzeilen"), std::string::npos) << lines[2];
+
+  // Text lines and the table.
+  const TCliResult text = RunCli({"area", "--measurement", twelve, damaged, "--csv", Temp("areas.csv")});
+  EXPECT_EQ(text.Exit, 1);
+  EXPECT_EQ(text.Out, twelve.toStdString() + ": " + expected["label"].toString().toStdString() + "\n");
+  EXPECT_EQ(LineCount(text.Err), 1) << text.Err;
+  const std::vector<std::string> rows = Lines(FileText(Temp("areas.csv")));
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0], "file,picture,total,unit");
+  EXPECT_EQ(rows[1].rfind(twelve.toStdString() + "," + BallsPicture().toStdString() + ",", 0), 0u) << rows[1];
 }

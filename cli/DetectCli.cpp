@@ -145,7 +145,7 @@ int RunMany(const TDetectOptions& options, TCsvFile& csv) {
 int RunDetectCommand(const TDetectOptions& options) {
   TCsvFile csv(options.Csv, kCsvHeading);
   int exitCode = 0;
-  if (IsBatch(options.Pictures)) {
+  if (options.Batch) {
     exitCode = RunMany(options, csv);
   } else {
     TPictureRun run;

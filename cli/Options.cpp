@@ -42,6 +42,8 @@ struct TGrammar {
                                                    "pictures one line per picture (JSON Lines)");
     Detect->add_option("--csv", DetectOptions.Csv, "also write one row per matched object of every picture")
         ->type_name("FILE.csv");
+    Detect->add_flag("--batch", DetectOptions.Batch, "report as for several pictures even when given one (a \"file\" "
+                                                     "field or heading): for scripts that split lists");
     Detect->add_option("--jobs", Jobs, "pictures run at once (default: one per processor core)")->type_name("N");
     Detect->add_option("--save-accu", DetectOptions.SaveAccu, "save the \"Accu\" page")->type_name("FILE.bmp");
     Detect->add_option("--save-edge", DetectOptions.SaveEdge, "save the \"Edge\" page")->type_name("FILE.bmp");
@@ -78,7 +80,7 @@ struct TGrammar {
   // Saved pages belong to one picture; many would overwrite each other.
   void CheckSavesForOnePicture() const {
     const TDetectOptions& o = DetectOptions;
-    if (!IsBatch(o.Pictures)) return;
+    if (!o.Batch) return;
     for (const auto& [name, path] : {std::pair{"--save-accu", o.SaveAccu}, std::pair{"--save-edge", o.SaveEdge},
                                      std::pair{"--save-marked", o.SaveMarked}, std::pair{"--save-chart", o.SaveChart}})
       if (!path.empty()) throw ECliUsage(std::string(name) + " needs a single picture file, not several or a folder");
@@ -108,6 +110,7 @@ struct TGrammar {
       }
       if (Detect->count("--jobs") && (!ParseInt(Jobs, DetectOptions.Jobs) || DetectOptions.Jobs < 1))
         throw ECliUsage("--jobs needs a number of pictures 1, 2, ..., not '" + Jobs + "'");
+      DetectOptions.Batch = DetectOptions.Batch || IsBatch(DetectOptions.Pictures);
       CheckSavesForOnePicture();
       return DetectOptions;
     }
@@ -137,7 +140,7 @@ std::string UsageText() {
   return "Usage:\n"
          "  korvella-cli detect PICTURE.bmp [--json] [--save-accu FILE.bmp] [--save-edge FILE.bmp]\n"
          "                      [--save-marked FILE.bmp] [--save-chart N FILE.bmp] [--csv FILE.csv]\n"
-         "  korvella-cli detect PICTURE.bmp|FOLDER ... [--json] [--csv FILE.csv] [--jobs N]\n"
+         "  korvella-cli detect PICTURE.bmp|FOLDER ... [--json] [--csv FILE.csv] [--jobs N] [--batch]\n"
          "  korvella-cli area PICTURE.bmp --polygon \"X,Y X,Y ...\" [--diameter D]\n"
          "                    [--diameters ROW=D,ROW=D ...] [--unit U] [--json]\n"
          "  korvella-cli area --measurement FILE.json ... [--json | --csv FILE.csv]\n"

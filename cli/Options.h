@@ -27,6 +27,7 @@ struct TDetectOptions {
   bool Json = false;
   std::string Csv;   // empty: no table written
   int32_t Jobs = 0;  // pictures run at once; 0: one per processor core
+  bool Batch = false;  // results name their file even for a single picture (--batch, several, a folder)
   std::string SaveAccu, SaveEdge, SaveMarked, SaveChart;  // empty: not saved
   int32_t ChartIndex = -1;                                // with SaveChart
 };

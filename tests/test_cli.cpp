@@ -166,6 +166,7 @@ TEST(CliArguments, WrongArgumentsShowUsageWithCodeTwo) {
       {"detect", picture, picture, "--save-accu", Temp("a.bmp")},
       {"detect", QString::fromStdString(TestTempDir()), "--save-chart", "1", Temp("a.bmp")},
       {"detect", picture, "--jobs", "0"},
+      {"detect", picture, "--batch", "--save-edge", Temp("a.bmp")},
       {"detect", picture, "--jobs", "two"},
       {"detect", picture, "--save-accu"},
       {"detect", picture, "--save-chart", "two", Temp("c.bmp")},
@@ -583,6 +584,12 @@ TEST(CliBatch, JsonLinesInInputOrderWithAFailingPictureInTheMiddle) {
       EXPECT_EQ("{" + WithoutDuration(lines[i].substr(head.size() + 1)) + "\n", single[expected[i]]);
     }
   }
+  // --batch: one picture reported as one of many, for scripts that split lists.
+  const TCliResult one = RunCli({"detect", BallsPicture(), "--json", "--batch"});
+  EXPECT_EQ(one.Exit, 0);
+  const std::string head = FileField(BallsPicture());
+  ASSERT_EQ(one.Out.rfind(head, 0), 0u) << one.Out;
+  EXPECT_EQ("{" + WithoutDuration(one.Out.substr(head.size() + 1)), single[0]);
 }
 
 TEST(CliBatch, FoldersStandForTheirPictureFilesSortedByName) {

@@ -35,6 +35,18 @@ void FillDiameters(const TAreaOptions& o, const std::vector<std::pair<int32_t, s
   }
 }
 
+// Vertices are clicks on the halved picture: each lies on one of its pixels.
+void CheckVerticesInside(const std::vector<TPoint>& vertices, const TBitmap& picture) {
+  if (picture.Empty()) throw ECliInput("the halved picture is empty: no vertex can lie on it");
+  for (const TPoint& v : vertices)
+    if (v.X < 0 || v.Y < 0 || v.X >= picture.Width() || v.Y >= picture.Height())
+      throw ECliInput("polygon vertex " + std::to_string(v.X) + "," + std::to_string(v.Y) +
+                      " lies outside the halved picture (" + std::to_string(picture.Width()) +
+                      " x " + std::to_string(picture.Height()) + " pixels, 0,0 to " +
+                      std::to_string(picture.Width() - 1) + "," +
+                      std::to_string(picture.Height() - 1) + ")");
+}
+
 // The label with the unit given on the command line instead of the setting's:
 // the number part stays exactly as the area command formatted it.
 std::string WithUnit(const std::string& label, const std::string& settingsUnit, const std::string& unit) {
@@ -90,6 +102,7 @@ TFileOutput RecomputeMeasurement(const TAreaOptions& options, const std::string&
   const TMeasurement m = ReadMeasurementFile(path);
   const std::string picture = ResolvedPicturePath(path, m.Picture);
   OpenPicture(picture, run);
+  CheckPolygonsOnPicture(m, run.Picture, path);
   RunDetection(run, -1);
   TRefBalls balls(run.Objects);
   TTextTable table;
@@ -139,6 +152,7 @@ std::string AreaOfPolygon(const TAreaOptions& options) {
 
   TPictureRun run;
   OpenPicture(options.Picture, run);
+  CheckVerticesInside(vertices, run.Picture);
   RunDetection(run, -1);
   TRefBalls balls(run.Objects);
   if (std::none_of(run.Objects.begin(), run.Objects.end(), [](const tLabelObs& o) { return o.IsBall; }))

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "cli/PictureList.h"
+#include "measurement/RefBalls.h"
 #include "platform/NumberText.h"
 
 namespace {
@@ -34,10 +35,10 @@ struct TGrammar {
     App.set_help_flag();  // --help is answered before parsing, whatever else is given
     Detect = App.add_subcommand("detect", "open and halve the picture, find the reference balls, print the report "
                                           "line and every matched object (chart N belongs to object N)");
-    Detect->add_option("PICTURE", DetectOptions.Pictures, "bitmap files, and folders standing for the bitmap "
+    Detect->add_option("PICTURE", DetectOptions.Pictures, "picture files, and folders standing for the picture "
                                                           "files directly inside them (sorted by name)")
         ->required()
-        ->type_name("PICTURE.bmp|FOLDER ...");
+        ->type_name("PICTURE|FOLDER ...");
     Detect->add_flag("--json", DetectOptions.Json, "one JSON object instead of the text report; with several "
                                                    "pictures one line per picture (JSON Lines)");
     Detect->add_option("--csv", DetectOptions.Csv, "also write one row per matched object of every picture")
@@ -55,7 +56,7 @@ struct TGrammar {
 
     Area = App.add_subcommand("area", "also close the polygon into a fan of triangles and print its area as the "
                                       "palette shows it");
-    Area->add_option("PICTURE", AreaOptions.Picture, "bitmap file")->type_name("PICTURE.bmp");
+    Area->add_option("PICTURE", AreaOptions.Picture, "picture file")->type_name("PICTURE");
     Area->add_option("--polygon", AreaOptions.Polygon, "vertices in pixels of the halved picture")
         ->type_name("\"X,Y X,Y ...\"");
     Area->add_option("--diameter", Diameter, "real diameter of every accepted ball (default: the "
@@ -138,10 +139,10 @@ TCommand ParseCommandLine(const std::vector<std::string>& args) {
 
 std::string UsageText() {
   return "Usage:\n"
-         "  korvella-cli detect PICTURE.bmp [--json] [--save-accu FILE.bmp] [--save-edge FILE.bmp]\n"
+         "  korvella-cli detect PICTURE [--json] [--save-accu FILE.bmp] [--save-edge FILE.bmp]\n"
          "                      [--save-marked FILE.bmp] [--save-chart N FILE.bmp] [--csv FILE.csv]\n"
-         "  korvella-cli detect PICTURE.bmp|FOLDER ... [--json] [--csv FILE.csv] [--jobs N] [--batch]\n"
-         "  korvella-cli area PICTURE.bmp --polygon \"X,Y X,Y ...\" [--diameter D]\n"
+         "  korvella-cli detect PICTURE|FOLDER ... [--json] [--csv FILE.csv] [--jobs N] [--batch]\n"
+         "  korvella-cli area PICTURE --polygon \"X,Y X,Y ...\" [--diameter D]\n"
          "                    [--diameters ROW=D,ROW=D ...] [--unit U] [--json]\n"
          "  korvella-cli area --measurement FILE.json ... [--json | --csv FILE.csv]\n"
          "  korvella-cli --help\n";
@@ -149,7 +150,8 @@ std::string UsageText() {
 
 std::string HelpText() {
   TGrammar grammar;
-  std::string text = UsageText() + "\n";
+  std::string text = UsageText() +
+                     "\nPICTURE is a BMP, PNG, JPEG, TIFF or WebP file (a camera's orientation is applied).\n\n";
   for (const CLI::App* command : {grammar.Detect, grammar.Area}) {
     text += command->get_name() + ": " + command->get_description() + "\n";
     for (const CLI::Option* option : command->get_options()) {
@@ -204,6 +206,8 @@ void CheckDiameter(const std::string& text) {
   if (!TryStrToFloat(text, value))
     throw ECliInput("diameter '" + text + "' is not a number (decimal separator '" +
                     std::string(1, DecimalSeparator()) + "')");
+  if (!IsValidDiameter(value))
+    throw ECliInput("diameter '" + text + "' must be a finite number greater than 0");
 }
 
 std::vector<std::pair<int32_t, std::string>> ParseDiameters(const std::string& text) {

@@ -13,11 +13,14 @@ bool IsFolder(const std::string& path) {
   return fs::is_directory(path, error);
 }
 
-bool HasBitmapExtension(const fs::path& name) {
+// The extensions of the picture formats the program opens, in any case.
+bool HasPictureExtension(const fs::path& name) {
   std::string extension = name.extension().string();
   std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-  return extension == ".bmp";
+  for (const char* known : {".bmp", ".dib", ".png", ".jpg", ".jpeg", ".tif", ".tiff", ".webp"})
+    if (extension == known) return true;
+  return false;
 }
 
 void AddFolder(const std::string& folder, std::vector<TPictureEntry>& entries) {
@@ -25,7 +28,7 @@ void AddFolder(const std::string& folder, std::vector<TPictureEntry>& entries) {
   std::error_code error;
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
     std::error_code typeError;
-    if (HasBitmapExtension(it->path().filename()) && it->is_regular_file(typeError))
+    if (HasPictureExtension(it->path().filename()) && it->is_regular_file(typeError))
       names.push_back(it->path().filename().string());
   }
   if (error) {

@@ -12,6 +12,7 @@ struct TPictureEntry {
 // More than one argument, or any folder: every result names its file.
 bool IsBatch(const std::vector<std::string>& arguments);
 
-// Each argument in order; a folder becomes its regular files named *.bmp
-// (any case), sorted by name, or one entry with the reason it gave none.
+// Each argument in order; a folder becomes its regular files named as
+// pictures (.bmp, .png, .jpg, .tif, .webp and the like, any case), sorted by
+// name, or one entry with the reason it gave none.
 std::vector<TPictureEntry> ExpandPictures(const std::vector<std::string>& arguments);

@@ -236,6 +236,17 @@ void RestoreDiameters(const TMeasurement& measurement, const TRefBalls& balls, T
   }
 }
 
+void CheckPolygonsOnPicture(const TMeasurement& measurement, const TBitmap& picture, const std::string& fileName) {
+  for (size_t p = 0; p < measurement.Polygons.size(); ++p)
+    for (size_t v = 0; v < measurement.Polygons[p].size(); ++v) {
+      const TPoint& at = measurement.Polygons[p][v];
+      if (at.X < 0 || at.Y < 0 || at.X >= picture.Width() || at.Y >= picture.Height())
+        Damaged(fileName, "/polygons/" + std::to_string(p) + "/" + std::to_string(v),
+                "der Eckpunkt " + std::to_string(at.X) + "," + std::to_string(at.Y) + " liegt nicht auf dem Bild (" +
+                    std::to_string(picture.Width()) + " x " + std::to_string(picture.Height()) + " Pixel)");
+    }
+}
+
 void ReplayPolygon(const std::vector<TPoint>& vertices, TBitmap& picture, TTriangles& triangles,
                    const TRefBalls* balls) {
   if (vertices.empty()) return;

@@ -54,7 +54,7 @@ void TfMain::SaveMeasurement(const std::string& path) {
   TMeasurement m;
   m.Picture = StoredPicturePath(path, FPicturePath);
   m.Diameters = TableDiameters(FTools->BallTable());
-  m.Polygons = FClosedPolygons;
+  m.Polygons = FTriangles ? FTriangles->FanPolygons() : std::vector<std::vector<TPoint>>();
   m.Unit = ReadIniString("General", "Unit", "mm");
   m.Total = FTriangles ? FTriangles->TotalArea() : 0;
   WriteMeasurementFile(path, m);
@@ -65,16 +65,13 @@ void TfMain::OpenMeasurement(const std::string& path) {
   const TMeasurement m = ReadMeasurementFile(path);
   if (!FTools || !FTriangles) return;
   OpenPicture(ResolvedPicturePath(path, m.Picture));
+  CheckPolygonsOnPicture(m, Image1->Picture(), path);
   if (!FTools->DetectBalls() || !FBalls) return;  // the run's error is shown already
   RestoreDiameters(m, *FBalls, FTools->BallTable(), path);
 
-  // The fans on a fresh list, so that the area shown is the measurement's.
-  FTriangles = std::make_unique<TTriangles>();
-  FClosedPolygons.clear();
-  for (const std::vector<TPoint>& polygon : m.Polygons) {
+  // Opening the picture started a new measurement: the fans go on an empty list.
+  for (const std::vector<TPoint>& polygon : m.Polygons)
     ReplayPolygon(polygon, Image1->Picture(), *FTriangles, FBalls.get());
-    FClosedPolygons.push_back(polygon);
-  }
   Image1->Repaint();
   State.AreaCalcEnabled = !m.Polygons.empty();
   updateActions();

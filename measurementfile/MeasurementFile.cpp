@@ -1,9 +1,5 @@
 #include "measurementfile/MeasurementFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -15,6 +11,7 @@
 #include "json/JsonText.h"
 #include "measurement/Marking.h"
 #include "platform/NumberText.h"
+#include "settings/Utils.h"
 
 namespace fs = std::filesystem;
 
@@ -121,26 +118,6 @@ std::string ReadWholeFile(const std::string& path) {
   return text.str();
 }
 
-// --- Writing --------------------------------------------------------------------
-
-bool WriteAll(int fd, const std::string& content) {
-  size_t done = 0;
-  while (done < content.size()) {
-    const ssize_t n = write(fd, content.data() + done, content.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// A new file's permissions as the user's umask gives them (mkstemp makes 0600).
-mode_t NewFileMode() {
-  const mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
-}
-
 }  // namespace
 
 std::string MeasurementText(const TMeasurement& m) {
@@ -178,18 +155,10 @@ TMeasurement ParseMeasurement(const std::string& text, const std::string& fileNa
 TMeasurement ReadMeasurementFile(const std::string& path) { return ParseMeasurement(ReadWholeFile(path), path); }
 
 void WriteMeasurementFile(const std::string& path, const TMeasurement& measurement) {
-  const std::string text = MeasurementText(measurement);
-  std::string temporary = path + ".XXXXXX";
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) throw EMeasurementFile("In " + path + " kann nicht geschrieben werden (" + std::strerror(errno) + ")");
-  bool ok = WriteAll(fd, text) && fchmod(fd, NewFileMode()) == 0 && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  ok = ok && rename(temporary.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    const int error = errno;
-    unlink(temporary.c_str());
-    throw EMeasurementFile("In " + path + " kann nicht geschrieben werden (" + std::strerror(error) + ")");
-  }
+  errno = 0;
+  if (!ReplaceFile(path, MeasurementText(measurement)))
+    throw EMeasurementFile("In " + path + " kann nicht geschrieben werden" +
+                           (errno ? " (" + std::string(std::strerror(errno)) + ")" : std::string()));
 }
 
 std::string StoredPicturePath(const std::string& measurementPath, const std::string& picturePath) {

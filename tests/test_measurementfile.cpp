@@ -59,6 +59,13 @@ TEST(MeasurementFile, WhatIsWrittenReadsBackExactly) {
   // Written again over the first: replaced whole, nothing left beside it.
   WriteMeasurementFile(path, m);
   EXPECT_EQ(QDir(QString::fromStdString(TestTempDir())).entryList({"round.json*"}, QDir::Files).size(), 1);
+  const std::string nowhere = TestTempDir() + "/no such folder/m.json";
+  try {
+    WriteMeasurementFile(nowhere, m);
+    ADD_FAILURE();
+  } catch (const EMeasurementFile& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("In " + nowhere + " kann nicht geschrieben werden", 0), 0u) << e.what();
+  }
 }
 
 TEST(MeasurementFile, DamagedFileIsRefusedNamingFileAndPlace) {

@@ -10,8 +10,11 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "tools/synthetic/SyntheticPicture.h"
 
@@ -34,8 +37,19 @@ QStringList MakePictures(const QString& folder) {
 
 QString Cli() { return QCoreApplication::applicationDirPath() + "/../korvella-cli"; }
 
+// Processor seconds (user + system) of all finished child processes so far.
+double ChildCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double LastCpuSeconds = 0;  // of the last RunAll
+
 // Seconds for the commands, `parallel` of them at a time; every one must succeed.
 double RunAll(const QList<QStringList>& commands, int parallel) {
+  const double cpuBefore = ChildCpuSeconds();
   QElapsedTimer timer;
   timer.start();
   QList<QProcess*> running;
@@ -52,6 +66,7 @@ double RunAll(const QList<QStringList>& commands, int parallel) {
     if (first->exitCode() != 0) std::fprintf(stderr, "a run failed: %s\n", first->readAllStandardError().constData());
     delete first;
   }
+  LastCpuSeconds = ChildCpuSeconds() - cpuBefore;
   return static_cast<double>(timer.nsecsElapsed()) / 1e9;
 }
 
@@ -68,17 +83,26 @@ int main(int argc, char** argv) {
 
   QList<QStringList> single;
   for (const QString& f : files) single << QStringList{"detect", f, "--json"};
-  const double loop = RunAll(single, 1);
-  const double pairs = RunAll(single, 2);
-  const double batch = RunAll({QStringList{"detect", "--json", "--jobs", "2"} + files}, 1);
-  const double batch1 = RunAll({QStringList{"detect", "--json", "--jobs", "1"} + files}, 1);
+  struct Run {
+    const char* name;
+    double seconds, cpu;
+  };
+  std::vector<Run> runs;
+  auto measure = [&](const char* name, const QList<QStringList>& commands, int parallel) {
+    const double seconds = RunAll(commands, parallel);
+    runs.push_back({name, seconds, LastCpuSeconds});
+  };
+  measure("20 separate processes, one after another", single, 1);
+  measure("20 separate processes, two at a time", single, 2);
+  measure("one batch, --jobs 1", {QStringList{"detect", "--json", "--jobs", "1"} + files}, 1);
+  measure("one batch, --jobs 2", {QStringList{"detect", "--json", "--jobs", "2"} + files}, 1);
 
-  auto rate = [](double seconds) { return kPictures / seconds; };
-  std::printf("20 separate processes, one after another: %6.2f s  %5.2f pictures/s\n", loop, rate(loop));
-  std::printf("20 separate processes, two at a time:      %6.2f s  %5.2f pictures/s\n", pairs, rate(pairs));
-  std::printf("one batch, --jobs 1:                       %6.2f s  %5.2f pictures/s\n", batch1, rate(batch1));
-  std::printf("one batch, --jobs 2:                       %6.2f s  %5.2f pictures/s\n", batch, rate(batch));
-  std::printf("--jobs 2 against the loop of processes: %.2f x (target >= 2.5 x); against two at a time: %.2f x\n",
-              loop / batch, pairs / batch);
+  // The machine may be shared: processor seconds show the work itself.
+  for (const Run& r : runs)
+    std::printf("%-42s %6.2f s  %5.2f pictures/s   %6.2f processor s  %5.2f pictures per processor s\n", r.name,
+                r.seconds, kPictures / r.seconds, r.cpu, kPictures / r.cpu);
+  std::printf("--jobs 2 against the loop of processes: %.2f x pictures/s (target >= 2.5 x), %.2f x pictures per "
+              "processor s; against two at a time: %.2f x\n",
+              runs[0].seconds / runs[3].seconds, runs[0].cpu / runs[3].cpu, runs[1].seconds / runs[3].seconds);
   return 0;
 }

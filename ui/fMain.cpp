@@ -95,6 +95,9 @@ void TfMain::CreateMenu() {
   SaveEdge1 = File->addAction(QStringLiteral("SaveEdge"), this, &TfMain::SaveEdge1Click);
   SaveVote1 = File->addAction(QStringLiteral("SaveVote"), this, &TfMain::SaveVote1Click);
   File->addSeparator();
+  OpenMeasurement1 = File->addAction(QStringLiteral("Messung öffnen…"), this, &TfMain::OpenMeasurement1Click);
+  SaveMeasurement1 = File->addAction(QStringLiteral("Messung speichern…"), this, &TfMain::SaveMeasurement1Click);
+  File->addSeparator();
   mnTools = File->addAction(QStringLiteral("Werkzeugpalette"), this, &TfMain::mnToolsClick);
   mnTools->setCheckable(true);
   File->addSeparator();
@@ -209,6 +212,8 @@ void TfMain::updateActions() {
   mnDropPolygon->setEnabled(canTakeBack);
   mnCopyResults->setEnabled(!FResults.empty());
   mnSaveResults->setEnabled(idle && !FResults.empty());
+  OpenMeasurement1->setEnabled(idle && FTriangles && FTools);
+  SaveMeasurement1->setEnabled(idle && FBalls && !FPicturePath.empty());
   const bool zoomable = !Image1->Picture().Empty() && PageControl1->currentIndex() == 0;
   for (QAction* action : {mnZoomIn, mnZoomOut, mnZoom100, mnZoomFit}) action->setEnabled(zoomable);
   UpdateStatus();

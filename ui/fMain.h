@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "detection/DetectRefBalls.h"
 #include "edges/Matrix.h"
@@ -40,6 +41,7 @@ class TfMain : public QMainWindow {
   QMenu* File = nullptr;
   QAction *Open1 = nullptr, *Path1 = nullptr, *Save1 = nullptr, *SaveAccu1 = nullptr,
           *SaveEdge1 = nullptr, *SaveVote1 = nullptr, *mnTools = nullptr, *Close1 = nullptr;
+  QAction *SaveMeasurement1 = nullptr, *OpenMeasurement1 = nullptr;
   // "Ansicht": the zoom of the "Image" page
   QMenu* mnView = nullptr;
   QAction *mnZoomIn = nullptr, *mnZoomOut = nullptr, *mnZoom100 = nullptr, *mnZoomFit = nullptr;
@@ -107,6 +109,11 @@ class TfMain : public QMainWindow {
   void CountBlackPixels();
   // A row of the results table for the area the palette has just computed.
   void AddResult();
+  // Measurement files. Both throw; a damaged file changes nothing, and a
+  // measurement that does not fit the picture's balls leaves the picture
+  // opened and detected but applies nothing of it.
+  void SaveMeasurement(const std::string& path);
+  void OpenMeasurement(const std::string& path);
 
   // A detection run in progress disables every command; a close asked for
   // during it cancels the run and takes place when the run has ended.
@@ -124,6 +131,8 @@ class TfMain : public QMainWindow {
   void mnRemoveVertexClick();
   void mnDropPolygonClick();
   void mnSaveResultsClick();
+  void SaveMeasurement1Click();
+  void OpenMeasurement1Click();
   void mnToolsClick();
   void Close1Click();
   void Button1Click();

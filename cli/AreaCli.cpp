@@ -108,7 +108,11 @@ std::string RunAreaCommand(const TAreaOptions& options) {
 
   TPictureRun run;
   OpenPicture(options.Picture, run);
-  RunDetection(run, -1);
+  // The polygon is drawn over the marked picture; no page picture is needed.
+  TDrawings draw;
+  draw.Accu = draw.Edge = false;
+  draw.Chart = TDrawings::NoChart;
+  RunDetection(run, draw);
   TRefBalls balls(run.Objects);
   if (std::none_of(run.Objects.begin(), run.Objects.end(), [](const tLabelObs& o) { return o.IsBall; }))
     throw ECliInput(run.Path + ": no reference ball was accepted, so the area cannot be scaled");

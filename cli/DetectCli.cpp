@@ -41,6 +41,16 @@ void SaveOutputs(const TDetectOptions& o, TPictureRun& run) {
   }
 }
 
+// Only the pictures that are saved are drawn.
+TDrawings DrawingsFor(const TDetectOptions& o) {
+  TDrawings draw;
+  draw.Accu = !o.SaveAccu.empty();
+  draw.Edge = !o.SaveEdge.empty();
+  draw.Marks = !o.SaveMarked.empty();
+  draw.Chart = o.SaveChart.empty() ? TDrawings::NoChart : o.ChartIndex;
+  return draw;
+}
+
 std::string TextReport(const TPictureRun& run) {
   std::string text = run.ReportLine + "\n";
   text += "index  centre        diameter  width    max  ball\n";
@@ -100,7 +110,7 @@ std::string JsonReport(const TPictureRun& run) {
 std::string RunDetectCommand(const TDetectOptions& options) {
   TPictureRun run;
   OpenPicture(options.Picture, run);
-  RunDetection(run, options.SaveChart.empty() ? -1 : options.ChartIndex);
+  RunDetection(run, DrawingsFor(options));
   SaveOutputs(options, run);
   return options.Json ? JsonReport(run) : TextReport(run);
 }

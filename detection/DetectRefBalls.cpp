@@ -118,8 +118,10 @@ tLabelObjcts FindCandidates(TDetectionTargets& targets, tLabelObjcts& Centres,
     stage("centre votes");
     // Strongest vote clusters as a mask, shown on the "Accu" page, labelled.
     kernel.ExtractPeaks(MinPeak, PeakLevel, PeakPasses, observer);
-    kernel.DrawGrey('c', targets.AccuPicture, observer);
-    observer.AccuReady(targets.AccuPicture);
+    if (targets.Draw.Accu) {
+      kernel.DrawGrey('c', targets.AccuPicture, observer);
+      observer.AccuReady(targets.AccuPicture);
+    }
     stage("peaks");
     CollectRegions(kernel, Centres, observer);
     stage("centre labels");
@@ -127,8 +129,10 @@ tLabelObjcts FindCandidates(TDetectionTargets& targets, tLabelObjcts& Centres,
     BuildEdgeMap(kernel, GradX, GradY, targets, observer, stage);
   }
   // Edge map shown on the "Edge" page, labelled into edge objects.
-  kernel.DrawGrey('c', targets.EdgePicture, observer);
-  observer.EdgeReady(targets.EdgePicture);
+  if (targets.Draw.Edge) {
+    kernel.DrawGrey('c', targets.EdgePicture, observer);
+    observer.EdgeReady(targets.EdgePicture);
+  }
   CollectRegions(kernel, EdgeObjects, observer);
   stage("edge labels");
   tLabelObjcts Matched = PairCentres(Centres, EdgeObjects);
@@ -146,8 +150,10 @@ void Run(TDetectionTargets& targets, tLabelObjcts& FObjects, TRunObserver& obser
   titles.reserve(Matched.size());
 
   // Numbers and crosses at the centre candidates.
-  MarkCentres(targets.Picture, Centres, observer);
-  observer.PictureMarked(targets.Picture);
+  if (targets.Draw.Marks) {
+    MarkCentres(targets.Picture, Centres, observer);
+    observer.PictureMarked(targets.Picture);
+  }
   stage("marks");
 
   // Radius votes and one chart per matched object, measured from the centre
@@ -158,22 +164,25 @@ void Run(TDetectionTargets& targets, tLabelObjcts& FObjects, TRunObserver& obser
     observer.TickCells(Matched[i].Border.size());
     stage("radius votes");
     titles.push_back(VoteChartTitle(static_cast<int32_t>(i), RadiusVotes[i]));
-    DrawHistogram(titles.back(), RadiusVotes[i], targets.ChartWidth, targets.ChartHeight,
-                  targets.VotePicture);
-    observer.ChartReady(static_cast<int>(i), targets.VotePicture);
-    observer.TickCells(static_cast<size_t>(std::max(targets.ChartWidth, 0)) *
-                       static_cast<size_t>(std::max(targets.ChartHeight, 0)));
+    if (targets.Draw.DrawsChart(i)) {
+      DrawHistogram(titles.back(), RadiusVotes[i], targets.ChartWidth, targets.ChartHeight,
+                    targets.VotePicture);
+      observer.ChartReady(static_cast<int>(i), targets.VotePicture);
+      observer.TickCells(static_cast<size_t>(std::max(targets.ChartWidth, 0)) *
+                         static_cast<size_t>(std::max(targets.ChartHeight, 0)));
+    }
     stage("charts");
   }
 
   // Acceptance: lime border pixels in list order, the ball flag.
   for (size_t i = 0; i < Matched.size(); ++i) {
     if (!AcceptedAsBall(RadiusVotes[i])) continue;
-    MarkBorder(targets.Picture, Matched[i]);
     Matched[i].IsBall = true;
+    if (!targets.Draw.Marks) continue;
+    MarkBorder(targets.Picture, Matched[i]);
     observer.TickCells(Matched[i].Border.size());
   }
-  observer.PictureMarked(targets.Picture);
+  if (targets.Draw.Marks) observer.PictureMarked(targets.Picture);
   stage("acceptance");
 
   // Timing line, then the result replaces the previous one.

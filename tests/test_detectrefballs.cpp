@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -434,6 +435,67 @@ TEST(DetectRefBalls, ReportsProgressAndPicturesInRunOrder) {
     EXPECT_TRUE(observer.Charts[i] == chart.Image().convertToFormat(observer.Charts[i].format()));
   }
   EXPECT_TRUE(observer.Charts.back() == run.Vote.Image());
+}
+
+// A run asked to draw only some pictures finds exactly what a full run finds,
+// draws the pictures asked for exactly as the full run does and leaves the
+// others untouched, reporting only what it drew.
+TEST(DetectRefBalls, DrawsOnlyThePicturesAskedFor) {
+  const TSyntheticScene scene = Scene(120, 90, {{30, 30, 14}, {85, 55, 13}});
+  TRunBench full;
+  RenderScene(scene, full.Picture);
+  TRecordingObserver fullLog;
+  DetectRefBalls(full.Targets, full.Objects, fullLog, &full.Details);
+  ASSERT_GE(full.Objects.size(), 3u);
+
+  struct Case {
+    const char* name;
+    TDrawings draw;
+  };
+  const Case cases[] = {
+      {"nothing", {false, false, false, TDrawings::NoChart}},
+      {"accu", {true, false, false, TDrawings::NoChart}},
+      {"edge", {false, true, false, TDrawings::NoChart}},
+      {"marks", {false, false, true, TDrawings::NoChart}},
+      {"chart 1", {false, false, false, 1}},
+      {"chart past the last", {false, false, false, 99}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TRunBench run;
+    RenderScene(scene, run.Picture);
+    TBitmap unmarked;
+    CopyBitmap(run.Picture, unmarked);
+    run.Targets.Draw = c.draw;
+    TRecordingObserver log;
+    DetectRefBalls(run.Targets, run.Objects, log, &run.Details);
+
+    EXPECT_TRUE(SameObjects(run.Objects, full.Objects));
+    EXPECT_TRUE(SameObjects(run.Details.Centres, full.Details.Centres));
+    EXPECT_EQ(run.Details.RadiusVotes, full.Details.RadiusVotes);
+    EXPECT_EQ(run.Details.ChartTitles, full.Details.ChartTitles);
+    EXPECT_EQ(log.Reports.size(), 1u);
+    const std::pair<bool, const TBitmap*> pictures[] = {
+        {c.draw.Accu, &full.Accu}, {c.draw.Edge, &full.Edge}, {c.draw.Marks, &full.Picture}};
+    const TBitmap* drawn[] = {&run.Accu, &run.Edge, &run.Picture};
+    const TBitmap* untouched[] = {&run.Vote, &run.Vote, &unmarked};  // empty, empty, as rendered
+    for (size_t k = 0; k < 3; ++k) {
+      SCOPED_TRACE(k);
+      if (pictures[k].first)
+        EXPECT_TRUE(SamePixels(*drawn[k], *pictures[k].second));
+      else if (k < 2)
+        EXPECT_TRUE(drawn[k]->Empty());
+      else
+        EXPECT_TRUE(SamePixels(*drawn[k], *untouched[k]));
+    }
+    EXPECT_EQ(std::count(log.Log.begin(), log.Log.end(), "accu"), c.draw.Accu ? 1 : 0);
+    EXPECT_EQ(std::count(log.Log.begin(), log.Log.end(), "edge"), c.draw.Edge ? 1 : 0);
+    EXPECT_EQ(std::count(log.Log.begin(), log.Log.end(), "marked"), c.draw.Marks ? 2 : 0);
+    const bool oneChart = c.draw.Chart >= 0 && static_cast<size_t>(c.draw.Chart) < full.Objects.size();
+    ASSERT_EQ(log.Charts.size(), oneChart ? 1u : 0u);
+    if (oneChart) EXPECT_TRUE(log.Charts[0] == fullLog.Charts[c.draw.Chart]);
+    else EXPECT_TRUE(run.Vote.Empty());
+  }
 }
 
 // The run against the same stages called one by one with plain loops: the

@@ -8,7 +8,8 @@
 
 #include "detection/RadiusVotes.h"
 #include "detection/Statistic.h"
-#include "detection/Voting.h"
+#include "detection/SimdVoting.h"
+#include "edges/SimdThinning.h"
 #include "edges/uCanny.h"
 #include "platform/Errors.h"
 #include "platform/NumberText.h"
@@ -73,26 +74,27 @@ void MarkBorder(TBitmap& picture, const tLabelObs& object) {
   for (const TPoint& p : object.Border) canvas.SetPixel(p.X, p.Y, clLime);
 }
 
-// Edge map in EdgeImage and in the kernel's grey plane: scaled gradients,
-// thinned magnitudes, hysteresis. The gradient planes are released as soon as
-// the thinning no longer needs them.
-void BuildEdgeMap(CVisionKernel& kernel, float_matrix& GradX, float_matrix& GradY,
+// Edge map in EdgeImage and in the kernel's grey plane: thinned magnitudes of
+// the scaled gradients, hysteresis. Both images are overwritten whole, so
+// they are only sized (a run on a picture of the same size reuses them as
+// they are); the gradient planes are released as soon as the thinning no
+// longer needs them.
+void BuildEdgeMap(CVisionKernel& kernel, short_matrix& GradX, short_matrix& GradY,
                   TDetectionTargets& targets, TRunObserver& observer, const TStageClock& stage) {
   const size_t cells = static_cast<size_t>(kernel.Width) * static_cast<size_t>(kernel.Height);
-  KernelToImage(kernel, targets.EdgeImage);
-  observer.TickCells(cells);
-  KernelToImage(kernel, targets.MagImage);
-  observer.TickCells(cells);
-  observer.SetProgressMax(targets.EdgeImage.Width);
-  ScaleGradients(GradX, GradY, targets.MagImage, observer);
-  stage("scaling");
-  NonMaxSuppression(GradY, GradX, targets.MagImage, observer);
+  observer.SetProgressMax(kernel.Width);
+  ThinSobelPlanes(GradX, GradY, targets.MagImage, observer);
   GradX.Release();
   GradY.Release();
-  stage("suppression");
-  Hysteresis(SeedThreshold, FollowThreshold, targets.EdgeImage, targets.MagImage, observer);
+  stage("thinning");
+  CTImage& edges = targets.EdgeImage;
+  edges.Width = edges.Height = 0;
+  edges.Data.Resize(kernel.Width, kernel.Height);
+  edges.Width = kernel.Width;
+  edges.Height = kernel.Height;
+  Hysteresis(SeedThreshold, FollowThreshold, edges, targets.MagImage, observer);
   stage("hysteresis");
-  ImageToKernel(kernel, targets.EdgeImage);
+  ImageToKernel(kernel, edges);
   observer.TickCells(cells);
 }
 
@@ -105,16 +107,12 @@ tLabelObjcts FindCandidates(TDetectionTargets& targets, tLabelObjcts& Centres,
   stage("kernel");
   tLabelObjcts EdgeObjects;
   {
-    float_matrix GradX;
-    float_matrix GradY;
-    // Sobel gradients, then centre votes along them into Accu.
-    ComputeGradients(kernel, GradX, GradY, observer);
+    // Sobel gradients in 16 bits, then centre votes along them into Accu.
+    short_matrix GradX;
+    short_matrix GradY;
+    ComputeSobelPlanes(kernel, GradX, GradY, observer);
     stage("gradients");
-    // The vote plane is created here, between ticks, so that the page faults
-    // of its fresh memory do not hold up the window; VoteCentres then finds
-    // it allocated and only clears it.
-    kernel.ResetAccu(observer);
-    VoteCentres(kernel, GradX, GradY, observer);
+    VoteSobelCentres(kernel, GradX, GradY, observer);
     stage("centre votes");
     // Strongest vote clusters as a mask, shown on the "Accu" page, labelled.
     kernel.ExtractPeaks(MinPeak, PeakLevel, PeakPasses, observer);

@@ -8,6 +8,7 @@
 #include <random>
 #include <stdexcept>
 
+#include "SimdTargets.h"
 #include "edges/SimdThinning.h"
 #include "edges/uCanny.h"
 
@@ -67,14 +68,16 @@ TEST(SimdThinning, SameBytesAsScalingAndSuppression) {
         }
       CTImage plain, fast;
       PlainThinning(gx, gy, plain);
-      fast.Data.SetLength(w, h);  // stale bytes of an earlier run
-      std::fill_n(fast.Data.data(), static_cast<size_t>(w) * h, uint8_t{0xAB});
-      TSilentObserver silent;
-      ThinSobelPlanes(gx, gy, fast, silent);
-      ASSERT_EQ(fast.Width, w);
-      ASSERT_EQ(fast.Height, h);
-      for (int32_t x = 0; x < w; ++x)
-        for (int32_t y = 0; y < h; ++y) ASSERT_EQ(fast.Data[x][y], plain.Data[x][y]) << x << "," << y;
+      fast.Data.SetLength(w, h);  // filled with stale bytes below
+      ForEachSimdTarget([&] {
+        std::fill_n(fast.Data.data(), static_cast<size_t>(w) * h, uint8_t{0xAB});
+        TSilentObserver silent;
+        ThinSobelPlanes(gx, gy, fast, silent);
+        ASSERT_EQ(fast.Width, w);
+        ASSERT_EQ(fast.Height, h);
+        for (int32_t x = 0; x < w; ++x)
+          for (int32_t y = 0; y < h; ++y) ASSERT_EQ(fast.Data[x][y], plain.Data[x][y]) << x << "," << y;
+      });
     }
 }
 

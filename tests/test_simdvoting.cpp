@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "ProofPictures.h"
+#include "SimdTargets.h"
 #include "detection/SimdVoting.h"
 #include "detection/Voting.h"
 #include "imaging/Vision.h"
@@ -25,33 +26,36 @@ TEST(SimdVoting, SameGradientsVotesAndProgressAsThePlainStages) {
     TBitmap picture;
     PaintProofPicture(p, picture);
     CVisionKernel plain = CVisionKernel::CreateFromBitmap(picture, 'r');
-    CVisionKernel fast = CVisionKernel::CreateFromBitmap(picture, 'r');
     float_matrix gx, gy;
-    TStepCounter plainSteps, fastSteps;
+    TStepCounter plainSteps;
     ComputeGradients(plain, gx, gy, plainSteps);
     VoteCentres(plain, gx, gy, plainSteps);
 
-    // Planes and votes left over from another run must not show through.
-    short_matrix sx, sy;
-    sx.SetLength(p.Width, p.Height);
-    sy.SetLength(p.Width, p.Height);
-    std::fill_n(sx.data(), static_cast<size_t>(p.Width) * p.Height, int16_t{12345});
-    std::fill_n(sy.data(), static_cast<size_t>(p.Width) * p.Height, int16_t{-999});
-    fast.ResetAccu();
-    std::fill_n(fast.AccuPlane(), static_cast<size_t>(p.Width) * p.Height, 77);
-    ComputeSobelPlanes(fast, sx, sy, fastSteps);
-    VoteSobelCentres(fast, sx, sy, fastSteps);
+    ForEachSimdTarget([&] {
+      // Planes and votes left over from another run must not show through.
+      CVisionKernel fast = CVisionKernel::CreateFromBitmap(picture, 'r');
+      short_matrix sx, sy;
+      sx.SetLength(p.Width, p.Height);
+      sy.SetLength(p.Width, p.Height);
+      std::fill_n(sx.data(), static_cast<size_t>(p.Width) * p.Height, int16_t{12345});
+      std::fill_n(sy.data(), static_cast<size_t>(p.Width) * p.Height, int16_t{-999});
+      fast.ResetAccu();
+      std::fill_n(fast.AccuPlane(), static_cast<size_t>(p.Width) * p.Height, 77);
+      TStepCounter fastSteps;
+      ComputeSobelPlanes(fast, sx, sy, fastSteps);
+      VoteSobelCentres(fast, sx, sy, fastSteps);
 
-    EXPECT_EQ(fastSteps.Max, plainSteps.Max);
-    EXPECT_EQ(fastSteps.Steps, plainSteps.Steps);
-    ASSERT_EQ(sx.Width(), p.Width);
-    ASSERT_EQ(sx.Height(), p.Height);
-    for (int32_t x = 0; x < p.Width; ++x)
-      for (int32_t y = 0; y < p.Height; ++y) {
-        ASSERT_EQ(sx[x][y], gx[x][y]) << x << "," << y;
-        ASSERT_EQ(sy[x][y], gy[x][y]) << x << "," << y;
-        ASSERT_EQ(fast.GetAccu(x, y), plain.GetAccu(x, y)) << x << "," << y;
-      }
+      EXPECT_EQ(fastSteps.Max, plainSteps.Max);
+      EXPECT_EQ(fastSteps.Steps, plainSteps.Steps);
+      ASSERT_EQ(sx.Width(), p.Width);
+      ASSERT_EQ(sx.Height(), p.Height);
+      for (int32_t x = 0; x < p.Width; ++x)
+        for (int32_t y = 0; y < p.Height; ++y) {
+          ASSERT_EQ(sx[x][y], gx[x][y]) << x << "," << y;
+          ASSERT_EQ(sy[x][y], gy[x][y]) << x << "," << y;
+          ASSERT_EQ(fast.GetAccu(x, y), plain.GetAccu(x, y)) << x << "," << y;
+        }
+    });
   }
 }
 

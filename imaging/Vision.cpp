@@ -188,11 +188,9 @@ void CVisionKernel::DrawGrey(char channel, TBitmap& bitmap, TRunObserver& observ
 
 namespace {
 
-// Neighbour orders of the two floods; the set a flood reaches does not depend
-// on the order, which is kept as the recursive definitions have it.
+// Neighbour order of the peak flood; the set a flood reaches does not depend
+// on the order, which is kept as the recursive definition has it.
 constexpr std::array<TPoint, 4> kFourNeighbours{{{-1, 0}, {1, 0}, {0, -1}, {0, 1}}};
-constexpr std::array<TPoint, 8> kEightNeighbours{
-    {{-1, 0}, {1, 0}, {0, -1}, {0, 1}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1}}};
 
 // A flood on an explicit stack instead of recursion, so that a region as large
 // as the picture cannot overflow the thread's stack. take(x, y) decides whether
@@ -310,20 +308,41 @@ void CVisionKernel::ExtractPeaks(int32_t minPeak, int32_t minLevel, int32_t pass
 
 // --- Region labelling ------------------------------------------------------------
 
+// A flood by column runs: each popped seed grows to its whole run of `from`
+// cells down the column (contiguous memory), which is relabelled at once;
+// the runs of the two neighbour columns touching it, diagonals included, are
+// pushed as seeds. The set reached is the 8-connected region of the
+// cell-by-cell flood, only found run by run.
 void CVisionKernel::FloodLabel(int32_t from, int32_t to, int32_t x, int32_t y,
                                std::vector<TPoint>& stack, TRunObserver& observer) {
   if (from == to) return;
-  int32_t* accu = FAccu.data();
   // The last column and row are outside the flood's range.
   const int32_t endX = Width - 1, endY = Height - 1;
-  auto take = [&](int32_t cx, int32_t cy) {
-    if (cx < 0 || cy < 0 || cx >= endX || cy >= endY) return;
-    int32_t& cell = accu[Index(cx, cy)];
-    if (cell != from) return;
-    cell = to;
-    stack.push_back(TPoint{cx, cy});
-  };
-  Flood(x, y, kEightNeighbours, take, stack, observer);
+  if (x < 0 || y < 0 || x >= endX || y >= endY) return;
+  int32_t* accu = FAccu.data();
+  stack.clear();
+  stack.push_back(TPoint{x, y});
+  while (!stack.empty()) {
+    const TPoint p = stack.back();
+    stack.pop_back();
+    int32_t* column = accu + Index(p.X, 0);
+    if (column[p.Y] != from) continue;
+    int32_t top = p.Y, bottom = p.Y;
+    while (top > 0 && column[top - 1] == from) --top;
+    while (bottom + 1 < endY && column[bottom + 1] == from) ++bottom;
+    std::fill(column + top, column + bottom + 1, to);
+    observer.Tick(bottom - top + 1);
+    const int32_t first = std::max(top - 1, 0), last = std::min(bottom + 1, endY - 1);
+    for (const int32_t nx : {p.X - 1, p.X + 1}) {
+      if (nx < 0 || nx >= endX) continue;
+      const int32_t* side = accu + Index(nx, 0);
+      for (int32_t ny = first; ny <= last; ++ny) {
+        if (side[ny] != from) continue;
+        stack.push_back(TPoint{nx, ny});
+        while (ny < last && side[ny + 1] == from) ++ny;
+      }
+    }
+  }
 }
 
 int32_t CVisionKernel::LabelRegions() {

@@ -544,7 +544,8 @@ TEST(RegionLabelling, MoreThan255RegionsWrapInGrey) {
 TEST(RegionLabelling, MatchesRecursiveFloodAndPlainStatistics) {
   std::mt19937 random(777);
   for (const auto& [w, h] : {std::pair{5, 4}, std::pair{17, 13}, std::pair{40, 30},
-                             std::pair{1, 9}, std::pair{9, 2}, std::pair{33, 33}})
+                             std::pair{1, 9}, std::pair{9, 2}, std::pair{33, 33},
+                             std::pair{131, 97}})
     for (int density : {5, 30, 55, 80, 97})
       for (int trial = 0; trial < 6; ++trial) {
         const std::string what = std::to_string(w) + "x" + std::to_string(h) + " density " +

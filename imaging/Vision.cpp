@@ -306,6 +306,20 @@ void CVisionKernel::ExtractPeaks(int32_t minPeak, int32_t minLevel, int32_t pass
   }
 }
 
+namespace {
+
+// First y >= from, below limit, whose cell is not 0; limit when there is none.
+int32_t EndOfZeroRun(const int32_t* column, int32_t from, int32_t limit) {
+  int32_t y = from;
+  while (y + 8 <= limit && (column[y] | column[y + 1] | column[y + 2] | column[y + 3] | column[y + 4] |
+                            column[y + 5] | column[y + 6] | column[y + 7]) == 0)
+    y += 8;
+  while (y < limit && column[y] == 0) ++y;
+  return y;
+}
+
+}  // namespace
+
 // --- Region labelling ------------------------------------------------------------
 
 // A flood by column runs: each popped seed grows to its whole run of `from`
@@ -373,7 +387,7 @@ int32_t CVisionKernel::LabelRegions(TRunObserver& observer) {
   int32_t counter = 0;
   for (int32_t x = 0; x < width; ++x) {
     const int32_t* column = accu + Index(x, 0);
-    for (int32_t y = 0; y < height; ++y)
+    for (int32_t y = EndOfZeroRun(column, 0, height); y < height; y = EndOfZeroRun(column, y + 1, height))
       if (column[y] == -1) FloodLabel(-1, ++counter, x, y, stack, observer);
     observer.Tick(height);
   }
@@ -393,6 +407,7 @@ int32_t CVisionKernel::LabelRegions(TRunObserver& observer) {
 }
 
 // --- Object statistics -------------------------------------------------------------
+
 
 // The pixel pass and the border pass of the interior are fused into one walk
 // in the same order; the sums are 64 bits wide, so the background centroid of
@@ -433,10 +448,20 @@ void CVisionKernel::CollectObjects(int32_t n, tLabelObjcts& objects,
       }
       const int32_t first = y;
       tLabelObs& object = objects[t];
+      if (t == 0) {
+        // Background has no border: only the run's length and its row sum,
+        // found eight cells at a time.
+        const int32_t end = EndOfZeroRun(column, y, height - 1);
+        object.Count += end - first;
+        sumX[0] += static_cast<int64_t>(x) * (end - first);
+        sumY[0] += (static_cast<int64_t>(first) + end - 1) * (end - first) / 2;
+        y = end;
+        continue;
+      }
       int64_t runY = 0;
       do {
         runY += y;
-        if (t != 0 && (left[y] != t || right[y] != t || column[y - 1] != t || column[y + 1] != t)) {
+        if (left[y] != t || right[y] != t || column[y - 1] != t || column[y + 1] != t) {
           object.Border.push_back(TPoint{x, y});
           ++object.BorderCount;
         }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what the benchmarks need (OpenCV for the side-by-side run, perf
-# tools are optional), builds Korvella with its benchmarks and runs them:
+# Installs what the benchmarks need (OpenCV for the side-by-side run), builds
+# Korvella with its benchmarks and runs them:
 # the detection stages (cold and warm), whole command line processes and the
 # comparison with OpenCV's circle finder. Figures are CPU times, the best of
 # several runs, so that other work on the machine disturbs them little.

@@ -95,19 +95,36 @@ void CastPixelVotes(double ux, double uy, int32_t x, int32_t y, int32_t width, i
   }
 }
 
+// Votes of the pixels y0 .. y1 - 1 of one column that are strong:
+// gx^2 + gy^2 > 40000, in integers, exact as in the plain doubles.
+void VoteRows(const int16_t* gxColumn, const int16_t* gyColumn, int32_t x, int32_t y0, int32_t y1,
+              int32_t width, int32_t height, int32_t* accu) {
+  for (int32_t y = y0; y < y1; ++y) {
+    const int32_t ix = gxColumn[y], iy = gyColumn[y];
+    const int32_t squared = ix * ix + iy * iy;
+    if (squared <= 40000) continue;
+    const double m = std::sqrt(static_cast<double>(squared));
+    CastPixelVotes(ix / m, iy / m, x, y, width, height, accu);
+  }
+}
+
+// Most pixels are weak: a whole vector of them is passed over when no lane
+// has |gx| + |gy| > 200, which every strong pixel has ((|gx| + |gy|)^2 is at
+// least gx^2 + gy^2).
 void VoteColumns(const short_matrix& gx, const short_matrix& gy, int32_t width, int32_t height,
                  int32_t* accu, TRunObserver& observer) {
+  const hn::ScalableTag<int16_t> d;
+  const int32_t n = static_cast<int32_t>(hn::Lanes(d));
+  const auto limit = hn::Set(d, int16_t{200});
   for (int32_t x = 0; x < width; ++x) {
     const int16_t* gxColumn = gx[x];
     const int16_t* gyColumn = gy[x];
-    for (int32_t y = 0; y < height; ++y) {
-      // Integers: the square sum is exact, as it is in the plain doubles.
-      const int32_t ix = gxColumn[y], iy = gyColumn[y];
-      const int32_t squared = ix * ix + iy * iy;
-      if (squared <= 40000) continue;
-      const double m = std::sqrt(static_cast<double>(squared));
-      CastPixelVotes(ix / m, iy / m, x, y, width, height, accu);
+    int32_t y = 0;
+    for (; y + n <= height; y += n) {
+      const auto sum = hn::Add(hn::Abs(hn::LoadU(d, gxColumn + y)), hn::Abs(hn::LoadU(d, gyColumn + y)));
+      if (!hn::AllFalse(d, hn::Gt(sum, limit))) VoteRows(gxColumn, gyColumn, x, y, y + n, width, height, accu);
     }
+    VoteRows(gxColumn, gyColumn, x, y, height, width, height, accu);
     observer.Tick(height);
     observer.StepProgress();
   }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -108,10 +109,26 @@ CVisionKernel CVisionKernel::CreateFromBitmap(TBitmap& bitmap, char channel) {
   const int offset = ChannelOffset(channel);
   if (offset == -2) return kernel;
 
-  // Grey from the selected channel, row by row from the top.
+  // Grey from the selected channel, row by row from the top; the red channel
+  // eight rows at a time, so that each column gets eight bytes per store
+  // instead of one (a blocked transposition into the x-major plane).
   const int32_t width = kernel.Width, height = kernel.Height;
   uint8_t* grey = kernel.FGrey.data();
-  for (int32_t y = 0; y < height; ++y) {
+  int32_t firstRow = 0;
+  if (offset == 2) {
+    for (; firstRow + 8 <= height; firstRow += 8) {
+      const uint8_t* rows[8];
+      for (int k = 0; k < 8; ++k) rows[k] = kernel.PixelAt(0, firstRow + k) + 2;
+      uint8_t* cell = grey + firstRow;
+      for (int32_t x = 0; x < width; ++x, cell += height) {
+        const size_t at = 3 * static_cast<size_t>(x);
+        const uint8_t block[8] = {rows[0][at], rows[1][at], rows[2][at], rows[3][at],
+                                  rows[4][at], rows[5][at], rows[6][at], rows[7][at]};
+        std::memcpy(cell, block, sizeof block);
+      }
+    }
+  }
+  for (int32_t y = firstRow; y < height; ++y) {
     const uint8_t* row = kernel.PixelAt(0, y);
     uint8_t* cell = grey + y;
     if (offset >= 0) {

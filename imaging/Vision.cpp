@@ -475,17 +475,25 @@ void CVisionKernel::CollectObjects(int32_t n, tLabelObjcts& objects,
         y = end;
         continue;
       }
-      int64_t runY = 0;
-      do {
-        runY += y;
-        if (left[y] != t || right[y] != t || column[y - 1] != t || column[y + 1] != t) {
-          object.Border.push_back(TPoint{x, y});
-          ++object.BorderCount;
-        }
-      } while (++y <= height - 2 && column[y] == t);
-      object.Count += y - first;
-      sumX[t] += static_cast<int64_t>(x) * (y - first);
-      sumY[t] += runY;
+      // The run first .. end - 1; inside it the cells above and below hold t,
+      // so only its two ends need all four neighbours compared.
+      int32_t end = first + 1;
+      while (end <= height - 2 && column[end] == t) ++end;
+      auto addBorder = [&](int32_t r) {
+        object.Border.push_back(TPoint{x, r});
+        ++object.BorderCount;
+      };
+      auto fullBorder = [&](int32_t r) {
+        return left[r] != t || right[r] != t || column[r - 1] != t || column[r + 1] != t;
+      };
+      if (fullBorder(first)) addBorder(first);
+      for (int32_t r = first + 1; r < end - 1; ++r)
+        if (left[r] != t || right[r] != t) addBorder(r);
+      if (end - 1 > first && fullBorder(end - 1)) addBorder(end - 1);
+      object.Count += end - first;
+      sumX[t] += static_cast<int64_t>(x) * (end - first);
+      sumY[t] += (static_cast<int64_t>(first) + end - 1) * (end - first) / 2;
+      y = end;
     }
     observer.Tick(height);
   }

@@ -265,11 +265,16 @@ struct TColumnPeak {
 
 constexpr int32_t kNoPeak = -2147483647;  // the negated largest value, not INT32_MIN
 
+// The strict scan keeps the first cell of the column's largest value: found
+// as the largest value (a reduction the compiler vectorises), then its first
+// row (for the many columns without votes, the very first).
 TColumnPeak ScanColumn(const int32_t* column, int32_t firstY, int32_t lastY) {
-  TColumnPeak peak{kNoPeak, -1};
-  for (int32_t y = firstY; y <= lastY; ++y)
-    if (column[y] > peak.Value) peak = TColumnPeak{column[y], y};
-  return peak;
+  int32_t largest = kNoPeak;
+  for (int32_t y = firstY; y <= lastY; ++y) largest = std::max(largest, column[y]);
+  if (largest == kNoPeak) return TColumnPeak{kNoPeak, -1};
+  int32_t y = firstY;
+  while (column[y] != largest) ++y;
+  return TColumnPeak{largest, y};
 }
 
 }  // namespace

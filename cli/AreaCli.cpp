@@ -3,14 +3,15 @@
 #include <cstdio>
 #include <iostream>
 
+#include "cli/BatchRun.h"
 #include "cli/Commands.h"
 #include "json/JsonText.h"
 #include "cli/PictureRun.h"
 #include "measurement/AreaCommand.h"
 #include "measurement/BallTable.h"
-#include "measurement/Marking.h"
 #include "measurement/RefBalls.h"
 #include "measurement/Triangles.h"
+#include "measurementfile/MeasurementFile.h"
 #include "platform/NumberText.h"
 #include "settings/Utils.h"
 
@@ -44,17 +45,6 @@ void CheckVerticesInside(const std::vector<TPoint>& vertices, const TBitmap& pic
                       " x " + std::to_string(picture.Height()) + " pixels, 0,0 to " +
                       std::to_string(picture.Width() - 1) + "," +
                       std::to_string(picture.Height() - 1) + ")");
-}
-
-// A right click's fan over the vertices, as clicked with marking mode on.
-void ClosePolygon(const std::vector<TPoint>& vertices, TPictureRun& run, const TRefBalls& balls,
-                  TTriangles& triangles) {
-  TPolygonMarking marking;
-  marking.ToggleAreaMarking();
-  for (const TPoint& v : vertices)
-    marking.Image1MouseDown(TMouseButton::mbLeft, v.X, v.Y, run.Picture, triangles, &balls);
-  const TPoint last = vertices.back();
-  marking.Image1MouseDown(TMouseButton::mbRight, last.X, last.Y, run.Picture, triangles, &balls);
 }
 
 // The label with the unit given on the command line instead of the setting's:
@@ -106,9 +96,60 @@ std::string JsonResult(const TPictureRun& run, const std::string& label, const s
   return JsonText(json) + "\n";
 }
 
+// Polygons are drawn over the marked picture, as in the window; no page
+// picture or chart is needed.
+TDrawings MarksOnly() {
+  TDrawings draw;
+  draw.Accu = draw.Edge = false;
+  draw.Chart = TDrawings::NoChart;
+  return draw;
+}
+
+// The area of a saved measurement, recomputed as the window computes it when
+// the measurement is opened.
+TFileOutput RecomputeMeasurement(const TAreaOptions& options, const std::string& path, TPictureRun& run) {
+  const TMeasurement m = ReadMeasurementFile(path);
+  const std::string picture = ResolvedPicturePath(path, m.Picture);
+  OpenPicture(picture, run);
+  CheckPolygonsOnPicture(m, run.Picture, path);
+  RunDetection(run, MarksOnly());
+  TRefBalls balls(run.Objects);
+  TTextTable table;
+  FillBallGrid(balls, table);
+  RestoreDiameters(m, balls, table, path);
+  TTriangles triangles;
+  for (const std::vector<TPoint>& polygon : m.Polygons) ReplayPolygon(polygon, run.Picture, triangles, &balls);
+  const std::string label = WithUnit(AreaCommand(&balls, triangles, table, run.Picture),
+                                     ReadIniString("General", "Unit", "mm"), m.Unit);
+  const double total = triangles.TotalArea();
+  TFileOutput output;
+  if (options.Json)
+    output.Text = JsonText(TJson{{"file", path}, {"picture", picture}, {"label", label}, {"unit", m.Unit},
+                                 {"total", total}, {"saved_total", m.Total}}) + "\n";
+  else
+    output.Text = path + ": " + label + "\n";
+  output.Csv = CsvField(path) + "," + CsvField(picture) + "," + Double17(total) + "," + CsvField(m.Unit) + "\n";
+  return output;
+}
+
+int RecomputeMeasurements(const TAreaOptions& options) {
+  TCsvFile csv(options.Csv, "file,picture,total,unit");
+  const int exitCode = RunBatch(
+      options.Measurements.size(), 0, options.Json, csv, [&](size_t index) { return options.Measurements[index]; },
+      [&](size_t index, TPictureRun& run) { return RecomputeMeasurement(options, options.Measurements[index], run); });
+  csv.Close();
+  return exitCode;
+}
+
 }  // namespace
 
-std::string RunAreaCommand(const TAreaOptions& options) {
+int RunAreaCommand(const TAreaOptions& options) {
+  if (!options.Measurements.empty()) return RecomputeMeasurements(options);
+  std::cout << AreaOfPolygon(options) << std::flush;
+  return 0;
+}
+
+std::string AreaOfPolygon(const TAreaOptions& options) {
   // Everything the user typed is checked before the picture is opened.
   const std::vector<TPoint> vertices = ParsePolygon(options.Polygon);
   if (options.Diameter) CheckDiameter(*options.Diameter);
@@ -121,18 +162,14 @@ std::string RunAreaCommand(const TAreaOptions& options) {
   TPictureRun run;
   OpenPicture(options.Picture, run);
   CheckVerticesInside(vertices, run.Picture);
-  // The polygon is drawn over the marked picture; no page picture is needed.
-  TDrawings draw;
-  draw.Accu = draw.Edge = false;
-  draw.Chart = TDrawings::NoChart;
-  RunDetection(run, draw);
+  RunDetection(run, MarksOnly());
   TRefBalls balls(run.Objects);
   if (std::none_of(run.Objects.begin(), run.Objects.end(), [](const tLabelObs& o) { return o.IsBall; }))
     throw ECliInput(run.Path + ": no reference ball was accepted, so the area cannot be scaled");
   TTextTable table;
   FillDiameters(options, rows, balls, table);
   TTriangles triangles;
-  ClosePolygon(vertices, run, balls, triangles);
+  ReplayPolygon(vertices, run.Picture, triangles, &balls);
 
   const std::string settingsUnit = ReadIniString("General", "Unit", "mm");
   std::string label;

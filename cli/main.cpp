@@ -9,6 +9,7 @@
 
 #include "cli/Commands.h"
 #include "cli/Options.h"
+#include "platform/NumberText.h"
 #include "settings/Utils.h"
 
 namespace {
@@ -48,12 +49,10 @@ int main(int argc, char** argv) {
   int qtArgc = 1;
   QGuiApplication app(qtArgc, argv);
   UseWindowSettings();
+  DecimalSeparator();  // read from the locale once, before pictures run on several threads
   try {
-    const std::string output = std::holds_alternative<TDetectOptions>(command)
-                                   ? RunDetectCommand(std::get<TDetectOptions>(command))
-                                   : RunAreaCommand(std::get<TAreaOptions>(command));
-    std::cout << output << std::flush;
-    return 0;
+    if (std::holds_alternative<TDetectOptions>(command)) return RunDetectCommand(std::get<TDetectOptions>(command));
+    return RunAreaCommand(std::get<TAreaOptions>(command));
   } catch (const std::exception& e) {
     std::cerr << "korvella-cli: " << e.what() << "\n";
     return 1;

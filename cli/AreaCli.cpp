@@ -7,6 +7,7 @@
 #include "cli/Commands.h"
 #include "json/JsonText.h"
 #include "cli/PictureRun.h"
+#include "cli/StderrGate.h"
 #include "measurement/AreaCommand.h"
 #include "measurement/BallTable.h"
 #include "measurement/RefBalls.h"
@@ -30,7 +31,8 @@ void FillDiameters(const TAreaOptions& o, const std::vector<std::pair<int32_t, s
       throw ECliInput("ball table row " + std::to_string(row) + " does not exist: the run found " +
                       std::to_string(balls.Count()) + " objects");
     if (!balls[row - 1].IsBall)
-      std::cerr << "korvella-cli: note: row " << row << " is not an accepted ball; its diameter is not used\n";
+      WriteStderr("korvella-cli: note: row " + std::to_string(row) +
+                  " is not an accepted ball; its diameter is not used\n");
     table.SetCell(1, row, diameter);
   }
 }

@@ -8,6 +8,7 @@
 #include "cli/OrderedRun.h"
 #include "cli/Options.h"
 #include "cli/Progress.h"
+#include "cli/StderrGate.h"
 #include "json/JsonText.h"
 #include "platform/PlaneCache.h"
 
@@ -73,7 +74,7 @@ int RunBatch(size_t count, int32_t jobs, bool json, TCsvFile& csv, const std::fu
           if (json)
             output.Text = JsonText(TJson{{"file", fileName(index)}, {"error", output.Error}}) + "\n";
           else
-            std::cerr << "korvella-cli: " << output.Error << "\n";
+            WriteStderr("korvella-cli: " + output.Error + "\n");
         }
         if (!output.Text.empty()) {
           // Text reports are set apart by an empty line.

@@ -1,5 +1,7 @@
 #include "cli/Progress.h"
 
+#include "cli/StderrGate.h"
+
 #include <unistd.h>
 
 #include <cmath>
@@ -13,15 +15,13 @@ TProgress::~TProgress() { Clear(); }
 void TProgress::Show(size_t done) {
   if (!FEnabled) return;
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - FStart).count();
-  std::fprintf(stderr, "\r%s\033[K", ProgressText(done, FTotal, seconds).c_str());
-  std::fflush(stderr);
+  WriteStderr("\r" + ProgressText(done, FTotal, seconds) + "\033[K");
   FShown = true;
 }
 
 void TProgress::Clear() {
   if (!FShown) return;
-  std::fputs("\r\033[K", stderr);
-  std::fflush(stderr);
+  WriteStderr("\r\033[K");
   FShown = false;
 }
 

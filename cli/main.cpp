@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/StderrGate.h"
+
 #include "cli/Commands.h"
 #include "cli/Options.h"
 #include "platform/NumberText.h"
@@ -24,7 +26,7 @@ void UseWindowSettings() {
 // Qt's notes (a missing runtime folder and the like) would mix with the one
 // line of error this program promises; only its fatal messages pass.
 void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
-  if (type == QtCriticalMsg || type == QtFatalMsg) std::cerr << message.toStdString() << "\n";
+  if (type == QtCriticalMsg || type == QtFatalMsg) WriteStderr(message.toStdString() + "\n");
 }
 
 }  // namespace
@@ -54,7 +56,7 @@ int main(int argc, char** argv) {
     if (std::holds_alternative<TDetectOptions>(command)) return RunDetectCommand(std::get<TDetectOptions>(command));
     return RunAreaCommand(std::get<TAreaOptions>(command));
   } catch (const std::exception& e) {
-    std::cerr << "korvella-cli: " << e.what() << "\n";
+    WriteStderr(std::string("korvella-cli: ") + e.what() + "\n");
     return 1;
   }
 }

@@ -18,6 +18,7 @@
 #include <exception>
 
 #include "imaging/PictureFile.h"
+#include "platform/FilePath.h"
 #include "ui/Diagnostics.h"
 #include "ui/ErrorBox.h"
 #include "ui/FormStyle.h"
@@ -236,14 +237,13 @@ void TfMain::CloseIfRequested() {
 
 std::string TfMain::AskOpenFileName() {
   if (OpenDialogHook) return OpenDialogHook();
-  return QFileDialog::getOpenFileName(this, QString(), QString(), kPictureFilter).toStdString();
+  return FileNameBytes(QFileDialog::getOpenFileName(this, QString(), QString(), kPictureFilter));
 }
 
 std::string TfMain::AskSaveFileName() {
   if (SaveDialogHook) return SaveDialogHook();
-  return QFileDialog::getSaveFileName(this, QString(), QString(), kPictureFilter, nullptr,
-                                      QFileDialog::DontConfirmOverwrite)
-      .toStdString();
+  return FileNameBytes(QFileDialog::getSaveFileName(this, QString(), QString(), kPictureFilter, nullptr,
+                                                   QFileDialog::DontConfirmOverwrite));
 }
 
 void TfMain::Open1Click() {
@@ -268,7 +268,7 @@ void TfMain::OpenPicture(const std::string& path) {
   OrigWidth = width;
   OrigHeight = height;
   Image1->Repaint();
-  setWindowTitle(QFileInfo(QString::fromStdString(path)).absoluteFilePath());
+  setWindowTitle(QFileInfo(FileNameText(path)).absoluteFilePath());
   State.BallTableShown = false;
   updateActions();
 }

@@ -4,6 +4,8 @@ set -euo pipefail
 
 PACKAGES=(build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
           libgtest-dev libbenchmark-dev fonts-dejavu-core xvfb xauth)
+# The checked build: sanitizers and libFuzzer (scripts/checked.sh, scripts/fuzz.sh).
+PACKAGES+=(clang-14 libfuzzer-14-dev libclang-rt-14-dev)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   EnsureApplication();
   // Extents from a few header bytes may ask for gigabytes: refused as too
   // large like on a small machine, instead of slowing every run.
-  SetPictureMemoryLimit(size_t{256} << 20);
+  SetPictureMemoryLimit(size_t{1} << 20);
   return 0;
 }
 

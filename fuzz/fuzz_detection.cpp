@@ -17,25 +17,23 @@ struct TRun {
 };
 
 // Width and height from the first two bytes, pixels from the rest (repeated).
-TBitmap PictureOf(const uint8_t* data, size_t size) {
+QImage PictureOf(const uint8_t* data, size_t size) {
   const int w = 1 + data[0] % 64, h = 1 + data[1] % 64;
-  TBitmap picture;
-  picture.SetSize(w, h);
-  picture.SetPixelFormat(TPixelFormat::pf24bit);
+  QImage picture(w, h, QImage::Format_BGR888);
   const uint8_t* pixels = data + 2;
   const size_t count = size - 2;
   size_t i = 0;
   for (int y = 0; y < h; ++y) {
-    uint8_t* row = picture.ScanLine(y);
+    uint8_t* row = picture.scanLine(y);
     for (int x = 0; x < 3 * w; ++x) row[x] = count ? pixels[i++ % count] : 0;
   }
   return picture;
 }
 
-bool Run(const TBitmap& picture, TRun& run) {
-  run.Picture.Assign(picture.Image().copy());
-  TDetectionTargets targets{run.Picture, run.Accu, run.Edge, run.Votes, 500, 415, 2 * picture.Width(),
-                            2 * picture.Height(), run.EdgeImage, run.MagImage};
+bool Run(const QImage& picture, TRun& run) {
+  run.Picture.Assign(picture.copy());
+  TDetectionTargets targets{run.Picture, run.Accu, run.Edge, run.Votes, 500, 415, 2 * picture.width(),
+                            2 * picture.height(), run.EdgeImage, run.MagImage};
   TSilentObserver observer;
   try {
     DetectRefBalls(targets, run.Objects, observer);
@@ -54,7 +52,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
-  const TBitmap picture = PictureOf(data, size);
+  const QImage picture = PictureOf(data, size);
   TRun first, second;
   const bool completed = Run(picture, first);
   Require(Run(picture, second) == completed, "a second run ends the same way");

@@ -34,7 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Raw doubles through every writer, patterns from the text.
   if (std::isfinite(raw)) {
     double back = 0;
-    Require(TryStrToFloat(FloatToStr(raw), back), "FloatToStr of a finite number reads");
+    // Fifteen digits round the largest doubles (from 1.797693134862315e308)
+    // up past the largest double, which no text can then give back.
+    Require(TryStrToFloat(FloatToStr(raw), back) || std::fabs(raw) > 1.797693134862315e308,
+            "FloatToStr of a finite number reads");
     const std::string pattern = text.substr(0, 12);
     if (!pattern.empty() && pattern.find_first_not_of("#0.") == std::string::npos &&
         std::count(pattern.begin(), pattern.end(), '.') <= 1 && std::fabs(raw) < 1e18) {

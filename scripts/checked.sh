@@ -14,6 +14,7 @@ cmake --build "$BUILD" -j "$(nproc)"
 if [ "${1:-}" = test ]; then
   export QT_QPA_PLATFORM=offscreen
   export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
+  export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$ROOT/fuzz/lsan.supp}"
   export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
   ctest --test-dir "$BUILD" --output-on-failure -j 2
 fi

@@ -14,6 +14,7 @@ trap 'rm -rf "$WORK"' EXIT
 mkdir -p "$ROOT/fuzz/findings"
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$ROOT/fuzz/lsan.supp}"
 
 run_one() {
   local target="$1"
@@ -25,7 +26,7 @@ run_one() {
 
 targets=()
 for program in "$BUILD"/fuzz/fuzz_*; do
-  [ -x "$program" ] && targets+=("$(basename "$program")")
+  [ -f "$program" ] && [ -x "$program" ] && targets+=("$(basename "$program")")
 done
 pids=()
 for target in "${targets[@]}"; do

@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "cli/Commands.h"
-#include "cli/Json.h"
+#include "json/JsonText.h"
 #include "cli/PictureRun.h"
 #include "measurement/AreaCommand.h"
 #include "measurement/BallTable.h"
@@ -12,7 +12,7 @@
 #include "measurement/RefBalls.h"
 #include "measurement/Triangles.h"
 #include "platform/NumberText.h"
-#include "ui/Utils.h"
+#include "settings/Utils.h"
 
 namespace {
 
@@ -32,6 +32,18 @@ void FillDiameters(const TAreaOptions& o, const std::vector<std::pair<int32_t, s
       std::cerr << "korvella-cli: note: row " << row << " is not an accepted ball; its diameter is not used\n";
     table.SetCell(1, row, diameter);
   }
+}
+
+// Vertices are clicks on the halved picture: each lies on one of its pixels.
+void CheckVerticesInside(const std::vector<TPoint>& vertices, const TBitmap& picture) {
+  if (picture.Empty()) throw ECliInput("the halved picture is empty: no vertex can lie on it");
+  for (const TPoint& v : vertices)
+    if (v.X < 0 || v.Y < 0 || v.X >= picture.Width() || v.Y >= picture.Height())
+      throw ECliInput("polygon vertex " + std::to_string(v.X) + "," + std::to_string(v.Y) +
+                      " lies outside the halved picture (" + std::to_string(picture.Width()) +
+                      " x " + std::to_string(picture.Height()) + " pixels, 0,0 to " +
+                      std::to_string(picture.Width() - 1) + "," +
+                      std::to_string(picture.Height() - 1) + ")");
 }
 
 // A right click's fan over the vertices, as clicked with marking mode on.
@@ -64,34 +76,34 @@ std::string TextResult(const std::string& label, const TTriangles& triangles) {
   return text;
 }
 
+TJson BallObject(const TRefBall& b, int row) {
+  return {{"row", row}, {"IsBall", b.IsBall}, {"X", b.X}, {"Y", b.Y}, {"PixelDiameter", b.PixelDiameter},
+          {"RealDiameter", b.RealDiameter}, {"Scale", b.Scale}};
+}
+
+TJson TriangleObject(const TTriangle& tr) {
+  TJson json = TJson::object();
+  for (const auto& [name, p] : {std::pair{"P1", tr.P1}, std::pair{"P2", tr.P2}, std::pair{"P3", tr.P3}})
+    json[name] = {p.X, p.Y};
+  json["CX"] = tr.CX;
+  json["CY"] = tr.CY;
+  json["BallIndex"] = tr.BallIndex;
+  json["Area"] = tr.Area;
+  return json;
+}
+
 std::string JsonResult(const TPictureRun& run, const std::string& label, const std::string& unit,
                        const TRefBalls& balls, const TTriangles& triangles) {
-  TJsonWriter json;
-  json.BeginObject();
-  json.Key("orig_width").Int(run.OrigWidth).Key("orig_height").Int(run.OrigHeight);
-  json.Key("width").Int(run.Picture.Width()).Key("height").Int(run.Picture.Height());
-  json.Key("label").String(label).Key("unit").String(unit);
-  json.Key("total").Double(triangles.TotalArea());
-  json.Key("balls").BeginArray();
-  for (int i = 0; i < balls.Count(); ++i) {
-    const TRefBall& b = balls[i];
-    json.BeginObject().Key("row").Int(i + 1).Key("IsBall").Bool(b.IsBall);
-    json.Key("X").Int(b.X).Key("Y").Int(b.Y);
-    json.Key("PixelDiameter").Double(b.PixelDiameter).Key("RealDiameter").Double(b.RealDiameter);
-    json.Key("Scale").Double(b.Scale).EndObject();
-  }
-  json.EndArray();
-  json.Key("triangles").BeginArray();
-  for (int t = 0; t < triangles.Count(); ++t) {
-    const TTriangle& tr = triangles[t];
-    json.BeginObject();
-    for (const auto& [name, p] : {std::pair{"P1", tr.P1}, std::pair{"P2", tr.P2}, std::pair{"P3", tr.P3}})
-      json.Key(name).BeginArray().Int(p.X).Int(p.Y).EndArray();
-    json.Key("CX").Int(tr.CX).Key("CY").Int(tr.CY);
-    json.Key("BallIndex").Int(tr.BallIndex).Key("Area").Double(tr.Area).EndObject();
-  }
-  json.EndArray().EndObject();
-  return json.Text() + "\n";
+  TJson json = {{"orig_width", run.OrigWidth}, {"orig_height", run.OrigHeight},
+                {"width", run.Picture.Width()}, {"height", run.Picture.Height()},
+                {"label", label}, {"unit", unit}, {"total", triangles.TotalArea()}};
+  TJson ballList = TJson::array();
+  for (int i = 0; i < balls.Count(); ++i) ballList.push_back(BallObject(balls[i], i + 1));
+  json["balls"] = std::move(ballList);
+  TJson triangleList = TJson::array();
+  for (int t = 0; t < triangles.Count(); ++t) triangleList.push_back(TriangleObject(triangles[t]));
+  json["triangles"] = std::move(triangleList);
+  return JsonText(json) + "\n";
 }
 
 }  // namespace
@@ -108,6 +120,7 @@ std::string RunAreaCommand(const TAreaOptions& options) {
 
   TPictureRun run;
   OpenPicture(options.Picture, run);
+  CheckVerticesInside(vertices, run.Picture);
   RunDetection(run, -1);
   TRefBalls balls(run.Objects);
   if (std::none_of(run.Objects.begin(), run.Objects.end(), [](const tLabelObs& o) { return o.IsBall; }))

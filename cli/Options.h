@@ -45,7 +45,10 @@ using TCommand = std::variant<THelpRequest, TDetectOptions, TAreaOptions>;
 // Throws ECliUsage.
 TCommand ParseCommandLine(const std::vector<std::string>& args);
 
+// The synopsis shown with an argument error.
 std::string UsageText();
+// The synopsis, every command and option, examples and exit codes (--help).
+std::string HelpText();
 
 // "X,Y X,Y ...": whole pixel coordinates separated by blanks. Throws ECliInput.
 std::vector<TPoint> ParsePolygon(const std::string& text);
@@ -55,5 +58,6 @@ std::vector<TPoint> ParsePolygon(const std::string& text);
 // the system's notation. Throws ECliInput.
 std::vector<std::pair<int32_t, std::string>> ParseDiameters(const std::string& text);
 
-// A diameter text as the ball table will read it. Throws ECliInput.
+// A diameter text as the ball table will read it, a finite number greater
+// than 0. Throws ECliInput.
 void CheckDiameter(const std::string& text);

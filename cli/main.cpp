@@ -14,7 +14,7 @@
 #include "cli/Commands.h"
 #include "cli/Options.h"
 #include "platform/FilePath.h"
-#include "ui/Utils.h"
+#include "settings/Utils.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (std::holds_alternative<THelpRequest>(command)) {
-    return WriteOutput(UsageText());
+    return WriteOutput(HelpText());
   }
 
   // Drawing text needs fonts, hence an application; never a display.

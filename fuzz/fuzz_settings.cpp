@@ -10,7 +10,7 @@
 
 #include "FuzzSupport.h"
 #include "platform/NumberText.h"
-#include "ui/Utils.h"
+#include "settings/Utils.h"
 
 namespace {
 

@@ -37,7 +37,7 @@ std::string DirectoryOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-TOpenResult OpenRegularFile(const std::string& path, QFile& file) {
+TOpenResult OpenRegularFile(const std::string& path, QFile& file, bool unbuffered) {
   struct stat info {};
   if (path.empty() || stat(path.c_str(), &info) != 0)
     return path.empty() || errno == ENOENT || errno == ENOTDIR ? TOpenResult::Missing : TOpenResult::Failed;
@@ -50,7 +50,8 @@ TOpenResult OpenRegularFile(const std::string& path, QFile& file) {
     return TOpenResult::NotRegular;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+  const QIODevice::OpenMode mode = unbuffered ? QIODevice::ReadOnly | QIODevice::Unbuffered : QIODevice::ReadOnly;
+  if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
     close(fd);
     return TOpenResult::Failed;
   }

@@ -13,9 +13,9 @@ std::string DirectoryOf(const std::string& path);
 
 enum class TOpenResult { Opened, Missing, NotRegular, Failed };
 
-// Opens an existing regular file for reading into file (unbuffered). A folder,
-// pipe or device is NotRegular and is never read from (a pipe would block).
-TOpenResult OpenRegularFile(const std::string& path, QFile& file);
+// Opens an existing regular file for reading into file. A folder, pipe or
+// device is NotRegular and is never read from (a pipe would block).
+TOpenResult OpenRegularFile(const std::string& path, QFile& file, bool unbuffered = true);
 
 // Creates or truncates the file for writing; false when the system refuses.
 bool CreateFileForWriting(const std::string& path, QFile& file);

@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <cmath>
@@ -26,6 +27,7 @@
 #include "detection/DetectRefBalls.h"
 #include "detection/Statistic.h"
 #include "imaging/PictureFile.h"
+#include "platform/NumberText.h"
 #include "platform/RunObserver.h"
 #include "tools/synthetic/SyntheticPicture.h"
 
@@ -189,7 +191,8 @@ TEST(CliArguments, WrongArgumentsShowUsageWithCodeTwo) {
   EXPECT_FALSE(QFile::exists(Temp("a.bmp")));
   const TCliResult help = RunCli({"--help"});
   EXPECT_EQ(help.Exit, 0);
-  EXPECT_NE(help.Out.find("korvella-cli detect PICTURE.bmp"), std::string::npos);
+  EXPECT_NE(help.Out.find("korvella-cli detect PICTURE "), std::string::npos);
+  EXPECT_NE(help.Out.find("PICTURE is a BMP, PNG, JPEG, TIFF or WebP file"), std::string::npos);
   EXPECT_TRUE(help.Err.empty());
 }
 
@@ -228,6 +231,69 @@ TEST(CliArguments, BadPictureGivesOneLineNamingFileAndReason) {
       EXPECT_FALSE(QFile::exists(saved));
     }
   }
+}
+
+TEST(CliArguments, PhotoFormatsReportAsTheBitmapDoes) {
+  const QImage picture(BallsPicture(), "BMP");
+  ASSERT_FALSE(picture.isNull());
+  // The report without its timing: every matched object.
+  auto objects = [](const std::string& out) { return out.substr(out.find('\n')); };
+  const TCliResult bmp = RunCli({"detect", BallsPicture()});
+  ASSERT_EQ(bmp.Exit, 0) << bmp.Err;
+  for (const char* format : {"png", "tiff"}) {
+    SCOPED_TRACE(format);
+    const QString path = Temp(std::string("balls.") + format);
+    ASSERT_TRUE(picture.save(path, format));
+    const TCliResult r = RunCli({"detect", path});
+    ASSERT_EQ(r.Exit, 0) << r.Err;
+    EXPECT_EQ(objects(r.Out), objects(bmp.Out));
+    EXPECT_EQ(r.Out.substr(0, 11), "800 | 600 |");
+  }
+  // A damaged photo: one line naming the file, the format and the reader's reason.
+  QFile whole(Temp("balls.png"));
+  ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+  QFile cut(Temp("cut.png"));
+  ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+  cut.write(whole.read(whole.size() / 3));
+  cut.close();
+  const TCliResult r = RunCli({"detect", Temp("cut.png")});
+  EXPECT_EQ(r.Exit, 1);
+  EXPECT_EQ(LineCount(r.Err), 1) << r.Err;
+  EXPECT_NE(r.Err.find(Temp("cut.png").toStdString() + ": Das PNG-Bild kann nicht gelesen werden: "),
+            std::string::npos)
+      << r.Err;
+}
+
+// On a machine without Qt's extra image readers a TIFF cannot be read, and
+// the message says why: the program copied beside a qt.conf whose plugins
+// folder has every reader but TIFF's.
+TEST(CliArguments, MissingImageReaderIsNamed) {
+  const QString folder = Temp("without-tiff");
+  const QDir plugins(QLibraryInfo::path(QLibraryInfo::PluginsPath));
+  ASSERT_TRUE(QDir().mkpath(folder + "/plugins/imageformats"));
+  ASSERT_TRUE(QFile::link(plugins.filePath("platforms"), folder + "/plugins/platforms"));
+  for (const QString& reader : QDir(plugins.filePath("imageformats")).entryList(QDir::Files))
+    if (!reader.contains("tiff")) {
+      ASSERT_TRUE(QFile::link(plugins.filePath("imageformats/" + reader), folder + "/plugins/imageformats/" + reader));
+    }
+  QFile conf(folder + "/qt.conf");
+  ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+  conf.write("[Paths]\nPlugins = " + (folder + "/plugins").toUtf8() + "\n");
+  conf.close();
+  const QString program = folder + "/korvella-cli";
+  ASSERT_TRUE(QFile::copy(CliPath(), program));
+
+  const QString tiff = Temp("scene.tif");
+  ASSERT_TRUE(QImage(BallsPicture(), "BMP").save(tiff, "tiff"));
+  const TCliResult r = RunCli({"detect", tiff}, program);
+  EXPECT_EQ(r.Exit, 1);
+  EXPECT_EQ(LineCount(r.Err), 1) << r.Err;
+  EXPECT_NE(r.Err.find("Das TIFF-Bild kann nicht gelesen werden: das Qt-Modul für TIFF-Bilder ist nicht "
+                       "installiert (Paket qt6-image-formats-plugins)"),
+            std::string::npos)
+      << r.Err;
+  // The bitmap needs no reader of Qt's.
+  EXPECT_EQ(RunCli({"detect", BallsPicture()}, program).Exit, 0);
 }
 
 // ---------------------------------------------------------------- detect
@@ -412,6 +478,19 @@ TEST(CliArea, InputItCannotUseGivesCodeOne) {
       {{"--polygon", square, "--diameters", "1=12,x=3"}, "bad ball diameter 'x=3'"},
       {{"--polygon", square, "--diameters", "1=abc"}, "diameter 'abc' is not a number"},
       {{"--polygon", square, "--diameters", "9=12"}, "ball table row 9 does not exist"},
+      // Diameters that measure nothing, the absolute value, or no finite area.
+      {{"--polygon", square, "--diameter", "0"}, "diameter '0' must be a finite number greater than 0"},
+      {{"--polygon", square, "--diameter", "-20"}, "diameter '-20' must be a finite number greater than 0"},
+      {{"--polygon", square, "--diameters", "1=12,2=-0"}, "diameter '-0' must be a finite number greater than 0"},
+      {{"--polygon", square, "--diameter", "1e200"}, "Die Gesamtfläche ist keine endliche Zahl"},
+      // Vertices off the halved picture (400 x 300), up to the 32-bit limits.
+      {{"--polygon", "10,10 400,10 10,20"}, "polygon vertex 400,10 lies outside the halved picture (400 x 300"},
+      {{"--polygon", "10,10 20,10 10,300"}, "polygon vertex 10,300 lies outside"},
+      {{"--polygon", "-1,10 20,10 10,20"}, "polygon vertex -1,10 lies outside"},
+      {{"--polygon", "2147483647,2147483647 -2147483648,0 10,20"}, "polygon vertex 2147483647,2147483647 lies outside"},
+      // A bow tie encloses no single area.
+      {{"--polygon", "150,100 250,200 250,100 150,200"},
+       "Das Polygon überschneidet sich selbst; seine Fläche ist nicht eindeutig. Markieren Sie es neu."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -421,7 +500,7 @@ TEST(CliArea, InputItCannotUseGivesCodeOne) {
     EXPECT_NE(r.Err.find(c.message), std::string::npos) << r.Err;
     EXPECT_TRUE(r.Out.empty());
   }
-  const TCliResult r = RunCli({"area", noBalls, "--polygon", square});
+  const TCliResult r = RunCli({"area", noBalls, "--polygon", "100,100 150,100 150,140 100,140"});
   EXPECT_EQ(r.Exit, 1);
   EXPECT_NE(r.Err.find(noBalls.toStdString() + ": no reference ball was accepted"), std::string::npos) << r.Err;
 }
@@ -445,6 +524,38 @@ TEST(CliArea, UsesTheWindowSettingsBesideTheProgram) {
   const QJsonObject plain = QJsonDocument::fromJson(QByteArray::fromStdString(RunCli(args).Out)).object();
   EXPECT_TRUE(plain["label"].toString().endsWith(" qmm"));
   for (const QJsonValue& b : plain["balls"].toArray()) EXPECT_EQ(b["RealDiameter"].toDouble(), 5);
+  // A setting that is no valid diameter is refused like a typed one.
+  ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  ini.write("[General]\nBallDiameter=0\n");
+  ini.close();
+  const TCliResult zero = RunCli(args, program);
+  EXPECT_EQ(zero.Exit, 1);
+  EXPECT_TRUE(zero.Out.empty());
+  EXPECT_NE(zero.Err.find("Der Durchmesser '0' in Zeile 1 der Kugeltabelle ist ungültig"), std::string::npos)
+      << zero.Err;
+}
+
+// An L-shaped outline whose vertex mean lies in its notch: fan triangles
+// outside the outline cancel, and the total is the enclosed 1300 px² times the
+// scale of the one ball every triangle takes (unsigned triangles would give
+// 2.7 times as much).
+TEST(CliArea, ConcaveOutlineGivesItsEnclosedArea) {
+  const QString shape = "20,110 100,110 100,170 90,170 90,120 20,120";
+  for (const QString& polygon : {shape, QString("20,120 90,120 90,170 100,170 100,110 20,110")}) {
+    SCOPED_TRACE(polygon.toStdString());
+    const TCliResult r = RunCli({"area", BallsPicture(), "--polygon", polygon, "--json"});
+    ASSERT_EQ(r.Exit, 0) << r.Err;
+    const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(r.Out)).object();
+    const QJsonArray triangles = json["triangles"].toArray();
+    ASSERT_EQ(triangles.size(), 6);
+    const QJsonArray first = triangles[0]["P1"].toArray();
+    EXPECT_EQ(first[0].toInt(), 70);
+    EXPECT_EQ(first[1].toInt(), 133);
+    for (const QJsonValue& t : triangles) ASSERT_EQ(t["BallIndex"].toInt(), 0);
+    const double scale = json["balls"].toArray()[0].toObject()["Scale"].toDouble();
+    EXPECT_NEAR(json["total"].toDouble(), 1300 * scale, 1e-12 * 1300 * scale);
+    EXPECT_EQ(json["label"].toString().toStdString(), FormatFloat("#0.0000", json["total"].toDouble()) + " qmm");
+  }
 }
 
 // Numbers are typed as the ball table takes them, in the system's notation: a

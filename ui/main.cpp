@@ -4,13 +4,15 @@
 #include <QTimer>
 #include <exception>
 
+#include "settings/Utils.h"
 #include "ui/ErrorBox.h"
+#include "ui/QtTranslations.h"
 #include "ui/Tools.h"
-#include "ui/Utils.h"
 #include "ui/fMain.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  const auto qtTexts = InstallQtTranslations(QLocale::system());
   // Why the settings are at their defaults is said once, after the window shows.
   SetIniNoticeHandler([](const std::string& text) {
     QTimer::singleShot(0, [text] { ShowError(text); });

@@ -21,6 +21,7 @@
 #include "TestSupport.h"
 #include "imaging/BmpReader.h"
 #include "imaging/PictureFile.h"
+#include "imaging/PictureReader.h"
 #include "platform/MemoryLimit.h"
 
 namespace {
@@ -647,6 +648,12 @@ TEST(LoadBitmapFile, NamesThatAreNotUtf8) {
   TBitmap loaded;
   ASSERT_NO_THROW(LoadBitmapFile(latin1, loaded));
   EXPECT_EQ(loaded.Width(), 3);
+  // Other formats too.
+  const std::string png = TestTempDir() + "/foto_\xe4.png";
+  QImage(5, 4, QImage::Format_RGB32).save(QString::fromStdString(TestTempDir() + "/foto.png"), "PNG");
+  ASSERT_EQ(std::rename((TestTempDir() + "/foto.png").c_str(), png.c_str()), 0);
+  ASSERT_NO_THROW(LoadPictureFile(png, loaded));
+  EXPECT_EQ(loaded.Width(), 5);
   try {
     LoadBitmapFile(TestTempDir() + "/bild_\xf6.bmp", loaded);
     ADD_FAILURE() << "loaded a missing file";

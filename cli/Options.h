@@ -23,8 +23,11 @@ class ECliInput : public std::runtime_error {
 };
 
 struct TDetectOptions {
-  std::string Picture;
+  std::vector<std::string> Pictures;  // picture files and folders, in order given
   bool Json = false;
+  std::string Csv;   // empty: no table written
+  int32_t Jobs = 0;  // pictures run at once; 0: one per processor core
+  bool Batch = false;  // results name their file even for a single picture (--batch, several, a folder)
   std::string SaveAccu, SaveEdge, SaveMarked, SaveChart;  // empty: not saved
   int32_t ChartIndex = -1;                                // with SaveChart
 };
@@ -36,6 +39,8 @@ struct TAreaOptions {
   std::vector<std::string> Diameters;   // "ROW=D,ROW=D ..." texts, in order given
   std::optional<std::string> Unit;
   bool Json = false;
+  std::vector<std::string> Measurements;  // saved measurements to recompute instead
+  std::string Csv;                        // with Measurements: one row per file
 };
 
 struct THelpRequest {};

@@ -6,14 +6,16 @@
 #include <QGuiApplication>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "cli/StderrGate.h"
+
 #include "cli/Commands.h"
 #include "cli/Options.h"
 #include "platform/FilePath.h"
+#include "platform/NumberText.h"
 #include "settings/Utils.h"
 
 namespace {
@@ -24,7 +26,7 @@ namespace {
 void UseWindowSettings() {
   const std::string self = RunningProgramFilePath();
   SetProgramFilePath(self.empty() ? std::string() : DirectoryOf(self) + "korvella");
-  SetIniNoticeHandler([](const std::string& text) { std::cerr << "korvella-cli: note: " << text << "\n"; });
+  SetIniNoticeHandler([](const std::string& text) { WriteStderr("korvella-cli: note: " + text + "\n"); });
 }
 
 // A closed standard stream would hand its number to the next file opened,
@@ -41,21 +43,19 @@ void HoldClosedStandardStreams() {
   }
 }
 
-// The result counts only once it is written: a full disk or a closed pipe is
-// an error, not a success.
-int WriteOutput(const std::string& text) {
-  errno = 0;
-  std::cout << text << std::flush;
-  if (std::cout) return 0;
-  std::cerr << "korvella-cli: the output could not be written"
-            << (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string()) << "\n";
+// The result counts only once it is written: a full disk or a closed output
+// is an error, not a success.
+int OutputStatus(int code) {
+  std::cout.flush();
+  if (std::cout) return code;
+  WriteStderr("korvella-cli: the output could not be written (disk full or output closed)\n");
   return 1;
 }
 
 // Qt's notes (a missing runtime folder and the like) would mix with the one
 // line of error this program promises; only its fatal messages pass.
 void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
-  if (type == QtCriticalMsg || type == QtFatalMsg) std::cerr << message.toStdString() << "\n";
+  if (type == QtCriticalMsg || type == QtFatalMsg) WriteStderr(message.toStdString() + "\n");
 }
 
 }  // namespace
@@ -71,7 +71,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (std::holds_alternative<THelpRequest>(command)) {
-    return WriteOutput(HelpText());
+    std::cout << HelpText();
+    return OutputStatus(0);
   }
 
   // Drawing text needs fonts, hence an application; never a display.
@@ -80,13 +81,13 @@ int main(int argc, char** argv) {
   int qtArgc = 1;
   QGuiApplication app(qtArgc, argv);
   UseWindowSettings();
+  DecimalSeparator();  // read from the locale once, before pictures run on several threads
   try {
-    const std::string output = std::holds_alternative<TDetectOptions>(command)
-                                   ? RunDetectCommand(std::get<TDetectOptions>(command))
-                                   : RunAreaCommand(std::get<TAreaOptions>(command));
-    return WriteOutput(output);
+    if (std::holds_alternative<TDetectOptions>(command))
+      return OutputStatus(RunDetectCommand(std::get<TDetectOptions>(command)));
+    return OutputStatus(RunAreaCommand(std::get<TAreaOptions>(command)));
   } catch (const std::exception& e) {
-    std::cerr << "korvella-cli: " << e.what() << "\n";
+    WriteStderr(std::string("korvella-cli: ") + e.what() + "\n");
     return 1;
   }
 }

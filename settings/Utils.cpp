@@ -336,6 +336,8 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
+}  // namespace
+
 // Writes the whole content beside the file and renames it over the file, so
 // the old file stays intact until the new one is complete. The old file's
 // permissions carry over; a read-only file is refused like a read-only folder.
@@ -345,7 +347,11 @@ bool ReplaceFile(const std::string& path, const std::string& content) {
   if (target.empty()) return false;
   struct stat old {};
   const bool exists = stat(target.c_str(), &old) == 0;
-  if (exists && (!S_ISREG(old.st_mode) || access(target.c_str(), W_OK) != 0)) return false;
+  if (exists && !S_ISREG(old.st_mode)) {
+    errno = EINVAL;
+    return false;
+  }
+  if (exists && access(target.c_str(), W_OK) != 0) return false;
   std::string temporary = target + ".XXXXXX";
   const int fd = mkstemp(temporary.data());
   if (fd < 0) return false;
@@ -359,6 +365,8 @@ bool ReplaceFile(const std::string& path, const std::string& content) {
   if (!ok) unlink(temporary.c_str());
   return ok;
 }
+
+namespace {
 
 void WriteIniString(const std::string& section, const std::string& key, const std::string& value) {
   const std::string path = IniFilePath();

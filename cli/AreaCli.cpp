@@ -98,6 +98,15 @@ std::string JsonResult(const TPictureRun& run, const std::string& label, const s
   return JsonText(json) + "\n";
 }
 
+// Polygons are drawn over the marked picture, as in the window; no page
+// picture or chart is needed.
+TDrawings MarksOnly() {
+  TDrawings draw;
+  draw.Accu = draw.Edge = false;
+  draw.Chart = TDrawings::NoChart;
+  return draw;
+}
+
 // The area of a saved measurement, recomputed as the window computes it when
 // the measurement is opened.
 TFileOutput RecomputeMeasurement(const TAreaOptions& options, const std::string& path, TPictureRun& run) {
@@ -105,7 +114,7 @@ TFileOutput RecomputeMeasurement(const TAreaOptions& options, const std::string&
   const std::string picture = ResolvedPicturePath(path, m.Picture);
   OpenPicture(picture, run);
   CheckPolygonsOnPicture(m, run.Picture, path);
-  RunDetection(run, -1);
+  RunDetection(run, MarksOnly());
   TRefBalls balls(run.Objects);
   TTextTable table;
   FillBallGrid(balls, table);
@@ -155,7 +164,7 @@ std::string AreaOfPolygon(const TAreaOptions& options) {
   TPictureRun run;
   OpenPicture(options.Picture, run);
   CheckVerticesInside(vertices, run.Picture);
-  RunDetection(run, -1);
+  RunDetection(run, MarksOnly());
   TRefBalls balls(run.Objects);
   if (std::none_of(run.Objects.begin(), run.Objects.end(), [](const tLabelObs& o) { return o.IsBall; }))
     throw ECliInput(run.Path + ": no reference ball was accepted, so the area cannot be scaled");

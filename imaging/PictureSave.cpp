@@ -6,11 +6,12 @@
 #include "platform/AtomicFile.h"
 #include "platform/Errors.h"
 #include "platform/FileName.h"
+#include "platform/FilePath.h"
 
 std::string PictureSaveName(const std::string& typed) { return WithDefaultExtension(typed, "png"); }
 
 void SavePictureByExtension(const TBitmap& picture, const std::string& path) {
-  const QString suffix = QFileInfo(QString::fromStdString(path)).suffix().toLower();
+  const QString suffix = QFileInfo(FileNameText(path)).suffix().toLower();
   const char* format = suffix == "bmp" ? "BMP" : suffix == "png" ? "PNG" : nullptr;
   if (!format)
     throw EKorvellaError("Bilder werden als BMP (.bmp) oder PNG (.png) gespeichert; " + path +

@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QRegularExpression>
 
+#include "platform/FilePath.h"
+
 namespace {
 
 TFileDialogHandler& Handler() {
@@ -34,11 +36,11 @@ std::string AskFileName(QWidget* parent, const TFileDialogRequest& request) {
       if (!FilterSuffix(f).isEmpty()) dialog.setDefaultSuffix(FilterSuffix(f));
     });
   }
-  if (!request.Folder.empty()) dialog.setDirectory(QString::fromStdString(request.Folder));
+  if (!request.Folder.empty()) dialog.setDirectory(FileNameText(request.Folder));
   if (!request.SuggestedName.empty())
-    dialog.selectFile(QString::fromStdString(request.SuggestedName));
+    dialog.selectFile(FileNameText(request.SuggestedName));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return QDir::toNativeSeparators(dialog.selectedFiles().first()).toStdString();
+  return FileNameBytes(QDir::toNativeSeparators(dialog.selectedFiles().first()));
 }
 
 TFileDialogHandler SetFileDialogHandler(TFileDialogHandler handler) {

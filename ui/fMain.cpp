@@ -24,6 +24,7 @@
 #include "imaging/PictureSave.h"
 #include "platform/FileName.h"
 #include "results/ResultsFile.h"
+#include "platform/FilePath.h"
 #include "ui/Diagnostics.h"
 #include "ui/ErrorBox.h"
 #include "ui/FormStyle.h"
@@ -358,7 +359,7 @@ void TfMain::CloseIfRequested() {
 
 std::string TfMain::AskOpenFileName() {
   if (OpenDialogHook) return OpenDialogHook();
-  return QFileDialog::getOpenFileName(this, QString(), QString(), kOpenFilter).toStdString();
+  return FileNameBytes(QFileDialog::getOpenFileName(this, QString(), QString(), kOpenFilter));
 }
 
 std::string TfMain::AskSaveFileName(const TFileDialogRequest& request) {
@@ -374,7 +375,7 @@ TFileDialogRequest TfMain::SaveRequest(const std::string& suggestedName, const s
   request.Filter = filter;
   request.DefaultSuffix = defaultSuffix;
   if (!FPicturePath.empty())
-    request.Folder = QFileInfo(QString::fromStdString(FPicturePath)).absolutePath().toStdString();
+    request.Folder = FileNameBytes(QFileInfo(FileNameText(FPicturePath)).absolutePath());
   return request;
 }
 
@@ -402,8 +403,8 @@ void TfMain::OpenPicture(const std::string& path) {
   OrigWidth = width;
   OrigHeight = height;
   Image1->Repaint();
-  setWindowTitle(QFileInfo(QString::fromStdString(path)).absoluteFilePath());
-  FPicturePath = QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString();
+  setWindowTitle(QFileInfo(FileNameText(path)).absoluteFilePath());
+  FPicturePath = FileNameBytes(QFileInfo(FileNameText(path)).absoluteFilePath());
   State.BallTableShown = false;
   State.Detected = false;
   StartNewMeasurement();
@@ -442,7 +443,7 @@ void TfMain::SaveShownPicture(const TPictureView& view, const std::string& nameS
   const std::string base =
       FPicturePath.empty()
           ? std::string("Bild")
-          : QFileInfo(QString::fromStdString(FPicturePath)).completeBaseName().toStdString();
+          : FileNameBytes(QFileInfo(FileNameText(FPicturePath)).completeBaseName());
   const std::string typed =
       AskSaveFileName(SaveRequest(base + "-" + nameSuffix + ".png", kSavedPictureFilter, "png"));
   if (typed.empty()) return;

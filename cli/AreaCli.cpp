@@ -6,6 +6,7 @@
 #include "cli/Commands.h"
 #include "cli/Json.h"
 #include "cli/PictureRun.h"
+#include "cli/PerspectiveCli.h"
 #include "measurement/AreaCommand.h"
 #include "measurement/BallTable.h"
 #include "measurement/Marking.h"
@@ -65,7 +66,8 @@ std::string TextResult(const std::string& label, const TTriangles& triangles) {
 }
 
 std::string JsonResult(const TPictureRun& run, const std::string& label, const std::string& unit,
-                       const TRefBalls& balls, const TTriangles& triangles) {
+                       const TRefBalls& balls, const TTriangles& triangles,
+                       const TPerspectiveRun* perspective) {
   TJsonWriter json;
   json.BeginObject();
   json.Key("orig_width").Int(run.OrigWidth).Key("orig_height").Int(run.OrigHeight);
@@ -90,7 +92,9 @@ std::string JsonResult(const TPictureRun& run, const std::string& label, const s
     json.Key("CX").Int(tr.CX).Key("CY").Int(tr.CY);
     json.Key("BallIndex").Int(tr.BallIndex).Key("Area").Double(tr.Area).EndObject();
   }
-  json.EndArray().EndObject();
+  json.EndArray();
+  if (perspective) WritePerspectiveJson(json, *perspective, unit);
+  json.EndObject();
   return json.Text() + "\n";
 }
 
@@ -108,6 +112,8 @@ std::string RunAreaCommand(const TAreaOptions& options) {
 
   TPictureRun run;
   OpenPicture(options.Picture, run);
+  TBitmap unmarked;  // the outlines' rims, before the run marks them
+  if (options.Perspective) unmarked.Assign(run.Picture.Image().copy());
   RunDetection(run, -1);
   TRefBalls balls(run.Objects);
   if (std::none_of(run.Objects.begin(), run.Objects.end(), [](const tLabelObs& o) { return o.IsBall; }))
@@ -126,5 +132,12 @@ std::string RunAreaCommand(const TAreaOptions& options) {
   }
   const std::string unit = options.Unit.value_or(settingsUnit);
   if (options.Unit) label = WithUnit(label, settingsUnit, unit);
-  return options.Json ? JsonResult(run, label, unit, balls, triangles) : TextResult(label, triangles);
+  if (!options.Perspective)
+    return options.Json ? JsonResult(run, label, unit, balls, triangles, nullptr) : TextResult(label, triangles);
+  // The corrected total first, then everything the text model prints
+  const TPerspectiveRun perspective = RunPerspective(run.Objects, balls, triangles, run.Path, run.OrigWidth,
+                                                     run.OrigHeight, &unmarked, options.Focal35);
+  CheckPerspective(perspective, run.Path, options.Focal35);
+  if (options.Json) return JsonResult(run, label, unit, balls, triangles, &perspective);
+  return CorrectedLabel(perspective, unit) + "\n" + TextResult(label, triangles);
 }

@@ -52,6 +52,19 @@ TDetectOptions ParseDetect(const std::vector<std::string>& args) {
   return o;
 }
 
+bool ParseModel(const std::string& name) {
+  if (name != "text" && name != "perspective")
+    throw ECliUsage("--model is text or perspective, not '" + name + "'");
+  return name == "perspective";
+}
+
+double ParseFocal35(const std::string& text) {
+  double value = 0;
+  if (!TryStrToFloat(text, value) || !(value > 0))
+    throw ECliUsage("--focal-35mm needs a focal length in mm (35 mm terms), not '" + text + "'");
+  return value;
+}
+
 TAreaOptions ParseArea(const std::vector<std::string>& args) {
   TAreaOptions o;
   bool polygon = false;
@@ -68,6 +81,10 @@ TAreaOptions ParseArea(const std::vector<std::string>& args) {
       o.Diameters.push_back(ValueOf(args, i));
     } else if (a == "--unit") {
       o.Unit = ValueOf(args, i);
+    } else if (a == "--model") {
+      o.Perspective = ParseModel(ValueOf(args, i));
+    } else if (a == "--focal-35mm") {
+      o.Focal35 = ParseFocal35(ValueOf(args, i));
     } else if (a.size() > 1 && a[0] == '-') {
       throw ECliUsage("unknown option " + a + " for area");
     } else {
@@ -105,12 +122,17 @@ std::string UsageText() {
          "                      [--save-marked FILE.bmp] [--save-chart N FILE.bmp]\n"
          "  korvella-cli area PICTURE.bmp --polygon \"X,Y X,Y ...\" [--diameter D]\n"
          "                    [--diameters ROW=D,ROW=D ...] [--unit U] [--json]\n"
+         "                    [--model text|perspective] [--focal-35mm MM]\n"
          "\n"
          "detect opens and halves the picture, finds the reference balls and prints the\n"
          "report line and every matched object (chart N belongs to object N).\n"
          "area also closes the polygon (pixels of the halved picture) into a fan of\n"
          "triangles and prints its area as the palette shows it, e.g. \"1.4172 qmm\".\n"
-         "Ball diameters default to the \"BallDiameter\" setting of korvella.ini.\n";
+         "Ball diameters default to the \"BallDiameter\" setting of korvella.ini.\n"
+         "--model perspective first prints the real area on the photographed surface\n"
+         "(pinhole camera, surface plane through the balls' contact points); it needs\n"
+         "the focal length: the picture's EXIF data, else \"FocalLength35mm\" in section\n"
+         "\"Camera\" of korvella.ini, else --focal-35mm.\n";
 }
 
 std::vector<TPoint> ParsePolygon(const std::string& text) {

@@ -144,6 +144,7 @@ void TfMain::updateActions() {
   FTools->pb1->setVisible(State.RunInProgress);
   FTools->Label1->setVisible(State.AreaLabelsShown);
   FTools->Label2->setVisible(State.AreaLabelsShown);
+  FTools->Label3->setVisible(State.AreaLabelsShown);
   FTools->setVisible(FToolsVisible);
 }
 
@@ -267,6 +268,8 @@ void TfMain::OpenPicture(const std::string& path) {
   Image1->Picture().Assign(loaded.Image());
   OrigWidth = width;
   OrigHeight = height;
+  PicturePath = path;
+  UnmarkedPicture.Assign(loaded.Image());
   Image1->Repaint();
   setWindowTitle(QFileInfo(QString::fromStdString(path)).absoluteFilePath());
   State.BallTableShown = false;

@@ -49,6 +49,8 @@ class TfMain : public QMainWindow {
   int32_t OrigWidth = 0;              // picture size as loaded, before halving
   int32_t OrigHeight = 0;
   CTImage EdgeImage, MagImage;
+  std::string PicturePath;  // the opened file, for its EXIF focal length
+  TBitmap UnmarkedPicture;  // the halved picture as opened, before any marks
 
   // What the availability of the commands and the palette's optional parts
   // follow; updateActions() turns it into enabled and visible states.

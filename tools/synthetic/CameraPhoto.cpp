@@ -92,9 +92,10 @@ double CosOff(const TCameraPhoto& photo, const TSilhouette& s, double u, double 
   return Dot3(r, s.Axis) / std::sqrt(Dot3(r, r));
 }
 
-void PaintBall(const TCameraPhoto& photo, const TFrame& frame, TSurfacePoint at, TBitmap& bitmap) {
+void PaintBall(const TCameraPhoto& photo, const TFrame& frame, TSurfacePoint at, double lift, TBitmap& bitmap) {
   const double radius = photo.BallDiameter / 2;
-  const V3 centre = Add(Add(Add(frame.Origin, Mul(at.S, frame.E1)), Mul(at.T, frame.E2)), Mul(radius, frame.Normal));
+  const V3 centre =
+      Add(Add(Add(frame.Origin, Mul(at.S, frame.E1)), Mul(at.T, frame.E2)), Mul(radius + lift, frame.Normal));
   const double distance = std::sqrt(Dot3(centre, centre));
   TSilhouette s{Mul(1 / distance, centre), 0, radius / distance};
   s.CosHalf = std::sqrt(1 - s.SinHalf * s.SinHalf);
@@ -165,7 +166,8 @@ void RenderCameraPhoto(const TCameraPhoto& photo, TBitmap& bitmap) {
   if (image.isNull()) return;
   PaintSurface(photo, bitmap);
   const TFrame frame = FrameOf(photo);
-  for (const TSurfacePoint& ball : photo.Balls) PaintBall(photo, frame, ball, bitmap);
+  for (size_t k = 0; k < photo.Balls.size(); ++k)
+    PaintBall(photo, frame, photo.Balls[k], k < photo.Lifts.size() ? photo.Lifts[k] : 0, bitmap);
 }
 
 std::vector<TPoint> ClickedOutline(const TCameraPhoto& photo) {

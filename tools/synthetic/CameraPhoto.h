@@ -29,6 +29,7 @@ struct TCameraPhoto {
   double AzimuthDegrees = 0;
   double BallDiameter = 10;   // mm
   std::vector<TSurfacePoint> Balls;  // where each ball touches the surface
+  std::vector<double> Lifts;         // per ball: mm it rests above the surface (on a block); missing: 0
   std::vector<TSurfacePoint> Leaf;   // leaf outline on the surface; empty for none
   uint32_t Seed = 1;
   int32_t Texture = 40;       // grey levels either side of the ground's base

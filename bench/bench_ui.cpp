@@ -22,7 +22,7 @@
 #include "ui/Diagnostics.h"
 #include "ui/ErrorBox.h"
 #include "ui/Tools.h"
-#include "ui/Utils.h"
+#include "settings/Utils.h"
 #include "ui/fMain.h"
 
 namespace {

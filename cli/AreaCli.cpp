@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "cli/Commands.h"
-#include "cli/Json.h"
+#include "json/JsonText.h"
 #include "cli/PictureRun.h"
 #include "cli/PerspectiveCli.h"
 #include "measurement/AreaCommand.h"
@@ -13,7 +13,7 @@
 #include "measurement/RefBalls.h"
 #include "measurement/Triangles.h"
 #include "platform/NumberText.h"
-#include "ui/Utils.h"
+#include "settings/Utils.h"
 
 namespace {
 
@@ -65,37 +65,36 @@ std::string TextResult(const std::string& label, const TTriangles& triangles) {
   return text;
 }
 
+TJson BallObject(const TRefBall& b, int row) {
+  return {{"row", row}, {"IsBall", b.IsBall}, {"X", b.X}, {"Y", b.Y}, {"PixelDiameter", b.PixelDiameter},
+          {"RealDiameter", b.RealDiameter}, {"Scale", b.Scale}};
+}
+
+TJson TriangleObject(const TTriangle& tr) {
+  TJson json = TJson::object();
+  for (const auto& [name, p] : {std::pair{"P1", tr.P1}, std::pair{"P2", tr.P2}, std::pair{"P3", tr.P3}})
+    json[name] = {p.X, p.Y};
+  json["CX"] = tr.CX;
+  json["CY"] = tr.CY;
+  json["BallIndex"] = tr.BallIndex;
+  json["Area"] = tr.Area;
+  return json;
+}
+
 std::string JsonResult(const TPictureRun& run, const std::string& label, const std::string& unit,
                        const TRefBalls& balls, const TTriangles& triangles,
                        const TPerspectiveRun* perspective) {
-  TJsonWriter json;
-  json.BeginObject();
-  json.Key("orig_width").Int(run.OrigWidth).Key("orig_height").Int(run.OrigHeight);
-  json.Key("width").Int(run.Picture.Width()).Key("height").Int(run.Picture.Height());
-  json.Key("label").String(label).Key("unit").String(unit);
-  json.Key("total").Double(triangles.TotalArea());
-  json.Key("balls").BeginArray();
-  for (int i = 0; i < balls.Count(); ++i) {
-    const TRefBall& b = balls[i];
-    json.BeginObject().Key("row").Int(i + 1).Key("IsBall").Bool(b.IsBall);
-    json.Key("X").Int(b.X).Key("Y").Int(b.Y);
-    json.Key("PixelDiameter").Double(b.PixelDiameter).Key("RealDiameter").Double(b.RealDiameter);
-    json.Key("Scale").Double(b.Scale).EndObject();
-  }
-  json.EndArray();
-  json.Key("triangles").BeginArray();
-  for (int t = 0; t < triangles.Count(); ++t) {
-    const TTriangle& tr = triangles[t];
-    json.BeginObject();
-    for (const auto& [name, p] : {std::pair{"P1", tr.P1}, std::pair{"P2", tr.P2}, std::pair{"P3", tr.P3}})
-      json.Key(name).BeginArray().Int(p.X).Int(p.Y).EndArray();
-    json.Key("CX").Int(tr.CX).Key("CY").Int(tr.CY);
-    json.Key("BallIndex").Int(tr.BallIndex).Key("Area").Double(tr.Area).EndObject();
-  }
-  json.EndArray();
-  if (perspective) WritePerspectiveJson(json, *perspective, unit);
-  json.EndObject();
-  return json.Text() + "\n";
+  TJson json = {{"orig_width", run.OrigWidth}, {"orig_height", run.OrigHeight},
+                {"width", run.Picture.Width()}, {"height", run.Picture.Height()},
+                {"label", label}, {"unit", unit}, {"total", triangles.TotalArea()}};
+  TJson ballList = TJson::array();
+  for (int i = 0; i < balls.Count(); ++i) ballList.push_back(BallObject(balls[i], i + 1));
+  json["balls"] = std::move(ballList);
+  TJson triangleList = TJson::array();
+  for (int t = 0; t < triangles.Count(); ++t) triangleList.push_back(TriangleObject(triangles[t]));
+  json["triangles"] = std::move(triangleList);
+  if (perspective) AddPerspectiveJson(json, *perspective, unit);
+  return JsonText(json) + "\n";
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <span>
 
 #include "cli/Commands.h"
-#include "cli/Json.h"
+#include "json/JsonText.h"
 #include "cli/PictureRun.h"
 #include "detection/Statistic.h"
 #include "platform/NumberText.h"
@@ -57,42 +57,42 @@ std::string TextReport(const TPictureRun& run) {
   return text;
 }
 
-void WriteObjectFields(TJsonWriter& json, const tLabelObs& o) {
-  json.Key("X").Int(o.X).Key("Y").Int(o.Y);
-  json.Key("Count").Int(o.Count).Key("BorderCount").Int(o.BorderCount);
-  json.Key("RMin").Double(o.RMin).Key("RMax").Double(o.RMax);
+TJson ObjectFields(const tLabelObs& o) {
+  return {{"X", o.X}, {"Y", o.Y}, {"Count", o.Count}, {"BorderCount", o.BorderCount},
+          {"RMin", o.RMin}, {"RMax", o.RMax}};
 }
 
-std::string JsonReport(const TPictureRun& run) {
-  TJsonWriter json;
-  json.BeginObject();
-  json.Key("orig_width").Int(run.OrigWidth).Key("orig_height").Int(run.OrigHeight);
-  json.Key("width").Int(run.Picture.Width()).Key("height").Int(run.Picture.Height());
-  json.Key("duration_ms").Int(DurationOf(run.ReportLine));
-  json.Key("report").String(run.ReportLine);
-  json.Key("centres").BeginArray();
+TJson MatchedObject(const TPictureRun& run, size_t i) {
+  const tLabelObs& o = run.Objects[i];
+  const std::span<const int32_t> votes = VotesOf(run, i);
+  TJson json = {{"index", i}};
+  json.update(ObjectFields(o));
+  json["IsBall"] = o.IsBall;
+  json["HistWidth"] = HistWidth(votes);
+  json["HistMax"] = HistMax(3, 16, votes);
+  json["title"] = i < run.Details.ChartTitles.size() ? run.Details.ChartTitles[i] : "";
+  TJson bins = TJson::object();
+  for (size_t bin = 0; bin < votes.size(); ++bin)
+    if (votes[bin] != 0) bins[std::to_string(bin)] = votes[bin];
+  json["votes"] = std::move(bins);
+  return json;
+}
+
+TJson JsonReport(const TPictureRun& run) {
+  TJson json = {{"orig_width", run.OrigWidth}, {"orig_height", run.OrigHeight},
+                {"width", run.Picture.Width()}, {"height", run.Picture.Height()},
+                {"duration_ms", DurationOf(run.ReportLine)}, {"report", run.ReportLine}};
+  TJson centres = TJson::array();
   for (size_t k = 0; k < run.Details.Centres.size(); ++k) {
-    json.BeginObject().Key("label").Int(static_cast<int64_t>(k));
-    WriteObjectFields(json, run.Details.Centres[k]);
-    json.EndObject();
+    TJson centre = {{"label", k}};
+    centre.update(ObjectFields(run.Details.Centres[k]));
+    centres.push_back(std::move(centre));
   }
-  json.EndArray();
-  json.Key("matched").BeginArray();
-  for (size_t i = 0; i < run.Objects.size(); ++i) {
-    const tLabelObs& o = run.Objects[i];
-    const std::span<const int32_t> votes = VotesOf(run, i);
-    json.BeginObject().Key("index").Int(static_cast<int64_t>(i));
-    WriteObjectFields(json, o);
-    json.Key("IsBall").Bool(o.IsBall);
-    json.Key("HistWidth").Int(HistWidth(votes)).Key("HistMax").Int(HistMax(3, 16, votes));
-    json.Key("title").String(i < run.Details.ChartTitles.size() ? run.Details.ChartTitles[i] : "");
-    json.Key("votes").BeginObject();
-    for (size_t bin = 0; bin < votes.size(); ++bin)
-      if (votes[bin] != 0) json.Key(std::to_string(bin)).Int(votes[bin]);
-    json.EndObject().EndObject();
-  }
-  json.EndArray().EndObject();
-  return json.Text() + "\n";
+  json["centres"] = std::move(centres);
+  TJson matched = TJson::array();
+  for (size_t i = 0; i < run.Objects.size(); ++i) matched.push_back(MatchedObject(run, i));
+  json["matched"] = std::move(matched);
+  return json;
 }
 
 }  // namespace
@@ -102,5 +102,5 @@ std::string RunDetectCommand(const TDetectOptions& options) {
   OpenPicture(options.Picture, run);
   RunDetection(run, options.SaveChart.empty() ? -1 : options.ChartIndex);
   SaveOutputs(options, run);
-  return options.Json ? JsonReport(run) : TextReport(run);
+  return options.Json ? JsonText(JsonReport(run)) + "\n" : TextReport(run);
 }

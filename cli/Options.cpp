@@ -1,5 +1,7 @@
 #include "cli/Options.h"
 
+#include <CLI/CLI.hpp>
+#include <algorithm>
 #include <charconv>
 #include <sstream>
 
@@ -15,49 +17,6 @@ bool ParseInt(const std::string& text, int32_t& value) {
   return first != last && result.ec == std::errc() && result.ptr == last;
 }
 
-// The value after an option; throws when it is missing.
-const std::string& ValueOf(const std::vector<std::string>& args, size_t& i) {
-  if (i + 1 >= args.size()) throw ECliUsage("option " + args[i] + " needs a value");
-  return args[++i];
-}
-
-void TakePicture(std::string& picture, const std::string& arg) {
-  if (!picture.empty()) throw ECliUsage("unexpected argument '" + arg + "'");
-  picture = arg;
-}
-
-TDetectOptions ParseDetect(const std::vector<std::string>& args) {
-  TDetectOptions o;
-  for (size_t i = 1; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--json") {
-      o.Json = true;
-    } else if (a == "--save-accu") {
-      o.SaveAccu = ValueOf(args, i);
-    } else if (a == "--save-edge") {
-      o.SaveEdge = ValueOf(args, i);
-    } else if (a == "--save-marked") {
-      o.SaveMarked = ValueOf(args, i);
-    } else if (a == "--save-chart") {
-      const std::string& n = ValueOf(args, i);
-      if (!ParseInt(n, o.ChartIndex) || o.ChartIndex < 0)
-        throw ECliUsage("--save-chart needs a chart number 0, 1, 2 ..., not '" + n + "'");
-      o.SaveChart = ValueOf(args, i);
-    } else if (a.size() > 1 && a[0] == '-') {
-      throw ECliUsage("unknown option " + a + " for detect");
-    } else {
-      TakePicture(o.Picture, a);
-    }
-  }
-  return o;
-}
-
-bool ParseModel(const std::string& name) {
-  if (name != "text" && name != "perspective")
-    throw ECliUsage("--model is text or perspective, not '" + name + "'");
-  return name == "perspective";
-}
-
 double ParseFocal35(const std::string& text) {
   double value = 0;
   if (!TryStrToFloat(text, value) || !(value > 0))
@@ -65,55 +24,87 @@ double ParseFocal35(const std::string& text) {
   return value;
 }
 
-TAreaOptions ParseArea(const std::vector<std::string>& args) {
-  TAreaOptions o;
-  bool polygon = false;
-  for (size_t i = 1; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--json") {
-      o.Json = true;
-    } else if (a == "--polygon") {
-      o.Polygon = ValueOf(args, i);
-      polygon = true;
-    } else if (a == "--diameter") {
-      o.Diameter = ValueOf(args, i);
-    } else if (a == "--diameters") {
-      o.Diameters.push_back(ValueOf(args, i));
-    } else if (a == "--unit") {
-      o.Unit = ValueOf(args, i);
-    } else if (a == "--model") {
-      o.Perspective = ParseModel(ValueOf(args, i));
-    } else if (a == "--focal-35mm") {
-      o.Focal35 = ParseFocal35(ValueOf(args, i));
-    } else if (a.size() > 1 && a[0] == '-') {
-      throw ECliUsage("unknown option " + a + " for area");
-    } else {
-      TakePicture(o.Picture, a);
-    }
+// The command line's grammar, bound to the option records it fills.
+struct TGrammar {
+  CLI::App App{"Korvella: reference balls and calibrated areas in photos, without a window.", "korvella-cli"};
+  CLI::App* Detect = nullptr;
+  CLI::App* Area = nullptr;
+  TDetectOptions DetectOptions;
+  TAreaOptions AreaOptions;
+  std::vector<std::string> Chart;  // N FILE.bmp
+  std::string Diameter, Unit;
+  std::string Model, Focal35;
+
+  TGrammar() {
+    App.require_subcommand(1);
+    App.set_help_flag();  // --help is answered before parsing, whatever else is given
+    Detect = App.add_subcommand("detect", "open and halve the picture, find the reference balls, print the report "
+                                          "line and every matched object (chart N belongs to object N)");
+    Detect->add_option("PICTURE", DetectOptions.Picture, "bitmap file")->required()->type_name("PICTURE.bmp");
+    Detect->add_flag("--json", DetectOptions.Json, "one JSON object instead of the text report");
+    Detect->add_option("--save-accu", DetectOptions.SaveAccu, "save the \"Accu\" page")->type_name("FILE.bmp");
+    Detect->add_option("--save-edge", DetectOptions.SaveEdge, "save the \"Edge\" page")->type_name("FILE.bmp");
+    Detect->add_option("--save-marked", DetectOptions.SaveMarked, "save the picture with the balls marked")
+        ->type_name("FILE.bmp");
+    Detect->add_option("--save-chart", Chart, "save the radius-vote chart of object N")
+        ->expected(2)
+        ->type_name("N FILE.bmp");
+
+    Area = App.add_subcommand("area", "also close the polygon into a fan of triangles and print its area as the "
+                                      "palette shows it");
+    Area->add_option("PICTURE", AreaOptions.Picture, "bitmap file")->required()->type_name("PICTURE.bmp");
+    Area->add_option("--polygon", AreaOptions.Polygon, "vertices in pixels of the halved picture")
+        ->required()
+        ->type_name("\"X,Y X,Y ...\"");
+    Area->add_option("--diameter", Diameter, "real diameter of every accepted ball (default: the "
+                                             "\"BallDiameter\" setting)")
+        ->type_name("D");
+    Area->add_option("--diameters", AreaOptions.Diameters, "real diameters of single ball table rows")
+        ->type_name("ROW=D,ROW=D")
+        ->take_all()
+        ->expected(1)
+        ->allow_extra_args(false);
+    Area->add_option("--unit", Unit, "unit of the result (default: the \"Unit\" setting)")->type_name("U");
+    Area->add_flag("--json", AreaOptions.Json, "one JSON object with balls and triangles");
+    Area->add_option("--model", Model, "perspective: first the real area on the photographed surface")
+        ->check(CLI::IsMember({"text", "perspective"}))
+        ->type_name("text|perspective");
+    Area->add_option("--focal-35mm", Focal35, "focal length in mm (35 mm terms) when the picture's EXIF data "
+                                              "and the \"FocalLength35mm\" setting give none")
+        ->type_name("MM");
   }
-  if (!polygon) throw ECliUsage("area needs --polygon \"X,Y X,Y ...\"");
-  return o;
-}
+
+  // Values CLI11 cannot check by itself, then the filled record.
+  TCommand Command() {
+    if (Detect->parsed()) {
+      if (!Chart.empty()) {
+        if (!ParseInt(Chart[0], DetectOptions.ChartIndex) || DetectOptions.ChartIndex < 0)
+          throw ECliUsage("--save-chart needs a chart number 0, 1, 2 ..., not '" + Chart[0] + "'");
+        DetectOptions.SaveChart = Chart[1];
+      }
+      return DetectOptions;
+    }
+    if (Area->count("--diameter")) AreaOptions.Diameter = Diameter;
+    if (Area->count("--unit")) AreaOptions.Unit = Unit;
+    AreaOptions.Perspective = Model == "perspective";
+    if (Area->count("--focal-35mm")) AreaOptions.Focal35 = ParseFocal35(Focal35);
+    return AreaOptions;
+  }
+};
 
 }  // namespace
 
 TCommand ParseCommandLine(const std::vector<std::string>& args) {
-  if (args.empty()) throw ECliUsage("no command given");
   for (const std::string& a : args)
     if (a == "--help" || a == "-h") return THelpRequest{};
-  TCommand command;
-  if (args[0] == "detect") {
-    command = ParseDetect(args);
-  } else if (args[0] == "area") {
-    command = ParseArea(args);
-  } else {
-    throw ECliUsage("unknown command '" + args[0] + "'");
+  TGrammar grammar;
+  std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 takes them last first
+  try {
+    grammar.App.parse(reversed);
+  } catch (const CLI::ParseError& e) {
+    throw ECliUsage(e.what());
   }
-  const std::string& picture = std::holds_alternative<TDetectOptions>(command)
-                                   ? std::get<TDetectOptions>(command).Picture
-                                   : std::get<TAreaOptions>(command).Picture;
-  if (picture.empty()) throw ECliUsage("no picture file given");
-  return command;
+  return grammar.Command();
 }
 
 std::string UsageText() {
@@ -123,16 +114,40 @@ std::string UsageText() {
          "  korvella-cli area PICTURE.bmp --polygon \"X,Y X,Y ...\" [--diameter D]\n"
          "                    [--diameters ROW=D,ROW=D ...] [--unit U] [--json]\n"
          "                    [--model text|perspective] [--focal-35mm MM]\n"
+         "  korvella-cli --help\n";
+}
+
+std::string HelpText() {
+  TGrammar grammar;
+  std::string text = UsageText() + "\n";
+  for (const CLI::App* command : {grammar.Detect, grammar.Area}) {
+    text += command->get_name() + ": " + command->get_description() + "\n";
+    for (const CLI::Option* option : command->get_options()) {
+      const std::string name = option->get_name(false, true);
+      std::string line = "  " + name + (option->get_type_name().empty() || option->get_positional() ? "" : " " + option->get_type_name());
+      line.resize(std::max<size_t>(line.size() + 2, 34), ' ');
+      text += line + option->get_description() + "\n";
+    }
+    text += "\n";
+  }
+  return text +
+         "Ball diameters are typed as the ball table takes them, in the system's notation\n"
+         "(\"1=6,5,2=7\" in a German locale). The settings file korvella.ini beside the\n"
+         "window's program file gives the defaults.\n"
          "\n"
-         "detect opens and halves the picture, finds the reference balls and prints the\n"
-         "report line and every matched object (chart N belongs to object N).\n"
-         "area also closes the polygon (pixels of the halved picture) into a fan of\n"
-         "triangles and prints its area as the palette shows it, e.g. \"1.4172 qmm\".\n"
-         "Ball diameters default to the \"BallDiameter\" setting of korvella.ini.\n"
-         "--model perspective first prints the real area on the photographed surface\n"
-         "(pinhole camera, surface plane through the balls' contact points); it needs\n"
-         "the focal length: the picture's EXIF data, else \"FocalLength35mm\" in section\n"
-         "\"Camera\" of korvella.ini, else --focal-35mm.\n";
+         "--model perspective prints the real area on the photographed surface first\n"
+         "(pinhole camera, surface plane through the balls' contact points), then the\n"
+         "text model's output. It needs the focal length: the picture's EXIF data, else\n"
+         "\"FocalLength35mm\" in section \"Camera\" of korvella.ini, else --focal-35mm.\n"
+         "\n"
+         "Examples:\n"
+         "  korvella-cli detect samples/balls.bmp --json\n"
+         "  korvella-cli detect photo.bmp --save-marked marked.bmp --save-chart 1 chart1.bmp\n"
+         "  korvella-cli area photo.bmp --polygon \"100,100 300,100 300,250 100,250\" --diameter 12 \\\n"
+         "                   --diameters 2=24 --unit mm --json\n"
+         "\n"
+         "Exit codes: 0 done, 1 input it cannot work with (the reason on standard error),\n"
+         "2 wrong arguments.\n";
 }
 
 std::vector<TPoint> ParsePolygon(const std::string& text) {

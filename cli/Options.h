@@ -47,7 +47,10 @@ using TCommand = std::variant<THelpRequest, TDetectOptions, TAreaOptions>;
 // Throws ECliUsage.
 TCommand ParseCommandLine(const std::vector<std::string>& args);
 
+// The synopsis shown with an argument error.
 std::string UsageText();
+// The synopsis, every command and option, examples and exit codes (--help).
+std::string HelpText();
 
 // "X,Y X,Y ...": whole pixel coordinates separated by blanks. Throws ECliInput.
 std::vector<TPoint> ParsePolygon(const std::string& text);

@@ -51,19 +51,19 @@ std::string CorrectedLabel(const TPerspectiveRun& run, const std::string& unit) 
   return FormatFloat("#0.0000", run.Total) + " q" + unit;
 }
 
-void WritePerspectiveJson(TJsonWriter& json, const TPerspectiveRun& run, const std::string& unit) {
-  json.Key("model").String("perspective");
-  json.Key("focal_length_px").Double(run.Focal.Pixels).Key("focal_35mm").Double(run.Focal.Focal35);
-  json.Key("focal_source").String(SourceName(run.Focal.Source));
-  json.Key("corrected_label").String(CorrectedLabel(run, unit)).Key("corrected_total").Double(run.Total);
-  json.Key("tilt").Double(run.Model.Plane.TiltDegrees());
-  json.Key("distance").Double(run.Model.Plane.AxisDistance());
-  json.Key("normal_distance").Double(run.Model.Plane.NormalDistance());
-  json.Key("ball_heights").BeginArray();
-  for (const TPerspectiveBall& b : run.Model.Balls) {
-    json.BeginObject().Key("row").Int(b.Row).Key("distance_from_plane").Double(b.Height);
-    json.Key("used").Bool(b.Used).Key("pixel_diameter").Double(b.Cone.PixelDiameter(run.Focal.Pixels));
-    json.EndObject();
-  }
-  json.EndArray();
+void AddPerspectiveJson(TJson& json, const TPerspectiveRun& run, const std::string& unit) {
+  json["model"] = "perspective";
+  json["focal_length_px"] = run.Focal.Pixels;
+  json["focal_35mm"] = run.Focal.Focal35;
+  json["focal_source"] = SourceName(run.Focal.Source);
+  json["corrected_label"] = CorrectedLabel(run, unit);
+  json["corrected_total"] = run.Total;
+  json["tilt"] = run.Model.Plane.TiltDegrees();
+  json["distance"] = run.Model.Plane.AxisDistance();
+  json["normal_distance"] = run.Model.Plane.NormalDistance();
+  TJson heights = TJson::array();
+  for (const TPerspectiveBall& b : run.Model.Balls)
+    heights.push_back({{"row", b.Row}, {"distance_from_plane", b.Height}, {"used", b.Used},
+                       {"pixel_diameter", b.Cone.PixelDiameter(run.Focal.Pixels)}});
+  json["ball_heights"] = std::move(heights);
 }

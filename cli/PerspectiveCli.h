@@ -3,7 +3,7 @@
 // area command's.
 #include <string>
 
-#include "cli/Json.h"
+#include "json/JsonText.h"
 #include "perspective/PerspectiveRun.h"
 
 // Throws ECliInput with the reason when there is no corrected total; notes
@@ -13,6 +13,6 @@ void CheckPerspective(const TPerspectiveRun& run, const std::string& path, doubl
 // The corrected total as the area command formats its own: "#0.0000 qUNIT".
 std::string CorrectedLabel(const TPerspectiveRun& run, const std::string& unit);
 
-// Keys model, focal lengths, corrected total, tilt, distances and each
-// ball's height above the surface, inside the JSON object being written.
-void WritePerspectiveJson(TJsonWriter& json, const TPerspectiveRun& run, const std::string& unit);
+// Adds model, focal lengths, corrected total, tilt, distances and each
+// ball's height above the surface to the JSON object.
+void AddPerspectiveJson(TJson& json, const TPerspectiveRun& run, const std::string& unit);

@@ -9,7 +9,7 @@
 
 #include "cli/Commands.h"
 #include "cli/Options.h"
-#include "ui/Utils.h"
+#include "settings/Utils.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (std::holds_alternative<THelpRequest>(command)) {
-    std::cout << UsageText();
+    std::cout << HelpText();
     return 0;
   }
 

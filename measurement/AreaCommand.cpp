@@ -2,7 +2,7 @@
 
 #include "platform/Errors.h"
 #include "platform/NumberText.h"
-#include "ui/Utils.h"
+#include "settings/Utils.h"
 
 const char* const kNoReferenceBallMessage =
     "Ein Dreieck des Polygons hat keine Referenzkugel. Schließen Sie das Polygon erneut mit "

@@ -4,7 +4,7 @@
 
 #include "platform/Errors.h"
 #include "platform/NumberText.h"
-#include "ui/Utils.h"
+#include "settings/Utils.h"
 
 std::vector<std::string> TBallTable::Column(int column) const {
   std::vector<std::string> texts;

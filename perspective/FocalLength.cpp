@@ -5,7 +5,7 @@
 #include <cmath>
 #include <memory>
 
-#include "ui/Utils.h"
+#include "settings/Utils.h"
 
 namespace {
 

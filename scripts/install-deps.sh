@@ -3,7 +3,8 @@
 set -euo pipefail
 
 PACKAGES=(build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
-          libgtest-dev libbenchmark-dev libexif-dev fonts-dejavu-core xvfb xauth)
+          libgtest-dev libbenchmark-dev fonts-dejavu-core xvfb xauth
+          nlohmann-json3-dev libcli11-dev libexif-dev)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -9,7 +9,7 @@
 
 #include "TestSupport.h"
 #include "platform/NumberText.h"
-#include "ui/Utils.h"
+#include "settings/Utils.h"
 
 class OwnSettingsTest : public ::testing::Test {
  protected:

@@ -21,7 +21,7 @@
 #include "tools/synthetic/SyntheticPicture.h"
 #include "ui/ErrorBox.h"
 #include "ui/Tools.h"
-#include "ui/Utils.h"
+#include "settings/Utils.h"
 #include "ui/WindowObserver.h"
 #include "ui/fMain.h"
 

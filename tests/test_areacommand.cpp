@@ -15,7 +15,7 @@
 #include "platform/Errors.h"
 #include "platform/NumberText.h"
 #include "tools/synthetic/SyntheticPicture.h"
-#include "ui/Utils.h"
+#include "settings/Utils.h"
 
 namespace {
 

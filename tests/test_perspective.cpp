@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <libexif/exif-data.h>
 
-#include <QGuiApplication>
 #include <cmath>
 #include <fstream>
 #include <numbers>
@@ -262,18 +261,6 @@ TEST_F(PerspectiveFocal, ExifThenSettingThenCommandLine) {
 
 // ------------------------------------------------------------------ whole photos
 
-namespace {
-
-TPhotoMeasurement Measured(const TCameraPhoto& photo, double focal35 = 0) {
-  static int argc = 1;
-  static char name[] = "test_perspective";
-  static char* argv[] = {name, nullptr};
-  static QGuiApplication app(argc, argv);  // the run writes numbers into the picture
-  return MeasurePhoto(photo, focal35);
-}
-
-}  // namespace
-
 // Photos 330 mm away at 30 mm (35 mm terms), 10 mm balls around a leaf: the
 // corrected total within 2 % at every tilt, 1 % straight down, where the
 // area command's total is off by 4 to 24 %.
@@ -286,7 +273,7 @@ TEST(PerspectivePhotos, CorrectedTotalWithinTwoPercentAtEveryTilt) {
                {30, 0, 6, 0.02}, {30, 45, 8, 0.02}, {40, 0, 8, 0.02}, {35, 120, 7, 0.02}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.Tilt << "° toward " << c.Azimuth << "°, " << c.Balls << " balls");
-    const TPhotoMeasurement m = Measured(LeafPhoto(c.Tilt, c.Balls, c.Azimuth));
+    const TPhotoMeasurement m = MeasurePhoto(LeafPhoto(c.Tilt, c.Balls, c.Azimuth));
     ASSERT_EQ(m.AcceptedBalls, c.Balls);
     ASSERT_TRUE(m.Model.Valid());
     EXPECT_LT(std::abs(m.CorrectedError()), c.Tolerance) << m.CorrectedError();
@@ -300,7 +287,7 @@ TEST(PerspectivePhotos, CorrectedTotalWithinTwoPercentAtEveryTilt) {
 TEST(PerspectivePhotos, BallOnABlockNamedAndLeftOut) {
   TCameraPhoto photo = LeafPhoto(25, 7);
   photo.Lifts = {0, 0, 0, 15};
-  const TPhotoMeasurement m = Measured(photo);
+  const TPhotoMeasurement m = MeasurePhoto(photo);
   ASSERT_TRUE(m.Model.Valid());
   ASSERT_EQ(m.Model.OffSurfaceRows().size(), 1u);
   // The one left out is the ball placed on the block
@@ -320,7 +307,7 @@ TEST(PerspectivePhotos, BallOnABlockNamedAndLeftOut) {
 // The scale comes from the balls: a focal length 10 % long puts everything
 // 10 % farther but changes the area only through the perspective.
 TEST(PerspectivePhotos, FocalLengthOffByTenPercentMovesTheDistanceNotTheArea) {
-  const TPhotoMeasurement m = Measured(LeafPhoto(20, 8), 33);
+  const TPhotoMeasurement m = MeasurePhoto(LeafPhoto(20, 8), 33);
   ASSERT_TRUE(m.Model.Valid());
   EXPECT_NEAR(m.Model.Plane.AxisDistance(), 363, 4);
   EXPECT_LT(std::abs(m.CorrectedError()), 0.02) << m.CorrectedError();

@@ -11,7 +11,7 @@
 #include "measurement/RefBalls.h"
 #include "platform/Errors.h"
 #include "platform/NumberText.h"
-#include "ui/Utils.h"
+#include "settings/Utils.h"
 
 namespace {
 

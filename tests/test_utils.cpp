@@ -14,7 +14,7 @@
 #include "TestSupport.h"
 #include "platform/Errors.h"
 #include "platform/NumberText.h"
-#include "ui/Utils.h"
+#include "settings/Utils.h"
 
 namespace fs = std::filesystem;
 

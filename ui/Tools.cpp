@@ -14,7 +14,7 @@
 #include "ui/ErrorBox.h"
 #include "ui/FormStyle.h"
 #include "ui/GridBallTable.h"
-#include "ui/Utils.h"
+#include "settings/Utils.h"
 #include "ui/WindowObserver.h"
 #include "ui/fMain.h"
 

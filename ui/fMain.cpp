@@ -22,7 +22,7 @@
 #include "ui/ErrorBox.h"
 #include "ui/FormStyle.h"
 #include "ui/Tools.h"
-#include "ui/Utils.h"
+#include "settings/Utils.h"
 #include "ui/WindowObserver.h"
 
 namespace {

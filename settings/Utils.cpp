@@ -1,7 +1,7 @@
 // The settings file: an INI text beside the program file, read and written
 // line by line so that everything the program does not touch stays as the
 // user wrote it.
-#include "ui/Utils.h"
+#include "settings/Utils.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

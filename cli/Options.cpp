@@ -67,7 +67,6 @@ struct TGrammar {
     Area->add_option("--unit", Unit, "unit of the result (default: the \"Unit\" setting)")->type_name("U");
     Area->add_flag("--json", AreaOptions.Json, "one JSON object with balls and triangles");
     Area->add_option("--model", Model, "perspective: first the real area on the photographed surface")
-        ->check(CLI::IsMember({"text", "perspective"}))
         ->type_name("text|perspective");
     Area->add_option("--focal-35mm", Focal35, "focal length in mm (35 mm terms) when the picture's EXIF data "
                                               "and the \"FocalLength35mm\" setting give none")
@@ -86,6 +85,8 @@ struct TGrammar {
     }
     if (Area->count("--diameter")) AreaOptions.Diameter = Diameter;
     if (Area->count("--unit")) AreaOptions.Unit = Unit;
+    if (Area->count("--model") && Model != "text" && Model != "perspective")
+      throw ECliUsage("--model is text or perspective, not '" + Model + "'");
     AreaOptions.Perspective = Model == "perspective";
     if (Area->count("--focal-35mm")) AreaOptions.Focal35 = ParseFocal35(Focal35);
     return AreaOptions;

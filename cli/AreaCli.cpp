@@ -35,6 +35,18 @@ void FillDiameters(const TAreaOptions& o, const std::vector<std::pair<int32_t, s
   }
 }
 
+// Vertices are clicks on the halved picture: each lies on one of its pixels.
+void CheckVerticesInside(const std::vector<TPoint>& vertices, const TBitmap& picture) {
+  if (picture.Empty()) throw ECliInput("the halved picture is empty: no vertex can lie on it");
+  for (const TPoint& v : vertices)
+    if (v.X < 0 || v.Y < 0 || v.X >= picture.Width() || v.Y >= picture.Height())
+      throw ECliInput("polygon vertex " + std::to_string(v.X) + "," + std::to_string(v.Y) +
+                      " lies outside the halved picture (" + std::to_string(picture.Width()) +
+                      " x " + std::to_string(picture.Height()) + " pixels, 0,0 to " +
+                      std::to_string(picture.Width() - 1) + "," +
+                      std::to_string(picture.Height() - 1) + ")");
+}
+
 // A right click's fan over the vertices, as clicked with marking mode on.
 void ClosePolygon(const std::vector<TPoint>& vertices, TPictureRun& run, const TRefBalls& balls,
                   TTriangles& triangles) {
@@ -111,6 +123,7 @@ std::string RunAreaCommand(const TAreaOptions& options) {
 
   TPictureRun run;
   OpenPicture(options.Picture, run);
+  CheckVerticesInside(vertices, run.Picture);
   TBitmap unmarked;  // the outlines' rims, before the run marks them
   if (options.Perspective) unmarked.Assign(run.Picture.Image().copy());
   RunDetection(run, -1);

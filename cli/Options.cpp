@@ -5,6 +5,7 @@
 #include <charconv>
 #include <sstream>
 
+#include "measurement/RefBalls.h"
 #include "platform/NumberText.h"
 
 namespace {
@@ -173,6 +174,8 @@ void CheckDiameter(const std::string& text) {
   if (!TryStrToFloat(text, value))
     throw ECliInput("diameter '" + text + "' is not a number (decimal separator '" +
                     std::string(1, DecimalSeparator()) + "')");
+  if (!IsValidDiameter(value))
+    throw ECliInput("diameter '" + text + "' must be a finite number greater than 0");
 }
 
 std::vector<std::pair<int32_t, std::string>> ParseDiameters(const std::string& text) {

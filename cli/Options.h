@@ -60,5 +60,6 @@ std::vector<TPoint> ParsePolygon(const std::string& text);
 // the system's notation. Throws ECliInput.
 std::vector<std::pair<int32_t, std::string>> ParseDiameters(const std::string& text);
 
-// A diameter text as the ball table will read it. Throws ECliInput.
+// A diameter text as the ball table will read it, a finite number greater
+// than 0. Throws ECliInput.
 void CheckDiameter(const std::string& text);

@@ -100,8 +100,11 @@ void BuildEdgeMap(CVisionKernel& kernel, float_matrix& GradX, float_matrix& Grad
 // The kernel, the gradient planes and the edge objects live only here.
 tLabelObjcts FindCandidates(TDetectionTargets& targets, tLabelObjcts& Centres,
                             TRunObserver& observer, const TStageClock& stage) {
-  // Red channel of the picture.
-  CVisionKernel kernel = CVisionKernel::CreateFromBitmap(targets.Picture, 'r');
+  // Red channel of the picture; the marked picture is at 24 bits afterwards
+  // whichever of the two the run reads.
+  CVisionKernel kernel =
+      CVisionKernel::CreateFromBitmap(targets.Source ? *targets.Source : targets.Picture, 'r');
+  if (targets.Source) targets.Picture.SetPixelFormat(TPixelFormat::pf24bit);
   stage("kernel");
   tLabelObjcts EdgeObjects;
   {

@@ -25,6 +25,10 @@ struct TDetectionTargets {
   int32_t OrigHeight = 0;
   CTImage& EdgeImage;     // kept allocated between runs
   CTImage& MagImage;
+  // The picture the run reads, when it is not Picture itself: the window
+  // keeps the opened picture unmarked there, so that the marks in Picture
+  // never reach a later run. Same size as Picture.
+  TBitmap* Source = nullptr;
 };
 
 // One radius-vote histogram: bin r counts the votes for radii r .. r + 9.

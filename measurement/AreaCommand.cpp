@@ -1,5 +1,8 @@
 #include "measurement/AreaCommand.h"
 
+#include <cmath>
+
+#include "measurement/SelfIntersection.h"
 #include "platform/Errors.h"
 #include "platform/NumberText.h"
 #include "settings/Utils.h"
@@ -8,7 +11,27 @@ const char* const kNoReferenceBallMessage =
     "Ein Dreieck des Polygons hat keine Referenzkugel. Schließen Sie das Polygon erneut mit "
     "einem Rechtsklick, um die aktuellen Kugeln zuzuordnen.";
 
+const char* const kNoAcceptedBallMessage =
+    "Keine Referenzkugel akzeptiert. Führen Sie zuerst die Referenzkugelerkennung auf einem Bild "
+    "mit Referenzkugeln aus.";
+const char* const kSelfIntersectionMessage =
+    "Das Polygon überschneidet sich selbst; seine Fläche ist nicht eindeutig. Markieren Sie es "
+    "neu.";
+const char* const kTotalNotFiniteMessage =
+    "Die Gesamtfläche ist keine endliche Zahl. Prüfen Sie die Durchmesser in der Kugeltabelle.";
+
 namespace {
+
+void CheckNoSelfIntersection(const TTriangles& triangles) {
+  for (const std::vector<TPoint>& polygon : triangles.FanPolygons())
+    if (SelfIntersects(polygon)) throw EKorvellaError(kSelfIntersectionMessage);
+}
+
+bool HasAcceptedBall(const TRefBalls* balls) {
+  for (int i = 0; balls && i < balls->Count(); ++i)
+    if (balls->Items(i).IsBall) return true;
+  return false;
+}
 
 // A triangle without an accepted ball has no scale; counting it as zero
 // would show a wrong total as if it were right. Checked in list order up to
@@ -18,7 +41,8 @@ void CheckBallsAssigned(const TRefBalls* balls, const TTriangles& triangles) {
   for (int t = 0; t < triangles.Count(); ++t) {
     const int32_t index = triangles[t].BallIndex;
     if (index >= count) return;
-    if (index < 0 || !balls->Items(index).IsBall) throw EKorvellaError(kNoReferenceBallMessage);
+    if (index < 0 || !balls->Items(index).IsBall)
+      throw EKorvellaError(HasAcceptedBall(balls) ? kNoReferenceBallMessage : kNoAcceptedBallMessage);
   }
 }
 
@@ -33,6 +57,7 @@ std::string AreaCommand(TRefBalls* FBalls, TTriangles& FTriangles, const TBallTa
                         TBitmap& picture) {
   std::string suffix = "q";
   suffix += ReadIniString("General", "Unit", "mm");
+  CheckNoSelfIntersection(FTriangles);
   CheckBallsAssigned(FBalls, FTriangles);
   TCanvas& canvas = picture.Canvas();
   canvas.PenColor = clGray;
@@ -45,5 +70,7 @@ std::string AreaCommand(TRefBalls* FBalls, TTriangles& FTriangles, const TBallTa
     canvas.LineTo(ball.X, ball.Y);
     triangle.ComputeArea(ball.Scale);
   }
-  return FormatFloat("#0.0000", FTriangles.TotalArea()) + " " + suffix;
+  const double total = FTriangles.TotalArea();
+  if (!std::isfinite(total)) throw EKorvellaError(kTotalNotFiniteMessage);
+  return FormatFloat("#0.0000", total) + " " + suffix;
 }

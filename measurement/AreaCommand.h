@@ -7,15 +7,23 @@
 #include "measurement/Triangles.h"
 #include "platform/Raster.h"
 
-// The error for a triangle that has no accepted ball to be scaled by.
+// The error for a triangle that has no accepted ball to be scaled by, while
+// the ball list holds accepted balls: closing the polygon again assigns them.
 extern const char* const kNoReferenceBallMessage;
+// The same when the ball list holds no accepted ball at all (or there is none).
+extern const char* const kNoAcceptedBallMessage;
+// A fan whose polygon crosses or touches itself.
+extern const char* const kSelfIntersectionMessage;
+// A total that is no finite number (diameters too large).
+extern const char* const kTotalNotFiniteMessage;
 
-// Reads the unit setting ("Unit" in "General", default "mm"), checks that
-// every triangle up to the first one beyond the ball list names an accepted
-// ball (EKorvellaError with kNoReferenceBallMessage before anything changes),
-// turns the pen gray, applies the table's diameters, draws a line from each
-// triangle's centroid to its ball and computes its area. Returns the total
-// as "#0.0000" + " " + "q" + unit, the text of the result label.
-// FBalls may be null (no detection run yet).
+// Reads the unit setting ("Unit" in "General", default "mm"); before anything
+// changes, checks that no fan's polygon intersects itself and that every
+// triangle up to the first one beyond the ball list names an accepted ball
+// (EKorvellaError with the messages above); turns the pen gray, applies the
+// table's diameters, draws a line from each triangle's centroid to its ball
+// and computes its area. Returns the total as "#0.0000" + " " + "q" + unit,
+// the text of the result label; a total that is no finite number is an
+// EKorvellaError instead. FBalls may be null (no detection run yet).
 std::string AreaCommand(TRefBalls* FBalls, TTriangles& FTriangles, const TBallTable& table,
                         TBitmap& picture);

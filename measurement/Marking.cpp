@@ -1,20 +1,25 @@
 #include "measurement/Marking.h"
 
-#include <memory>
+namespace {
 
-TPoint FanCentre(const std::vector<TPoint>& vertices) {
-  int64_t sumX = 0, sumY = 0;
-  for (const TPoint& v : vertices) {
-    sumX += v.X;
-    sumY += v.Y;
-  }
-  const auto n = static_cast<int64_t>(vertices.size());
-  return TPoint{static_cast<int32_t>(sumX / n), static_cast<int32_t>(sumY / n)};
+// A pixel given in 64 bits: positions beyond the 32-bit range lie outside
+// every picture and are skipped like any other outside pixel.
+void SetPixel64(TCanvas& canvas, int64_t x, int64_t y, TColor color) {
+  if (x < 0 || y < 0 || x > INT32_MAX || y > INT32_MAX) return;
+  canvas.SetPixel(static_cast<int>(x), static_cast<int>(y), color);
 }
+
+}  // namespace
 
 void TPolygonMarking::ToggleAreaMarking() {
   FMarking = !FMarking;
   PolyCount = 0;
+}
+
+void TPolygonMarking::ForgetPolygon() {
+  PolyPoints.clear();
+  PolyCount = 0;
+  FClosed = false;
 }
 
 bool TPolygonMarking::Image1MouseDown(TMouseButton button, int32_t X, int32_t Y, TBitmap& picture,
@@ -32,18 +37,22 @@ void TPolygonMarking::AddVertex(int32_t X, int32_t Y, TBitmap& picture) {
   TCanvas& canvas = picture.Canvas();
   canvas.PenColor = clLime;
   canvas.BrushColor = clBlue;
-  canvas.FrameRect(X - 1, Y - 1, X + 1, Y + 1);
-  // After a toggle the count restarts, which drops the earlier vertices.
+  // The frame's four pixels up and left of (X, Y) touch the picture only for
+  // X in 0..Width and Y in 0..Height; elsewhere X + 1 could overflow.
+  if (X >= 0 && Y >= 0 && X <= picture.Width() && Y <= picture.Height())
+    canvas.FrameRect(X - 1, Y - 1, X + 1, Y + 1);
+  // After a toggle the count restarts, which drops the earlier vertices and
+  // starts a new polygon: the earlier one keeps its fan.
+  if (PolyCount == 0) FClosed = false;
   ++PolyCount;
   PolyPoints.resize(static_cast<size_t>(PolyCount));
   PolyPoints[static_cast<size_t>(PolyCount) - 1] = TPoint{X, Y};
 }
 
 void TPolygonMarking::CloseFan(TBitmap& picture, TTriangles& FTriangles,
-                               const TRefBalls* FBalls) const {
+                               const TRefBalls* FBalls) {
   const std::vector<TPoint>& v = PolyPoints;
   const int n = static_cast<int>(v.size());
-  const TPoint m = FanCentre(v);
   TCanvas& canvas = picture.Canvas();
 
   // Outline and fill with whatever pen and brush the canvas holds.
@@ -55,20 +64,27 @@ void TPolygonMarking::CloseFan(TBitmap& picture, TTriangles& FTriangles,
   }
   canvas.Polygon(xy.data(), n);
 
-  // Red cross on the centre.
-  for (const TPoint& p : {m, TPoint{m.X - 1, m.Y}, TPoint{m.X + 1, m.Y}, TPoint{m.X, m.Y - 1},
-                          TPoint{m.X, m.Y + 1}})
-    canvas.SetPixel(p.X, p.Y, clRed);
+  // The polygon's fan in place of the one it got at an earlier right click;
+  // then every triangle against the current ball list, once, which leaves
+  // each one with the ball a re-assignment after every single triangle gave.
+  if (FClosed) FTriangles.DeleteLastFan();
+  const int first = FTriangles.AddFan(v);
+  FClosed = true;
+  FTriangles.AssignBalls(FBalls);
+  const TPoint m = FTriangles[first].P1;
 
-  // Spokes, triangles and their centroids.
+  // Red cross on the centre.
+  const int64_t mx = m.X, my = m.Y;
+  for (const auto& [x, y] : {std::pair{mx, my}, std::pair{mx - 1, my}, std::pair{mx + 1, my},
+                             std::pair{mx, my - 1}, std::pair{mx, my + 1}})
+    SetPixel64(canvas, x, y, clRed);
+
+  // Spokes and the triangles' centroids.
   canvas.PenColor = clTeal;
   for (int i = 0; i < n; ++i) {
     canvas.MoveTo(m.X, m.Y);
     canvas.LineTo(v[static_cast<size_t>(i)].X, v[static_cast<size_t>(i)].Y);
-    const TPoint next = v[static_cast<size_t>(i + 1 < n ? i + 1 : 0)];
-    TTriangle& triangle =
-        FTriangles.Add(std::make_unique<TTriangle>(m, v[static_cast<size_t>(i)], next));
-    FTriangles.AssignBalls(FBalls);
+    const TTriangle& triangle = FTriangles[first + i];
     canvas.SetPixel(triangle.CX, triangle.CY, clRed);
   }
 }

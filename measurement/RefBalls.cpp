@@ -1,8 +1,10 @@
 #include "measurement/RefBalls.h"
 
+#include <cmath>
 #include <memory>
 #include <numbers>
 
+#include "platform/Errors.h"
 #include "platform/NumberText.h"
 
 TRefBalls::TRefBalls(const tLabelObjcts& objects) { LoadFromObjects(objects); }
@@ -31,8 +33,17 @@ void TRefBalls::ApplyDiameters(const std::vector<std::string>& column) {
     if (row >= column.size()) throw EListError(static_cast<int>(row));
     // Converted before anything of this entry changes.
     const double diameter = StrToFloat(column[row]);
+    if (!IsValidDiameter(diameter))
+      throw EKorvellaError(DiameterMessage(static_cast<int>(row), column[row]));
     ball.RealDiameter = diameter;
     ball.RealArea = diameter * diameter * std::numbers::pi / 4;
     ball.Scale = ball.RealArea / ball.PixelArea;
   }
+}
+
+bool IsValidDiameter(double diameter) { return std::isfinite(diameter) && diameter > 0; }
+
+std::string DiameterMessage(int row, const std::string& text) {
+  return "Der Durchmesser '" + text + "' in Zeile " + std::to_string(row) +
+         " der Kugeltabelle ist ungültig: Geben Sie eine Zahl größer als 0 ein.";
 }

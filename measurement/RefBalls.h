@@ -30,7 +30,14 @@ class TRefBalls : public TObjectList<TRefBall> {
   void LoadFromObjects(const tLabelObjcts& objects);
   // Reads every accepted ball's real diameter from the ball table's column 1
   // (row 0 the heading, row i + 1 entry i) and sets its real area and scale.
-  // A text that is not a number stops it with EConvertError: earlier entries
-  // keep their new values, that one and later ones their previous values.
+  // A text that is not a number stops it with EConvertError, a number that is
+  // not a valid diameter with EKorvellaError (DiameterMessage): earlier
+  // entries keep their new values, that one and later ones their previous values.
   void ApplyDiameters(const std::vector<std::string>& column);
 };
+
+// A real diameter is a finite number greater than 0: zero or a negative
+// value would give an area of nothing or of the absolute value.
+bool IsValidDiameter(double diameter);
+// "Der Durchmesser in Zeile <row> der Kugeltabelle ..." for the cell's text.
+std::string DiameterMessage(int row, const std::string& text);

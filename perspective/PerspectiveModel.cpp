@@ -73,7 +73,7 @@ double CorrectedTotal(TPerspective& model, const TTriangles& triangles) {
       model.Fault = TPerspectiveFault::BeyondHorizon;
       return 0;
     }
-    total += std::abs(area);
+    total += triangles[t].Orientation * area;
   }
   return total;
 }

@@ -53,7 +53,8 @@ TPerspective BuildPerspective(const tLabelObjcts& objects, const TRefBalls& ball
 // lies beyond the surface's horizon.
 bool SurfaceTriangleArea(const TPerspective& model, const TTriangle& triangle, double& area);
 
-// The corrected total of all triangles, summed as the area command sums the
-// picture's areas; sets model.Fault to BeyondHorizon and returns 0 when a
+// The corrected total of all triangles, each counted with its fan's
+// orientation as the area command counts it, so that a fan's triangles add up
+// to its polygon's real area on the surface; sets model.Fault to BeyondHorizon and returns 0 when a
 // vertex lies beyond the horizon.
 double CorrectedTotal(TPerspective& model, const TTriangles& triangles);

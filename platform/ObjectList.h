@@ -20,6 +20,11 @@ class TObjectList {
   }
   T& operator[](int index) const { return Items(index); }
   void Clear() { FItems.clear(); }
+  // Removes the items from index first to the end.
+  void DeleteFrom(int first) {
+    if (first < 0 || first > Count()) throw EListError(first);
+    FItems.resize(static_cast<size_t>(first));
+  }
 
  private:
   std::vector<std::unique_ptr<T>> FItems;

@@ -92,7 +92,7 @@ TEST_F(AreaCommandTest, SquareTotalWithUnitAndSeparator) {
   } cases[] = {
       {false, 1, "", '.', "1.4172 qmm"},
       {true, 1, "", '.', "1.4172 qmm"},   // clicked the other way round
-      {false, 2, "", '.', "2.8345 qmm"},  // closed twice: counted twice
+      {false, 2, "", '.', "1.4172 qmm"},  // closed twice: the second fan replaces the first
       {false, 1, "[General]\nUnit=cm\n", '.', "1.4172 qcm"},
       {false, 1, "[GENERAL]\nunit = \"m\"\n", '.', "1.4172 qm"},
       {false, 1, "[General]\nUnit=\n", '.', "1.4172 q"},
@@ -110,7 +110,7 @@ TEST_F(AreaCommandTest, SquareTotalWithUnitAndSeparator) {
     EXPECT_EQ(Run(), c.Text);
     EXPECT_DOUBLE_EQ((*Balls)[0].Scale, 25.0 / 1764);
     for (double area : Areas()) EXPECT_EQ(area, 25 * (*Balls)[0].Scale);
-    EXPECT_DOUBLE_EQ(Triangles.TotalArea(), c.Closes * 625.0 / 441);
+    EXPECT_DOUBLE_EQ(Triangles.TotalArea(), 625.0 / 441);
   }
 }
 
@@ -121,7 +121,7 @@ TEST_F(AreaCommandTest, SmallTotalsKeepFourDecimals) {
     const char* Text;
   } cases[] = {
       {{}, "5", "0.0000 qmm"},
-      {kSquare, "0", "0.0000 qmm"},
+      {kSquare, "0.001", "0.0000 qmm"},
       {{{0, 0}, {1, 0}, {1, 1}}, "42", "0.5000 qmm"},  // scale 1: half a pixel
       {kSquare, "10", "5.6689 qmm"},                   // 2500/441
   };
@@ -184,11 +184,15 @@ TEST_F(AreaCommandTest, TriangleWithoutAnAcceptedBallEndsTheCommandBeforeAnyChan
     const char* Name;
     const tLabelObjcts* AtFan;  // null: no detection run before the fan
     const tLabelObjcts* AtCommand;
+    const char* Message;  // closing again helps only when a ball was accepted
   } cases[] = {
-      {"fan before any detection, command without a list", nullptr, nullptr},
-      {"fan before any detection, command with a list", nullptr, &first},
-      {"no accepted ball at fan time", &none, &first},
-      {"the fan's ball is rejected in the current list", &first, &second},
+      {"fan before any detection, command without a list", nullptr, nullptr,
+       kNoAcceptedBallMessage},
+      {"fan before any detection, command with a list", nullptr, &first, kNoReferenceBallMessage},
+      {"no accepted ball at fan time", &none, &first, kNoReferenceBallMessage},
+      {"the fan's ball is rejected in the current list", &first, &second,
+       kNoReferenceBallMessage},
+      {"no accepted ball at fan time nor now", &none, &none, kNoAcceptedBallMessage},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -211,7 +215,7 @@ TEST_F(AreaCommandTest, TriangleWithoutAnAcceptedBallEndsTheCommandBeforeAnyChan
     } catch (const EListError&) {
       ADD_FAILURE() << "reported as a list index";
     } catch (const EKorvellaError& e) {
-      EXPECT_STREQ(e.what(), kNoReferenceBallMessage);
+      EXPECT_STREQ(e.what(), c.Message);
     }
     EXPECT_EQ(Picture.Image(), before.Image);
     EXPECT_EQ(Picture.Canvas().PenColor, clYellow);
@@ -223,6 +227,9 @@ TEST_F(AreaCommandTest, TriangleWithoutAnAcceptedBallEndsTheCommandBeforeAnyChan
   EXPECT_STREQ(kNoReferenceBallMessage,
                "Ein Dreieck des Polygons hat keine Referenzkugel. Schließen Sie das Polygon "
                "erneut mit einem Rechtsklick, um die aktuellen Kugeln zuzuordnen.");
+  EXPECT_STREQ(kNoAcceptedBallMessage,
+               "Keine Referenzkugel akzeptiert. Führen Sie zuerst die Referenzkugelerkennung auf "
+               "einem Bild mit Referenzkugeln aus.");
 }
 
 TEST_F(AreaCommandTest, ClosingAgainAssignsTheCurrentBalls) {
@@ -230,7 +237,65 @@ TEST_F(AreaCommandTest, ClosingAgainAssignsTheCurrentBalls) {
   Detected({tLabelObs(), Object(100, 100, true)});
   EXPECT_THROW(Run(), EKorvellaError);
   Marking.Image1MouseDown(TMouseButton::mbRight, 0, 0, Picture, Triangles, Balls.get());
-  EXPECT_EQ(Run(), "2.8345 qmm") << "both fans now have the ball and both count";
+  EXPECT_EQ(Run(), "1.4172 qmm") << "the new fan has the ball and replaces the old one";
+}
+
+// Each fan keeps its polygon's orientation: triangles outside the outline
+// cancel, and a polygon that crosses or touches itself is refused before
+// anything changes.
+TEST_F(AreaCommandTest, FansCountTheAreaTheirPolygonsEnclose) {
+  const std::vector<TPoint> ell{{10, 10}, {110, 10}, {110, 110}, {100, 110}, {100, 20}, {10, 20}};
+  const std::vector<TPoint> bowTie{{10, 10}, {60, 60}, {60, 10}, {10, 60}};
+  const struct {
+    const char* Name;
+    std::vector<std::vector<TPoint>> Polygons;
+    const char* Text;  // null: the self-intersection error
+  } cases[] = {
+      {"L shape: 1900 px²", {ell}, "1900.0000 qmm"},
+      {"L shape the other way round", {{ell.rbegin(), ell.rend()}}, "1900.0000 qmm"},
+      {"L shape beside a square", {ell, kRight}, "2300.0000 qmm"},
+      {"bow tie", {bowTie}, nullptr},
+      {"bow tie after a sound polygon", {kRight, bowTie}, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Triangles.Clear();
+    Detected({tLabelObs(), Object(100, 100, true)});
+    Table.SetCell(1, 1, "42");  // scale 1
+    for (const std::vector<TPoint>& polygon : c.Polygons) Close(polygon);
+    if (c.Text) {
+      EXPECT_EQ(Run(), c.Text);
+      continue;
+    }
+    Picture.Canvas().PenColor = clYellow;
+    const TUntouched before{Picture.Image().copy(), clYellow, Areas()};
+    try {
+      Run();
+      ADD_FAILURE() << "no error";
+    } catch (const EKorvellaError& e) {
+      EXPECT_STREQ(e.what(), kSelfIntersectionMessage);
+    }
+    EXPECT_EQ(Picture.Image(), before.Image);
+    EXPECT_EQ(Picture.Canvas().PenColor, clYellow);
+    EXPECT_EQ(Areas(), before.Areas);
+  }
+  EXPECT_STREQ(kSelfIntersectionMessage,
+               "Das Polygon überschneidet sich selbst; seine Fläche ist nicht eindeutig. Markieren "
+               "Sie es neu.");
+}
+
+// Diameters whose areas overflow give no number to show.
+TEST_F(AreaCommandTest, TotalThatIsNoFiniteNumberIsAnError) {
+  Detected({tLabelObs(), Object(100, 100, true)});
+  Close(kSquare);
+  EXPECT_EQ(Run(), "1.4172 qmm");
+  Table.SetCell(1, 1, "1e200");
+  try {
+    Run();
+    ADD_FAILURE() << "no error";
+  } catch (const EKorvellaError& e) {
+    EXPECT_STREQ(e.what(), kTotalNotFiniteMessage);
+  }
 }
 
 TEST_F(AreaCommandTest, IndexBeyondTheListStopsAtThatTriangle) {

@@ -19,6 +19,7 @@
 #include "detection/DetectRefBalls.h"
 #include "detection/Statistic.h"
 #include "imaging/PictureFile.h"
+#include "platform/NumberText.h"
 #include "platform/RunObserver.h"
 #include "tools/synthetic/CameraPhoto.h"
 #include "tools/synthetic/SyntheticPicture.h"
@@ -406,6 +407,19 @@ TEST(CliArea, InputItCannotUseGivesCodeOne) {
       {{"--polygon", square, "--diameters", "1=12,x=3"}, "bad ball diameter 'x=3'"},
       {{"--polygon", square, "--diameters", "1=abc"}, "diameter 'abc' is not a number"},
       {{"--polygon", square, "--diameters", "9=12"}, "ball table row 9 does not exist"},
+      // Diameters that measure nothing, the absolute value, or no finite area.
+      {{"--polygon", square, "--diameter", "0"}, "diameter '0' must be a finite number greater than 0"},
+      {{"--polygon", square, "--diameter", "-20"}, "diameter '-20' must be a finite number greater than 0"},
+      {{"--polygon", square, "--diameters", "1=12,2=-0"}, "diameter '-0' must be a finite number greater than 0"},
+      {{"--polygon", square, "--diameter", "1e200"}, "Die Gesamtfläche ist keine endliche Zahl"},
+      // Vertices off the halved picture (400 x 300), up to the 32-bit limits.
+      {{"--polygon", "10,10 400,10 10,20"}, "polygon vertex 400,10 lies outside the halved picture (400 x 300"},
+      {{"--polygon", "10,10 20,10 10,300"}, "polygon vertex 10,300 lies outside"},
+      {{"--polygon", "-1,10 20,10 10,20"}, "polygon vertex -1,10 lies outside"},
+      {{"--polygon", "2147483647,2147483647 -2147483648,0 10,20"}, "polygon vertex 2147483647,2147483647 lies outside"},
+      // A bow tie encloses no single area.
+      {{"--polygon", "150,100 250,200 250,100 150,200"},
+       "Das Polygon überschneidet sich selbst; seine Fläche ist nicht eindeutig. Markieren Sie es neu."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -415,7 +429,7 @@ TEST(CliArea, InputItCannotUseGivesCodeOne) {
     EXPECT_NE(r.Err.find(c.message), std::string::npos) << r.Err;
     EXPECT_TRUE(r.Out.empty());
   }
-  const TCliResult r = RunCli({"area", noBalls, "--polygon", square});
+  const TCliResult r = RunCli({"area", noBalls, "--polygon", "100,100 150,100 150,140 100,140"});
   EXPECT_EQ(r.Exit, 1);
   EXPECT_NE(r.Err.find(noBalls.toStdString() + ": no reference ball was accepted"), std::string::npos) << r.Err;
 }
@@ -439,6 +453,38 @@ TEST(CliArea, UsesTheWindowSettingsBesideTheProgram) {
   const QJsonObject plain = QJsonDocument::fromJson(QByteArray::fromStdString(RunCli(args).Out)).object();
   EXPECT_TRUE(plain["label"].toString().endsWith(" qmm"));
   for (const QJsonValue& b : plain["balls"].toArray()) EXPECT_EQ(b["RealDiameter"].toDouble(), 5);
+  // A setting that is no valid diameter is refused like a typed one.
+  ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  ini.write("[General]\nBallDiameter=0\n");
+  ini.close();
+  const TCliResult zero = RunCli(args, program);
+  EXPECT_EQ(zero.Exit, 1);
+  EXPECT_TRUE(zero.Out.empty());
+  EXPECT_NE(zero.Err.find("Der Durchmesser '0' in Zeile 1 der Kugeltabelle ist ungültig"), std::string::npos)
+      << zero.Err;
+}
+
+// An L-shaped outline whose vertex mean lies in its notch: fan triangles
+// outside the outline cancel, and the total is the enclosed 1300 px² times the
+// scale of the one ball every triangle takes (unsigned triangles would give
+// 2.7 times as much).
+TEST(CliArea, ConcaveOutlineGivesItsEnclosedArea) {
+  const QString shape = "20,110 100,110 100,170 90,170 90,120 20,120";
+  for (const QString& polygon : {shape, QString("20,120 90,120 90,170 100,170 100,110 20,110")}) {
+    SCOPED_TRACE(polygon.toStdString());
+    const TCliResult r = RunCli({"area", BallsPicture(), "--polygon", polygon, "--json"});
+    ASSERT_EQ(r.Exit, 0) << r.Err;
+    const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(r.Out)).object();
+    const QJsonArray triangles = json["triangles"].toArray();
+    ASSERT_EQ(triangles.size(), 6);
+    const QJsonArray first = triangles[0]["P1"].toArray();
+    EXPECT_EQ(first[0].toInt(), 70);
+    EXPECT_EQ(first[1].toInt(), 133);
+    for (const QJsonValue& t : triangles) ASSERT_EQ(t["BallIndex"].toInt(), 0);
+    const double scale = json["balls"].toArray()[0].toObject()["Scale"].toDouble();
+    EXPECT_NEAR(json["total"].toDouble(), 1300 * scale, 1e-12 * 1300 * scale);
+    EXPECT_EQ(json["label"].toString().toStdString(), FormatFloat("#0.0000", json["total"].toDouble()) + " qmm");
+  }
 }
 
 // Numbers are typed as the ball table takes them, in the system's notation: a

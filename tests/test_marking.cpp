@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
+#include <string>
 
 #include "measurement/Marking.h"
 
@@ -118,11 +120,154 @@ TEST_F(Marking, RightClickBuildsTheFanWhetherMarkingOrNot) {
     EXPECT_EQ((TPoint{t.CX, t.CY}), centroids[i]);
     EXPECT_EQ(t.BallIndex, -1) << "no ball list yet";
   }
-  // The vertices stay: a second right click appends the same fan again.
+  // The vertices stay: a second right click builds the same fan in place of the first.
   EXPECT_EQ(M.PolyCount, 0);
   EXPECT_TRUE(Click(TMouseButton::mbRight));
-  EXPECT_EQ(Triangles.Count(), 8);
-  EXPECT_EQ(Triangles[4].P2, Triangles[0].P2);
+  ASSERT_EQ(Triangles.Count(), 4);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(Triangles[i].P2, v[static_cast<size_t>(i)]);
+}
+
+// A right click replaces the fan its polygon got at an earlier right click;
+// a polygon started after a toggle leaves the earlier fans alone. Script:
+// L a left click on the next vertex, R a right click, T a marking toggle.
+TEST_F(Marking, RightClickReplacesTheFanOfTheSamePolygonOnly) {
+  const std::vector<TPoint> clicks{{0, 0},   {10, 0},  {10, 10}, {0, 10}, {20, 20},
+                                   {30, 20}, {30, 30}, {25, 35}, {20, 30}};
+  const struct {
+    const char* Script;
+    std::vector<size_t> FanSizes;  // the polygons in the list, in order
+  } cases[] = {
+      {"TLLLLR", {4}},
+      {"TLLLLRR", {4}},
+      {"TLLLLRLR", {5}},                 // extended after closing
+      {"TLLLLRTR", {4}},                 // toggled off: still the same polygon
+      {"TLLLLRTTR", {4}},
+      {"TLLLLRTTLLLR", {4, 3}},          // a new polygon after the toggle
+      {"TLLLLRTTLLLRR", {4, 3}},
+      {"TLLLLRTTLLLRLR", {4, 4}},
+      {"TLLLLTTLLLR", {3}},              // never closed: no fan
+      {"TLLLLRTTLLLRTTLLR", {4, 3, 2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Script);
+    M = TPolygonMarking();
+    Triangles.Clear();
+    size_t next = 0;
+    for (const char* step = c.Script; *step; ++step) {
+      if (*step == 'T') M.ToggleAreaMarking();
+      if (*step == 'R') Click(TMouseButton::mbRight);
+      if (*step == 'L') {
+        Click(TMouseButton::mbLeft, clicks[next].X, clicks[next].Y);
+        ++next;
+      }
+    }
+    std::vector<size_t> sizes;
+    for (const std::vector<TPoint>& polygon : Triangles.FanPolygons()) sizes.push_back(polygon.size());
+    EXPECT_EQ(sizes, c.FanSizes);
+  }
+}
+
+// A new measurement forgets the polygon but not the marking mode; its next
+// right click has nothing to close.
+TEST_F(Marking, ForgettingThePolygonKeepsTheMarkingMode) {
+  M.ToggleAreaMarking();
+  ClickAll({{0, 0}, {10, 0}, {10, 10}});
+  Click(TMouseButton::mbRight);
+  Triangles.Clear();
+  M.ForgetPolygon();
+  EXPECT_TRUE(M.FMarking);
+  EXPECT_TRUE(M.PolyPoints.empty());
+  EXPECT_EQ(M.PolyCount, 0);
+  EXPECT_FALSE(Click(TMouseButton::mbRight));
+  ClickAll({{20, 20}, {30, 20}, {30, 30}});
+  Click(TMouseButton::mbRight);
+  EXPECT_EQ(Triangles.Count(), 3);
+}
+
+// Vertices anywhere in the 32-bit range: the frame and the centre cross draw
+// only the pixels that lie on the picture and never overflow.
+TEST_F(Marking, MarksNearTheIntegerLimitsDrawOnlyPixelsOnThePicture) {
+  const int32_t max = INT32_MAX, min = INT32_MIN;
+  const struct {
+    TPoint Vertex;
+    std::vector<TPoint> Blue;  // the frame pixels on the 40 x 40 picture
+  } cases[] = {
+      {{0, 0}, {{0, 0}}},
+      {{40, 40}, {{39, 39}}},
+      {{40, 1}, {{39, 0}, {39, 1}}},
+      {{41, 5}, {}},
+      {{max, max}, {}},
+      {{min, min}, {}},
+      {{max, 0}, {}},
+      {{0, min}, {}},
+  };
+  M.ToggleAreaMarking();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Vertex.X) + "," + std::to_string(c.Vertex.Y));
+    SetUp();
+    Click(TMouseButton::mbLeft, c.Vertex.X, c.Vertex.Y);
+    int blue = 0;
+    for (int x = 0; x < 40; ++x)
+      for (int y = 0; y < 40; ++y) blue += At(x, y) == clBlue;
+    EXPECT_EQ(blue, static_cast<int>(c.Blue.size()));
+    for (const TPoint& p : c.Blue) EXPECT_EQ(At(p.X, p.Y), clBlue) << p.X << "," << p.Y;
+  }
+  // Fans whose centre sits on a limit: the cross's outer pixels lie beyond it.
+  for (const TPoint corner : {TPoint{max, max}, TPoint{min, min}, TPoint{max, min}}) {
+    M = TPolygonMarking();
+    M.ToggleAreaMarking();
+    Click(TMouseButton::mbLeft, corner.X, corner.Y);
+    EXPECT_TRUE(Click(TMouseButton::mbRight));
+    EXPECT_EQ(Triangles[Triangles.Count() - 1].P1, corner);
+  }
+}
+
+// Closing assigns every triangle in the list once, against the current ball
+// list; the result equals re-assigning the whole list after each single
+// triangle, as a right click is defined, for fans of earlier polygons too.
+TEST_F(Marking, OneAssignmentPerCloseEqualsOnePerTriangle) {
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int32_t> coordinate(-50, 250);
+  auto randomBalls = [&] {
+    auto balls = std::make_unique<TRefBalls>();
+    for (int i = 0; i < 6; ++i) {
+      auto ball = std::make_unique<TRefBall>();
+      ball->IsBall = random() % 3 != 0;
+      ball->X = coordinate(random) / 10 * 10;  // on a grid: ties in distance happen
+      ball->Y = coordinate(random) / 10 * 10;
+      balls->Add(std::move(ball));
+    }
+    return balls;
+  };
+  for (int round = 0; round < 40; ++round) {
+    M = TPolygonMarking();
+    M.ToggleAreaMarking();
+    Triangles.Clear();
+    TTriangles plain;
+    std::vector<std::unique_ptr<TRefBalls>> lists;
+    for (int polygon = 0; polygon < 3; ++polygon) {
+      lists.push_back(randomBalls());
+      Balls = lists.back().get();
+      std::vector<TPoint> vertices(3 + random() % 12);
+      for (TPoint& v : vertices) v = {coordinate(random), coordinate(random)};
+      M.ToggleAreaMarking();  // a new polygon after each one closed
+      M.ToggleAreaMarking();
+      ClickAll(vertices);
+      Click(TMouseButton::mbRight);
+      // The plain way: append one triangle, re-assign the whole list, repeat.
+      const TPoint m = FanCentre(vertices);
+      for (size_t i = 0; i < vertices.size(); ++i) {
+        plain.Add(std::make_unique<TTriangle>(m, vertices[i], vertices[(i + 1) % vertices.size()]));
+        plain.AssignBalls(Balls);
+      }
+    }
+    ASSERT_EQ(Triangles.Count(), plain.Count());
+    for (int t = 0; t < plain.Count(); ++t) {
+      EXPECT_EQ(Triangles[t].BallIndex, plain[t].BallIndex) << "round " << round << " triangle " << t;
+      EXPECT_EQ(Triangles[t].CX, plain[t].CX);
+      EXPECT_EQ(Triangles[t].CY, plain[t].CY);
+    }
+  }
 }
 
 TEST_F(Marking, SmallPolygonsGiveDegenerateFans) {
@@ -189,11 +334,16 @@ TEST_F(Marking, EveryFanReassignsAllTrianglesAgainstTheCurrentList) {
   Balls = &left;
   Click(TMouseButton::mbRight);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(Triangles[i].BallIndex, 0);
+  // A second polygon after a toggle: the first one's fan is re-assigned too.
+  M.ToggleAreaMarking();
+  M.ToggleAreaMarking();
+  ClickAll({{20, 20}, {30, 20}, {30, 30}});
   Balls = &two;
   Click(TMouseButton::mbRight);
   ASSERT_EQ(Triangles.Count(), 6);
   for (int i = 0; i < 6; ++i) EXPECT_EQ(Triangles[i].BallIndex, 2) << i;
   Balls = nullptr;
   Click(TMouseButton::mbRight);
-  for (int i = 0; i < 9; ++i) EXPECT_EQ(Triangles[i].BallIndex, -1) << i;
+  ASSERT_EQ(Triangles.Count(), 6);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(Triangles[i].BallIndex, -1) << i;
 }

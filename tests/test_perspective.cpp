@@ -5,6 +5,7 @@
 #include <libexif/exif-data.h>
 
 #include <cmath>
+#include <algorithm>
 #include <fstream>
 #include <numbers>
 
@@ -171,7 +172,15 @@ TEST(PerspectiveArea, TriangleAreasOnTheSurfaceKeepThePicturesTurn) {
   TTriangles fan;
   fan.Add(std::make_unique<TTriangle>(clockwise));
   fan.Add(std::make_unique<TTriangle>(TTriangle({100, 100}, {100, 300}, {200, 100})));
-  EXPECT_NEAR(CorrectedTotal(model, fan), 3200, 1e-9);
+  EXPECT_NEAR(CorrectedTotal(model, fan), 3200, 1e-9);  // lone triangles count as they turn
+  // A concave polygon's fan, its centre outside: the polygon's area, either way round
+  std::vector<TPoint> arrow = {{100, 100}, {400, 100}, {400, 400}, {300, 400}, {300, 150}, {100, 150}};
+  for (int turn = 0; turn < 2; ++turn) {
+    TTriangles arrowFan;
+    arrowFan.AddFan(arrow);
+    EXPECT_NEAR(CorrectedTotal(model, arrowFan), (300 * 50 + 100 * 250) * 0.16, 1e-6);
+    std::reverse(arrow.begin(), arrow.end());
+  }
   // Tilted 70° about x: rows toward the top recede; row 0 lies beyond the horizon
   const double t = 70 * kPi / 180;
   model.Plane.Normal = {0, -std::sin(t), -std::cos(t)};

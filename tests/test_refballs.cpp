@@ -1,8 +1,10 @@
 // The reference-ball list, its scale factors and the ball table.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <numbers>
 
 #include "SettingsFixture.h"
@@ -94,9 +96,8 @@ TEST_F(BallList, ApplyDiametersSetsScaleOfAcceptedBalls) {
     double Scale;
   } cases[] = {
       {"5", 5, 6.25 * kPi, 25.0 / 1764},
-      {"0", 0, 0, 0},
-      {"-5", -5, 6.25 * kPi, 25.0 / 1764},  // the square drops the sign
       {"10.5", 10.5, 10.5 * 10.5 / 4 * kPi, 10.5 * 10.5 / 1764},
+      {"1e-300", 1e-300, 0, 0},  // tiny but greater than 0: its area underflows
   };
   for (const auto& c : cases) {
     TRefBalls balls(FourEntries());
@@ -107,12 +108,34 @@ TEST_F(BallList, ApplyDiametersSetsScaleOfAcceptedBalls) {
     ExpectAllZero(balls[0]);
     ExpectAllZero(balls[2]);
   }
-  // A negative diameter gives exactly the values of its absolute value.
-  TRefBalls plus(FourEntries()), minus(FourEntries());
-  plus.ApplyDiameters({"", "", "5", ""});
-  minus.ApplyDiameters({"", "", "-5", ""});
-  EXPECT_EQ(plus[1].RealArea, minus[1].RealArea);
-  EXPECT_EQ(plus[1].Scale, minus[1].Scale);
+}
+
+// Zero would measure nothing and a negative diameter the area of its absolute
+// value: both, like numbers beyond the double range, are refused with the row.
+TEST_F(BallList, ApplyDiametersRefusesDiametersThatAreNotFiniteAndPositive) {
+  TRefBalls balls({Object(0, 0, 0, 0, false), Object(10, 10, 5, 5, true),
+                   Object(20, 20, 6, 6, false), Object(30, 30, 7, 7, true)});
+  balls.ApplyDiameters({"", "2", "", "3"});
+  for (const char* text : {"0", "-0", "-5", "-1e-300"}) {
+    SCOPED_TRACE(text);
+    try {
+      balls.ApplyDiameters({"", "4", "", text});
+      ADD_FAILURE() << "no error";
+    } catch (const EConvertError&) {
+      ADD_FAILURE() << "reported as no number";
+    } catch (const EKorvellaError& e) {
+      EXPECT_EQ(e.what(), "Der Durchmesser '" + std::string(text) +
+                              "' in Zeile 3 der Kugeltabelle ist ungültig: Geben Sie eine Zahl "
+                              "größer als 0 ein.");
+    }
+    EXPECT_EQ(balls[0].RealDiameter, 4) << "the rows before it are applied";
+    EXPECT_EQ(balls[2].RealDiameter, 3) << "that row keeps its previous values";
+    EXPECT_DOUBLE_EQ(balls[2].Scale, 9.0 / 196);
+  }
+  for (double d : {0.0, -1.0, std::numeric_limits<double>::infinity(),
+                   -std::numeric_limits<double>::infinity(), std::nan("")})
+    EXPECT_FALSE(IsValidDiameter(d)) << d;
+  for (double d : {1e-300, 5.0, std::numeric_limits<double>::max()}) EXPECT_TRUE(IsValidDiameter(d)) << d;
 }
 
 TEST_F(BallList, ApplyDiametersStopsAtTheFirstTextThatIsNoNumber) {

@@ -9,9 +9,12 @@
 #include <ostream>
 
 #include "UiFixture.h"
+#include "detection/DetectRefBalls.h"
+#include "imaging/PictureFile.h"
 #include "measurement/AreaCommand.h"
 #include "platform/Errors.h"
 #include "platform/NumberText.h"
+#include "platform/RunObserver.h"
 #include "tools/synthetic/CameraPhoto.h"
 #include "ui/GridBallTable.h"
 
@@ -30,6 +33,8 @@ TSyntheticScene BallScene() {
 
 // A square of 100 x 100 picture pixels between the balls.
 const std::vector<TPoint> kSquare = {{150, 100}, {250, 100}, {250, 200}, {150, 200}};
+// A square of 50 x 50 beside it.
+const std::vector<TPoint> kSmallSquare = {{300, 20}, {350, 20}, {350, 70}, {300, 70}};
 
 struct TPaletteState {
   bool RefBall, AreaSelect, Test, Calc, AreaCalc;  // enabled
@@ -54,15 +59,48 @@ class TPaletteTest : public TUiTest {
 
   void OpenBalls() { Open(WriteScene("balls.bmp", BallScene())); }
 
-  void MarkSquare() {
-    for (const TPoint& p : kSquare) ClickPicture(Qt::LeftButton, p.X, p.Y);
+  void MarkSquare() { MarkPolygon(kSquare); }
+  void MarkPolygon(const std::vector<TPoint>& vertices) {
+    for (const TPoint& p : vertices) ClickPicture(Qt::LeftButton, p.X, p.Y);
     ClickPicture(Qt::RightButton, 0, 0);
+  }
+  // The balls found, marking on, the square closed, one unit per pixel.
+  void SquareMarkedOnBalls() {
+    Start();
+    OpenBalls();
+    Click(Tools->sbRefBall);
+    Click(Tools->sbAreaSelect);
+    MarkSquare();
+    ScaleOne();
   }
 
   // Writes the text into column 1 of every accepted ball's row.
   void SetDiameters(const std::function<std::string(const TRefBall&)>& text) {
     for (int i = 0; i < Main->FBalls->Count(); ++i)
       if ((*Main->FBalls)[i].IsBall) Tools->BallTable().SetCell(1, i + 1, text((*Main->FBalls)[i]));
+  }
+
+  // Every accepted ball's real diameter equal to its pixel diameter: one
+  // square unit per pixel.
+  void ScaleOne() {
+    SetDiameters([](const TRefBall& ball) { return FloatToStr(ball.PixelDiameter); });
+  }
+  static std::string Square(int pixels) {
+    return std::to_string(pixels) + std::string(1, DecimalSeparator()) + "0000 qmm";
+  }
+
+  static void ExpectSameObjects(const tLabelObjcts& a, const tLabelObjcts& b) {
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(a[i].X, b[i].X);
+      EXPECT_EQ(a[i].Y, b[i].Y);
+      EXPECT_EQ(a[i].Count, b[i].Count);
+      EXPECT_EQ(a[i].RMin, b[i].RMin);
+      EXPECT_EQ(a[i].RMax, b[i].RMax);
+      EXPECT_EQ(a[i].IsBall, b[i].IsBall);
+      EXPECT_EQ(a[i].Border, b[i].Border);
+    }
   }
 
   std::vector<std::string> Column(int column) const {
@@ -131,12 +169,12 @@ TEST_F(TPaletteTest, UsableAndVisibleEventByEvent) {
       {"polygon closed", [&] { MarkSquare(); }, {1, 1, 1, 1, 1, 1, 0, 0}},
       {"area", [&] { Click(Tools->sbAreaCalc); }, {1, 1, 1, 1, 1, 1, 0, 1}},
       {"marking up", [&] { Click(Tools->sbAreaSelect); }, {1, 1, 0, 0, 0, 1, 0, 1}},
-      {"picture opened", [&] { Open(other); }, {1, 1, 0, 0, 0, 0, 0, 1}},
-      {"right click, marking off",
+      {"picture opened: a new measurement", [&] { Open(other); }, {1, 1, 0, 0, 0, 0, 0, 0}},
+      {"right click, marking off: nothing left to close",
        [&] { ClickPicture(Qt::RightButton, 1, 1); },
-       {1, 1, 0, 0, 1, 0, 0, 1}},
-      {"detection", [&] { Click(Tools->sbRefBall); }, {1, 1, 0, 0, 1, 1, 0, 1}},
-      {"marking down", [&] { Click(Tools->sbAreaSelect); }, {1, 1, 1, 1, 0, 1, 0, 1}},
+       {1, 1, 0, 0, 0, 0, 0, 0}},
+      {"detection", [&] { Click(Tools->sbRefBall); }, {1, 1, 0, 0, 0, 1, 0, 0}},
+      {"marking down", [&] { Click(Tools->sbAreaSelect); }, {1, 1, 1, 1, 0, 1, 0, 0}},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.event);
@@ -250,6 +288,132 @@ TEST_F(TPaletteTest, DiameterTypedInTheGridIsUsed) {
             "10000" + std::string(1, DecimalSeparator()) + "0000 qmm");
 }
 
+// A right click closes the polygon being marked in place of its earlier fan;
+// only a polygon started after switching marking off and on adds to it.
+TEST_F(TPaletteTest, ClosingThePolygonAgainCountsItOnce) {
+  SquareMarkedOnBalls();
+  const struct {
+    const char* event;
+    std::function<void()> act;
+    std::string label;
+  } steps[] = {
+      {"closed once", [] {}, Square(10000)},
+      {"closed again", [&] { ClickPicture(Qt::RightButton, 5, 5); }, Square(10000)},
+      // A vertex left of the square adds a triangle of 100 x 50 / 2.
+      {"extended and closed",
+       [&] {
+         ClickPicture(Qt::LeftButton, 100, 150);
+         ClickPicture(Qt::RightButton, 5, 5);
+       },
+       Square(12500)},
+      {"closed again with marking off",
+       [&] {
+         Click(Tools->sbAreaSelect);
+         ClickPicture(Qt::RightButton, 5, 5);
+       },
+       Square(12500)},
+      {"a new polygon of 50 x 50 after marking on",
+       [&] {
+         Click(Tools->sbAreaSelect);
+         MarkPolygon(kSmallSquare);
+         ClickPicture(Qt::RightButton, 5, 5);
+       },
+       Square(15000)},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.event);
+    step.act();
+    Click(Tools->sbAreaCalc);
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+    EXPECT_EQ(Tools->Label2->text().toStdString(), step.label);
+  }
+}
+
+// The advice of the no-ball error holds: closing again gives the polygon its
+// ball without counting it twice. Without any accepted ball the error says so.
+TEST_F(TPaletteTest, NoBallErrorsGiveAdviceThatHolds) {
+  Start();
+  OpenBalls();
+  Click(Tools->sbAreaSelect);
+  MarkSquare();  // before any detection: no ball to assign
+  Click(Tools->sbRefBall);
+  ScaleOne();
+  Click(Tools->sbAreaCalc);
+  EXPECT_EQ(Errors, std::vector<std::string>{kNoReferenceBallMessage});
+  ClickPicture(Qt::RightButton, 5, 5);
+  Click(Tools->sbAreaCalc);
+  EXPECT_EQ(Tools->Label2->text().toStdString(), Square(10000));
+
+  Errors.clear();
+  TSyntheticScene plain = BallScene();
+  plain.Balls.clear();
+  Open(WriteScene("plain.bmp", plain));
+  Click(Tools->sbRefBall);
+  MarkSquare();
+  Click(Tools->sbAreaCalc);
+  EXPECT_EQ(Errors, std::vector<std::string>{kNoAcceptedBallMessage});
+  EXPECT_FALSE(Tools->Label2->isVisible());
+}
+
+// Opening a picture forgets the previous picture's polygons and area; the
+// marking mode stays as the user set it.
+TEST_F(TPaletteTest, NewPictureStartsANewMeasurement) {
+  SquareMarkedOnBalls();
+  Click(Tools->sbAreaCalc);
+  ASSERT_EQ(Tools->Label2->text().toStdString(), Square(10000));
+
+  Open(WriteScene("other.bmp", BallScene()));
+  EXPECT_FALSE(Tools->Label1->isVisible());
+  EXPECT_FALSE(Tools->Label2->isVisible());
+  EXPECT_FALSE(Tools->sbAreaCalc->isEnabled());
+  EXPECT_EQ(Main->FTriangles->Count(), 0);
+  EXPECT_TRUE(Main->FPolygonMarking.PolyPoints.empty());
+  EXPECT_TRUE(Tools->sbAreaSelect->isChecked());
+
+  Click(Tools->sbRefBall);
+  ScaleOne();
+  MarkPolygon(kSmallSquare);
+  Click(Tools->sbAreaCalc);
+  EXPECT_TRUE(Errors.empty());
+  EXPECT_EQ(Tools->Label2->text().toStdString(), Square(2500));
+}
+
+// The detection reads the picture as opened: its first run gives what a run
+// on the freshly loaded file gives, and a second run after marks and gray
+// lines finds the same balls with the same numbers.
+TEST_F(TPaletteTest, SecondDetectionOnTheMarkedPictureFindsTheSameBalls) {
+  Start();
+  const std::string path = WriteScene("balls.bmp", BallScene());
+  Open(path);
+  Click(Tools->sbRefBall);
+  const tLabelObjcts first = Main->FObjects;
+
+  TBitmap fresh, accu, edge, votes;
+  LoadBitmapFile(path, fresh);
+  const int32_t width = fresh.Width(), height = fresh.Height();
+  HalveBitmap(fresh);
+  CTImage edgeImage, magImage;
+  TDetectionTargets targets{fresh, accu, edge, votes, 500, 415, width, height, edgeImage, magImage};
+  tLabelObjcts plain;
+  TSilentObserver silent;
+  DetectRefBalls(targets, plain, silent);
+  ExpectSameObjects(first, plain);
+  EXPECT_EQ(Main->Image1->Picture().Image(), fresh.Image()) << "the same marks";
+
+  Click(Tools->sbAreaSelect);
+  MarkSquare();
+  ScaleOne();
+  Click(Tools->sbAreaCalc);
+  ASSERT_EQ(Tools->Label2->text().toStdString(), Square(10000));
+  Click(Tools->sbRefBall);
+  EXPECT_TRUE(Errors.empty());
+  ExpectSameObjects(Main->FObjects, first);
+  ScaleOne();
+  Click(Tools->sbAreaCalc);
+  EXPECT_TRUE(Errors.empty());
+  EXPECT_EQ(Tools->Label2->text().toStdString(), Square(10000));
+}
+
 TEST_F(TPaletteTest, AreaErrorsKeepTheLabel) {
   struct Case {
     const char* name;
@@ -259,7 +423,10 @@ TEST_F(TPaletteTest, AreaErrorsKeepTheLabel) {
   };
   const Case cases[] = {
       {"diameter not a number", true, "abc", "'abc' ist kein gültiger Gleitkommawert"},
-      {"fan without a detection run", false, "", kNoReferenceBallMessage},
+      {"fan without a detection run", false, "", kNoAcceptedBallMessage},
+      {"diameter 0", true, "0", "Der Durchmesser '0' in Zeile "},
+      {"diameter negative", true, "-20", "Der Durchmesser '-20' in Zeile "},
+      {"diameter too large for a finite area", true, "1e200", kTotalNotFiniteMessage},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -271,7 +438,8 @@ TEST_F(TPaletteTest, AreaErrorsKeepTheLabel) {
     MarkSquare();
     if (c.detectFirst) SetDiameters([&](const TRefBall&) { return c.diameter; });
     Click(Tools->sbAreaCalc);
-    EXPECT_EQ(Errors, std::vector<std::string>{c.message});
+    ASSERT_EQ(Errors.size(), 1u);
+    EXPECT_EQ(Errors[0].substr(0, c.message.size()), c.message);
     EXPECT_EQ(Tools->Label2->text(), "0.00");
     EXPECT_FALSE(Tools->Label2->isVisible());
     EXPECT_TRUE(Tools->sbAreaCalc->isEnabled());

@@ -177,7 +177,7 @@ void TfTools::ShowPerspective() {
   const TRefBalls none;
   const TPerspectiveRun run =
       RunPerspective(FMain.FObjects, FMain.FBalls ? *FMain.FBalls : none, *FMain.FTriangles, FMain.PicturePath, FMain.OrigWidth,
-                     FMain.OrigHeight, &FMain.UnmarkedPicture);
+                     FMain.OrigHeight, &FMain.OpenedPicture);
   Label3->setText(QString::fromStdString(PerspectiveLine(run, ReadIniString("General", "Unit", "mm"))));
 }
 

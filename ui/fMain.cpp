@@ -264,15 +264,25 @@ void TfMain::OpenPicture(const std::string& path) {
   const int32_t width = loaded.Width(), height = loaded.Height();
   HalveBitmap(loaded);
 
-  // Into Image1's own bitmap, whose canvas settings carry over
+  // Into Image1's own bitmap, whose canvas settings carry over; an unmarked
+  // copy for the detection runs
+  OpenedPicture.Assign(loaded.Image());
   Image1->Picture().Assign(loaded.Image());
   OrigWidth = width;
   OrigHeight = height;
   PicturePath = path;
-  UnmarkedPicture.Assign(loaded.Image());
   Image1->Repaint();
   setWindowTitle(QFileInfo(QString::fromStdString(path)).absoluteFilePath());
   State.BallTableShown = false;
+  StartNewMeasurement();
+}
+
+// The polygons of the previous picture, and their area, belong to it alone.
+void TfMain::StartNewMeasurement() {
+  FPolygonMarking.ForgetPolygon();
+  if (FTriangles) FTriangles->Clear();
+  State.AreaLabelsShown = false;
+  State.AreaCalcEnabled = false;
   updateActions();
 }
 
@@ -295,7 +305,7 @@ void TfMain::DetectRefBalls() {
   TDetectionTargets targets{Image1->Picture(), Image2->Picture(), Image3->Picture(),
                             Image4->Picture(), kChartWidth,       kChartHeight,
                             OrigWidth,         OrigHeight,        EdgeImage,
-                            MagImage};
+                            MagImage,          &OpenedPicture};
   TWindowObserver observer(*this, FTools ? FTools->pb1 : nullptr);
   DetectionRun(targets, FObjects, observer);
 }

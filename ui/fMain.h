@@ -49,8 +49,10 @@ class TfMain : public QMainWindow {
   int32_t OrigWidth = 0;              // picture size as loaded, before halving
   int32_t OrigHeight = 0;
   CTImage EdgeImage, MagImage;
+  // The picture as opened (loaded and halved), never marked: what every
+  // detection run reads, while the marks go into Image1's picture.
+  TBitmap OpenedPicture;
   std::string PicturePath;  // the opened file, for its EXIF focal length
-  TBitmap UnmarkedPicture;  // the halved picture as opened, before any marks
 
   // What the availability of the commands and the palette's optional parts
   // follow; updateActions() turns it into enabled and visible states.
@@ -76,6 +78,7 @@ class TfMain : public QMainWindow {
 
   // Commands
   void OpenPicture(const std::string& path);  // throws; changes nothing then
+  void StartNewMeasurement();
   void PrepareTools();
   void ToggleTools();
   void SaveToolsPosition();

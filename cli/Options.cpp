@@ -41,7 +41,7 @@ struct TGrammar {
     App.set_help_flag();  // --help is answered before parsing, whatever else is given
     Detect = App.add_subcommand("detect", "open and halve the picture, find the reference balls, print the report "
                                           "line and every matched object (chart N belongs to object N)");
-    Detect->add_option("PICTURE", DetectOptions.Picture, "bitmap file")->required()->type_name("PICTURE.bmp");
+    Detect->add_option("PICTURE", DetectOptions.Picture, "picture file")->required()->type_name("PICTURE");
     Detect->add_flag("--json", DetectOptions.Json, "one JSON object instead of the text report");
     Detect->add_option("--save-accu", DetectOptions.SaveAccu, "save the \"Accu\" page")->type_name("FILE.bmp");
     Detect->add_option("--save-edge", DetectOptions.SaveEdge, "save the \"Edge\" page")->type_name("FILE.bmp");
@@ -53,7 +53,7 @@ struct TGrammar {
 
     Area = App.add_subcommand("area", "also close the polygon into a fan of triangles and print its area as the "
                                       "palette shows it");
-    Area->add_option("PICTURE", AreaOptions.Picture, "bitmap file")->required()->type_name("PICTURE.bmp");
+    Area->add_option("PICTURE", AreaOptions.Picture, "picture file")->required()->type_name("PICTURE");
     Area->add_option("--polygon", AreaOptions.Polygon, "vertices in pixels of the halved picture")
         ->required()
         ->type_name("\"X,Y X,Y ...\"");
@@ -111,9 +111,9 @@ TCommand ParseCommandLine(const std::vector<std::string>& args) {
 
 std::string UsageText() {
   return "Usage:\n"
-         "  korvella-cli detect PICTURE.bmp [--json] [--save-accu FILE.bmp] [--save-edge FILE.bmp]\n"
+         "  korvella-cli detect PICTURE [--json] [--save-accu FILE.bmp] [--save-edge FILE.bmp]\n"
          "                      [--save-marked FILE.bmp] [--save-chart N FILE.bmp]\n"
-         "  korvella-cli area PICTURE.bmp --polygon \"X,Y X,Y ...\" [--diameter D]\n"
+         "  korvella-cli area PICTURE --polygon \"X,Y X,Y ...\" [--diameter D]\n"
          "                    [--diameters ROW=D,ROW=D ...] [--unit U] [--json]\n"
          "                    [--model text|perspective] [--focal-35mm MM]\n"
          "  korvella-cli --help\n";
@@ -121,7 +121,8 @@ std::string UsageText() {
 
 std::string HelpText() {
   TGrammar grammar;
-  std::string text = UsageText() + "\n";
+  std::string text = UsageText() +
+                     "\nPICTURE is a BMP, PNG, JPEG, TIFF or WebP file (a camera's orientation is applied).\n\n";
   for (const CLI::App* command : {grammar.Detect, grammar.Area}) {
     text += command->get_name() + ": " + command->get_description() + "\n";
     for (const CLI::Option* option : command->get_options()) {

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <cmath>
@@ -184,7 +185,8 @@ TEST(CliArguments, WrongArgumentsShowUsageWithCodeTwo) {
   EXPECT_FALSE(QFile::exists(Temp("a.bmp")));
   const TCliResult help = RunCli({"--help"});
   EXPECT_EQ(help.Exit, 0);
-  EXPECT_NE(help.Out.find("korvella-cli detect PICTURE.bmp"), std::string::npos);
+  EXPECT_NE(help.Out.find("korvella-cli detect PICTURE "), std::string::npos);
+  EXPECT_NE(help.Out.find("PICTURE is a BMP, PNG, JPEG, TIFF or WebP file"), std::string::npos);
   EXPECT_TRUE(help.Err.empty());
 }
 
@@ -223,6 +225,69 @@ TEST(CliArguments, BadPictureGivesOneLineNamingFileAndReason) {
       EXPECT_FALSE(QFile::exists(saved));
     }
   }
+}
+
+TEST(CliArguments, PhotoFormatsReportAsTheBitmapDoes) {
+  const QImage picture(BallsPicture(), "BMP");
+  ASSERT_FALSE(picture.isNull());
+  // The report without its timing: every matched object.
+  auto objects = [](const std::string& out) { return out.substr(out.find('\n')); };
+  const TCliResult bmp = RunCli({"detect", BallsPicture()});
+  ASSERT_EQ(bmp.Exit, 0) << bmp.Err;
+  for (const char* format : {"png", "tiff"}) {
+    SCOPED_TRACE(format);
+    const QString path = Temp(std::string("balls.") + format);
+    ASSERT_TRUE(picture.save(path, format));
+    const TCliResult r = RunCli({"detect", path});
+    ASSERT_EQ(r.Exit, 0) << r.Err;
+    EXPECT_EQ(objects(r.Out), objects(bmp.Out));
+    EXPECT_EQ(r.Out.substr(0, 11), "800 | 600 |");
+  }
+  // A damaged photo: one line naming the file, the format and the reader's reason.
+  QFile whole(Temp("balls.png"));
+  ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+  QFile cut(Temp("cut.png"));
+  ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+  cut.write(whole.read(whole.size() / 3));
+  cut.close();
+  const TCliResult r = RunCli({"detect", Temp("cut.png")});
+  EXPECT_EQ(r.Exit, 1);
+  EXPECT_EQ(LineCount(r.Err), 1) << r.Err;
+  EXPECT_NE(r.Err.find(Temp("cut.png").toStdString() + ": Das PNG-Bild kann nicht gelesen werden: "),
+            std::string::npos)
+      << r.Err;
+}
+
+// On a machine without Qt's extra image readers a TIFF cannot be read, and
+// the message says why: the program copied beside a qt.conf whose plugins
+// folder has every reader but TIFF's.
+TEST(CliArguments, MissingImageReaderIsNamed) {
+  const QString folder = Temp("without-tiff");
+  const QDir plugins(QLibraryInfo::path(QLibraryInfo::PluginsPath));
+  ASSERT_TRUE(QDir().mkpath(folder + "/plugins/imageformats"));
+  ASSERT_TRUE(QFile::link(plugins.filePath("platforms"), folder + "/plugins/platforms"));
+  for (const QString& reader : QDir(plugins.filePath("imageformats")).entryList(QDir::Files))
+    if (!reader.contains("tiff")) {
+      ASSERT_TRUE(QFile::link(plugins.filePath("imageformats/" + reader), folder + "/plugins/imageformats/" + reader));
+    }
+  QFile conf(folder + "/qt.conf");
+  ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+  conf.write("[Paths]\nPlugins = " + (folder + "/plugins").toUtf8() + "\n");
+  conf.close();
+  const QString program = folder + "/korvella-cli";
+  ASSERT_TRUE(QFile::copy(CliPath(), program));
+
+  const QString tiff = Temp("scene.tif");
+  ASSERT_TRUE(QImage(BallsPicture(), "BMP").save(tiff, "tiff"));
+  const TCliResult r = RunCli({"detect", tiff}, program);
+  EXPECT_EQ(r.Exit, 1);
+  EXPECT_EQ(LineCount(r.Err), 1) << r.Err;
+  EXPECT_NE(r.Err.find("Das TIFF-Bild kann nicht gelesen werden: das Qt-Modul für TIFF-Bilder ist nicht "
+                       "installiert (Paket qt6-image-formats-plugins)"),
+            std::string::npos)
+      << r.Err;
+  // The bitmap needs no reader of Qt's.
+  EXPECT_EQ(RunCli({"detect", BallsPicture()}, program).Exit, 0);
 }
 
 // ---------------------------------------------------------------- detect

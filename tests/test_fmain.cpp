@@ -1,14 +1,21 @@
 // The main window: layout, start-up and closing with the palette position,
-// opening and saving pictures, the menu, and the picture's mouse events.
+// opening and saving pictures of every format, the menu, the picture's mouse
+// events, the status bar and Qt's own texts.
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QTimer>
 #include <fstream>
 
 #include "UiFixture.h"
 #include "imaging/PictureFile.h"
+#include "ui/QtTranslations.h"
+#include "ui/StatusLine.h"
 
 namespace {
 
@@ -358,4 +365,152 @@ TEST_F(TUiTest, PictureClicksMarkThePolygonInPicturePixels) {
   EXPECT_EQ(Main->FTriangles->Count(), 4);
   EXPECT_TRUE(Main->State.AreaCalcEnabled);
   EXPECT_EQ(Main->Image1->Picture().Canvas().GetPixel(39, 40), clRed);  // beside the fan centre
+}
+
+TEST_F(TUiTest, OpensPhotosOfEveryReadableFormat) {
+  Start();
+  TBitmap scene;
+  RenderScene(SmallScene(120, 80), scene);
+  for (const char* format : {"png", "jpg", "tif", "webp"}) {
+    SCOPED_TRACE(format);
+    const std::string path = Folder + "/scene." + format;
+    ASSERT_TRUE(scene.Image().save(QString::fromStdString(path), format, 100));
+    Open(path);
+    EXPECT_TRUE(Errors.empty()) << (Errors.empty() ? "" : Errors[0]);
+    EXPECT_EQ(Main->Image1->Picture().Width(), 60);
+    EXPECT_EQ(Main->Image1->Picture().Height(), 40);
+    EXPECT_EQ(Main->Image1->Picture().PixelFormat(), TPixelFormat::pf24bit);
+    EXPECT_EQ(Main->OrigWidth, 120);
+    EXPECT_EQ(Main->windowTitle(), QFileInfo(QString::fromStdString(path)).absoluteFilePath());
+    Errors.clear();
+  }
+  // A picture format it cannot read names the format; the picture stays.
+  WriteText(Folder + "/anim.gif", std::string("GIF89a\x01\0\x01\0\0\0\0;", 13));
+  Open(Folder + "/anim.gif");
+  ASSERT_EQ(Errors.size(), 1u);
+  EXPECT_NE(Errors[0].find("GIF"), std::string::npos) << Errors[0];
+  EXPECT_EQ(Main->Image1->Picture().Width(), 60);
+}
+
+TEST_F(TUiTest, OpenDialogOffersThePictureFormatsFirst) {
+  Start();
+  QStringList filters;
+  QTimer::singleShot(0, [&filters] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    filters = dialog->nameFilters();
+    dialog->reject();
+  });
+  Main->OpenDialogHook = nullptr;
+  Main->Open1->trigger();
+  ASSERT_FALSE(filters.isEmpty());
+  EXPECT_EQ(filters[0], "Bilder (*.bmp *.png *.jpg *.jpeg *.tif *.tiff *.webp)");
+  EXPECT_TRUE(Errors.empty());
+}
+
+TEST_F(TUiTest, StatusBarNamesTheNextStep) {
+  Start();
+  auto hint = [this] { return Main->StatusLine->Hint->text().toStdString(); };
+  EXPECT_EQ(hint(), "Bild öffnen (Strg+O)");
+
+  TSyntheticScene balls;
+  balls.Width = 800;
+  balls.Height = 600;
+  balls.Seed = 3;
+  balls.Balls = {{200, 200, 30}, {560, 220, 30}, {380, 430, 24}};
+  Open(WriteScene("balls.bmp", balls));
+  EXPECT_EQ(hint(), "Referenzkugelerkennung ausführen");
+
+  QTest::mouseClick(Tools->sbRefBall, Qt::LeftButton);
+  ASSERT_TRUE(Errors.empty());
+  EXPECT_EQ(hint(), "3 Referenzkugeln akzeptiert – Flächenmarkierung einschalten");
+
+  QTest::mouseClick(Tools->sbAreaSelect, Qt::LeftButton);
+  EXPECT_EQ(hint(), "Eckpunkte mit Linksklick setzen, Rechtsklick schließt das Polygon");
+  for (const TPoint& p : std::vector<TPoint>{{150, 100}, {250, 100}, {250, 200}})
+    ClickPicture(Qt::LeftButton, p.X, p.Y);
+  EXPECT_EQ(hint(), "Eckpunkte mit Linksklick setzen, Rechtsklick schließt das Polygon");
+  ClickPicture(Qt::RightButton, 1, 1);
+  EXPECT_EQ(hint(), "Durchmesser prüfen, dann Flächenermittlung");
+  QTest::mouseClick(Tools->sbAreaCalc, Qt::LeftButton);
+  EXPECT_EQ(hint(), "Durchmesser prüfen, dann Flächenermittlung");
+  // Marking switched off and on again starts a new polygon.
+  QTest::mouseClick(Tools->sbAreaSelect, Qt::LeftButton);
+  EXPECT_EQ(hint(), "3 Referenzkugeln akzeptiert – Flächenmarkierung einschalten");
+  QTest::mouseClick(Tools->sbAreaSelect, Qt::LeftButton);
+  EXPECT_EQ(hint(), "Eckpunkte mit Linksklick setzen, Rechtsklick schließt das Polygon");
+  QTest::mouseClick(Tools->sbAreaSelect, Qt::LeftButton);
+
+  // A new picture starts over; a run that accepts nothing says so plainly.
+  Open(WriteScene("plain.bmp", SmallScene(200, 160)));
+  EXPECT_EQ(hint(), "Referenzkugelerkennung ausführen");
+  TSyntheticScene plain = SmallScene(200, 160);
+  plain.Balls.clear();
+  Open(WriteScene("plain.bmp", plain));
+  QTest::mouseClick(Tools->sbRefBall, Qt::LeftButton);
+  EXPECT_EQ(hint(), "Keine Referenzkugel akzeptiert");
+  EXPECT_TRUE(Errors.empty());
+}
+
+TEST_F(TUiTest, MainWindowFrameIsRememberedInItsOwnSection) {
+  Start();
+  Main->move(40, 30);
+  Main->resize(600, 420);
+  Tools->move(5, 6);
+  const QRect frame = Main->frameGeometry();  // the outer frame, as at first start
+  Main->close();
+  EXPECT_TRUE(Errors.empty());
+  const std::string settings = ReadText(IniFilePath());
+  EXPECT_NE(settings.find("[Tools]\nLeft=5\nTop=6\n"), std::string::npos) << settings;
+  const std::string section = "[MainWindow]\nLeft=40\nTop=30\nWidth=" + std::to_string(frame.width()) +
+                              "\nHeight=" + std::to_string(frame.height()) + "\nMaximized=0\n";
+  EXPECT_NE(settings.find(section), std::string::npos) << settings;
+  Stop();
+
+  Start();
+  EXPECT_EQ(Main->frameGeometry(), frame);
+  EXPECT_EQ(Tools->pos(), QPoint(5, 6));
+
+  // Maximized: the flag is stored and the frame from before is kept for later.
+  Main->showMaximized();
+  QCoreApplication::processEvents();
+  Main->close();
+  const std::string maximized = ReadText(IniFilePath());
+  EXPECT_NE(maximized.find("Width=" + std::to_string(frame.width()) + "\n"), std::string::npos) << maximized;
+  EXPECT_NE(maximized.find("Maximized=1\n"), std::string::npos) << maximized;
+  Stop();
+  Start();
+  EXPECT_TRUE(Main->isMaximized());
+}
+
+TEST_F(TUiTest, StoredPositionsOffEveryScreenAreBroughtBack) {
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  WriteText(IniFilePath(), "[Tools]\nLeft=-3000\nTop=" + std::to_string(screen.bottom() + 500) +
+                               "\n[MainWindow]\nLeft=" + std::to_string(screen.right() + 2000) +
+                               "\nTop=-40\nWidth=300\nHeight=250\nMaximized=0\n");
+  Start();
+  EXPECT_TRUE(screen.contains(Tools->frameGeometry())) << Tools->x() << "," << Tools->y();
+  EXPECT_EQ(Tools->pos(), QPoint(screen.left(), screen.bottom() + 1 - Tools->frameGeometry().height()));
+  EXPECT_TRUE(screen.contains(Main->frameGeometry())) << Main->x() << "," << Main->y();
+  EXPECT_EQ(Main->frameGeometry().size(), QSize(300, 250));
+  // A stored frame too small to be a window is not used.
+  Stop();
+  WriteText(IniFilePath(), "[MainWindow]\nLeft=10\nTop=10\nWidth=0\nHeight=5\n");
+  Start();
+  EXPECT_EQ(Main->pos(), QPoint(235, 227));
+}
+
+TEST_F(TUiTest, QtTextsSpeakGermanInAGermanLocale) {
+  auto cancelText = [] {
+    QDialogButtonBox box(QDialogButtonBox::Cancel);
+    return box.button(QDialogButtonBox::Cancel)->text().remove('&');
+  };
+  EXPECT_FALSE(InstallQtTranslations(QLocale(QLocale::English, QLocale::UnitedStates)));
+  EXPECT_EQ(cancelText(), "Cancel");
+  {
+    const auto translations = InstallQtTranslations(QLocale(QLocale::German, QLocale::Germany));
+    ASSERT_TRUE(translations);
+    EXPECT_EQ(cancelText(), "Abbrechen");
+  }
+  EXPECT_EQ(cancelText(), "Cancel");
 }

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
@@ -18,18 +19,24 @@
 #include <exception>
 
 #include "imaging/PictureFile.h"
+#include "imaging/PictureReader.h"
 #include "ui/Diagnostics.h"
 #include "ui/ErrorBox.h"
 #include "ui/FormStyle.h"
+#include "ui/PictureZoom.h"
+#include "ui/StatusLine.h"
 #include "ui/Tools.h"
 #include "settings/Utils.h"
 #include "ui/WindowObserver.h"
+#include "ui/WindowPlacement.h"
 
 namespace {
 
 constexpr int kLeft = 235, kTop = 227, kWidth = 719, kHeight = 516;
 constexpr int kChartWidth = 500, kChartHeight = 415;
 const char* const kPictureFilter = "Bitmaps (*.bmp);;All files (*)";
+const char* const kOpenFilter =
+    "Bilder (*.bmp *.png *.jpg *.jpeg *.tif *.tiff *.webp);;Bitmaps (*.bmp);;All files (*)";
 
 QScrollArea* PictureScrollBox(TPictureView* picture) {
   auto* box = new QScrollArea;
@@ -57,8 +64,12 @@ TfMain::TfMain()
   setFont(FormFont());
   CreateMenu();
   CreatePages();
+  CreateViewMenu();
+  CreateStatusBar();
   move(kLeft, kTop);
   resize(kWidth, kHeight);
+  FOuterSize = QSize(kWidth, kHeight);
+  RestoreWindowFrame();
   updateActions();
 }
 
@@ -82,6 +93,31 @@ void TfMain::CreateMenu() {
   Close1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 }
 
+void TfMain::CreateViewMenu() {
+  mnView = menuBar()->addMenu(QStringLiteral("Ansicht"));
+  mnZoomIn = mnView->addAction(QStringLiteral("Vergrößern"), Zoom1, &TPictureZoom::ZoomIn);
+  // Ctrl++ needs Shift on many keyboards; Ctrl+= is the same key without it.
+  mnZoomIn->setShortcuts(
+      {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+  mnZoomOut = mnView->addAction(QStringLiteral("Verkleinern"), Zoom1, &TPictureZoom::ZoomOut);
+  mnZoomOut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
+  mnZoom100 = mnView->addAction(QStringLiteral("Originalgröße (100 %)"), Zoom1,
+                                &TPictureZoom::ZoomToActualSize);
+  mnZoom100->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+  mnZoomFit =
+      mnView->addAction(QStringLiteral("An Fenster anpassen"), Zoom1, &TPictureZoom::FitToWindow);
+}
+
+void TfMain::CreateStatusBar() {
+  StatusLine = std::make_unique<TStatusLine>(*statusBar());
+  connect(Image1, &TPictureView::pointerMoved, this, &TfMain::Image1PointerMoved);
+  connect(Image1, &TPictureView::pointerLeft, this, &TfMain::Image1PointerLeft);
+  connect(Zoom1, &TPictureZoom::zoomChanged, this,
+          [this](double zoom) { StatusLine->ShowZoom(zoom); });
+  // The zoom commands work on the "Image" page only.
+  connect(PageControl1, &QTabWidget::currentChanged, this, &TfMain::updateActions);
+}
+
 void TfMain::CreatePages() {
   PageControl1 = new QTabWidget;
   setCentralWidget(PageControl1);
@@ -90,6 +126,7 @@ void TfMain::CreatePages() {
   Image1->setCursor(Qt::DragMoveCursor);
   connect(Image1, &TPictureView::mouseDown, this, &TfMain::Image1MouseDown);
   ScrollBox1 = PictureScrollBox(Image1);
+  Zoom1 = new TPictureZoom(*ScrollBox1, *Image1);
   PageControl1->addTab(ScrollBox1, QStringLiteral("Image"));
 
   Image2 = new TPictureView;
@@ -131,6 +168,9 @@ void TfMain::updateActions() {
   for (QAction* action : {Open1, Path1, Save1, SaveAccu1, SaveEdge1, SaveVote1, mnTools, Close1})
     action->setEnabled(idle);
   mnTools->setChecked(FToolsVisible);
+  const bool zoomable = !Image1->Picture().Empty() && PageControl1->currentIndex() == 0;
+  for (QAction* action : {mnZoomIn, mnZoomOut, mnZoom100, mnZoomFit}) action->setEnabled(zoomable);
+  UpdateStatus();
   if (!FTools) return;
 
   const bool marking = FPolygonMarking.FMarking;
@@ -147,6 +187,22 @@ void TfMain::updateActions() {
   FTools->Label3->setVisible(State.AreaLabelsShown);
   FTools->setVisible(FToolsVisible);
 }
+
+void TfMain::UpdateStatus() {
+  TWorkflowState workflow;
+  workflow.PictureOpen = !Image1->Picture().Empty();
+  workflow.RunInProgress = State.RunInProgress;
+  workflow.Detected = State.Detected;
+  if (FBalls)
+    for (int i = 0; i < FBalls->Count(); ++i)
+      workflow.AcceptedBalls += FBalls->Items(i).IsBall ? 1 : 0;
+  workflow.Marking = FPolygonMarking.FMarking;
+  workflow.AreaReady = State.AreaCalcEnabled;
+  StatusLine->ShowHint(workflow);
+}
+
+void TfMain::Image1PointerMoved(int x, int y) { StatusLine->ShowPixel(x, y); }
+void TfMain::Image1PointerLeft() { StatusLine->ClearPixel(); }
 
 // --- Start-up and the palette ---------------------------------------------
 
@@ -167,10 +223,24 @@ void TfMain::moveEvent(QMoveEvent* event) {
 // once the window is shown, so the client area is fitted when it is known.
 void TfMain::FitOuterSize() {
   const QWindow* window = windowHandle();
-  if (FOuterSizeFitted || !window || window->frameMargins().isNull()) return;
+  // A window restored maximized is fitted when it first comes back to its
+  // normal size.
+  if (FOuterSizeFitted || !window || window->frameMargins().isNull() || isMaximized()) return;
   FOuterSizeFitted = true;
   const QMargins frame = window->frameMargins();
-  resize(kWidth - frame.left() - frame.right(), kHeight - frame.top() - frame.bottom());
+  resize(FOuterSize.width() - frame.left() - frame.right(),
+         FOuterSize.height() - frame.top() - frame.bottom());
+}
+
+// Where and how large the window was when it was last closed, on a screen
+// that is there now.
+void TfMain::RestoreWindowFrame() {
+  if (const std::optional<QRect> frame = StoredWindowFrame()) {
+    move(frame->topLeft());
+    FOuterSize = frame->size();
+    resize(FOuterSize);
+  }
+  if (StoredWindowMaximized()) setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void TfMain::PrepareTools() {
@@ -178,10 +248,14 @@ void TfMain::PrepareTools() {
   if (FTools) {
     const int left = ReadIniInteger("Tools", "Left", 0);
     const int top = ReadIniInteger("Tools", "Top", 0);
-    FTools->move(left, top);
+    // A position stored on a screen that is gone is brought back onto one.
+    const QRect stored(QPoint(left, top), FTools->frameGeometry().size());
+    FTools->move(PlaceOnScreens(stored, ScreenRects()));
   }
   FTriangles = std::make_unique<TTriangles>();
   ToggleTools();
+  // Once shown, the palette's frame is known where the platform tells it.
+  if (FTools) FTools->move(PlaceOnScreens(FTools->frameGeometry(), ScreenRects()));
 }
 
 void TfMain::ToggleTools() {
@@ -211,6 +285,7 @@ void TfMain::closeEvent(QCloseEvent* event) {
   // its old place: the error is shown and the window closes all the same.
   try {
     SaveToolsPosition();
+    StoreWindowFrame(*this);
   } catch (const std::exception& error) {
     ShowError(error.what());
   }
@@ -224,6 +299,7 @@ void TfMain::BeginRun() {
 
 void TfMain::EndRun() {
   State.RunInProgress = false;
+  State.Detected = true;
   updateActions();
 }
 
@@ -237,7 +313,7 @@ void TfMain::CloseIfRequested() {
 
 std::string TfMain::AskOpenFileName() {
   if (OpenDialogHook) return OpenDialogHook();
-  return QFileDialog::getOpenFileName(this, QString(), QString(), kPictureFilter).toStdString();
+  return QFileDialog::getOpenFileName(this, QString(), QString(), kOpenFilter).toStdString();
 }
 
 std::string TfMain::AskSaveFileName() {
@@ -260,7 +336,7 @@ void TfMain::Open1Click() {
 void TfMain::OpenPicture(const std::string& path) {
   // Load and halve aside, so that a failure leaves the shown picture as it was
   TBitmap loaded;
-  LoadBitmapFile(path, loaded);
+  LoadPictureFile(path, loaded);
   const int32_t width = loaded.Width(), height = loaded.Height();
   HalveBitmap(loaded);
 
@@ -274,6 +350,7 @@ void TfMain::OpenPicture(const std::string& path) {
   Image1->Repaint();
   setWindowTitle(QFileInfo(QString::fromStdString(path)).absoluteFilePath());
   State.BallTableShown = false;
+  State.Detected = false;
   StartNewMeasurement();
 }
 
@@ -318,10 +395,8 @@ void TfMain::Image1MouseDown(Qt::MouseButton button, int x, int y) {
                                                         Image1->Picture(), *FTriangles,
                                                         FBalls.get());
   Image1->Repaint();
-  if (fanBuilt) {
-    State.AreaCalcEnabled = true;
-    updateActions();
-  }
+  if (fanBuilt) State.AreaCalcEnabled = true;
+  updateActions();
 }
 
 void TfMain::ShowPolygon() {

@@ -17,6 +17,8 @@
 
 class QAction;
 class QMenu;
+class TPictureZoom;
+class TStatusLine;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
@@ -34,11 +36,16 @@ class TfMain : public QMainWindow {
   QMenu* File = nullptr;
   QAction *Open1 = nullptr, *Path1 = nullptr, *Save1 = nullptr, *SaveAccu1 = nullptr,
           *SaveEdge1 = nullptr, *SaveVote1 = nullptr, *mnTools = nullptr, *Close1 = nullptr;
+  // "Ansicht": the zoom of the "Image" page
+  QMenu* mnView = nullptr;
+  QAction *mnZoomIn = nullptr, *mnZoomOut = nullptr, *mnZoom100 = nullptr, *mnZoomFit = nullptr;
   QTabWidget* PageControl1 = nullptr;
   QScrollArea *ScrollBox1 = nullptr, *ScrollBox2 = nullptr, *ScrollBox3 = nullptr;
   TPictureView *Image1 = nullptr, *Image2 = nullptr, *Image3 = nullptr, *Image4 = nullptr;
   QPlainTextEdit *Memo1 = nullptr, *Memo2 = nullptr;
   QPushButton *Button1 = nullptr, *Button2 = nullptr;
+  TPictureZoom* Zoom1 = nullptr;  // zoom of Image1
+  std::unique_ptr<TStatusLine> StatusLine;
 
   // Data
   bool FToolsVisible = false;
@@ -62,6 +69,7 @@ class TfMain : public QMainWindow {
     bool BallTableShown = false;
     bool AreaLabelsShown = false;
     bool CloseRequested = false;   // a close arrived during a run
+    bool Detected = false;         // a run ended since the picture was opened
   } State;
   void updateActions();
 
@@ -103,6 +111,8 @@ class TfMain : public QMainWindow {
   void Button1Click();
   void Button2Click();
   void Image1MouseDown(Qt::MouseButton button, int x, int y);
+  void Image1PointerMoved(int x, int y);
+  void Image1PointerLeft();
 
  protected:
   void showEvent(QShowEvent* event) override;   // FormShow
@@ -112,7 +122,11 @@ class TfMain : public QMainWindow {
 
  private:
   void CreateMenu();
+  void CreateViewMenu();
   void CreatePages();
+  void CreateStatusBar();
+  void UpdateStatus();
+  void RestoreWindowFrame();
   void FitOuterSize();
   std::string AskOpenFileName();
   std::string AskSaveFileName();
@@ -121,4 +135,5 @@ class TfMain : public QMainWindow {
   TfTools* FTools = nullptr;
   bool FPrepared = false;
   bool FOuterSizeFitted = false;
+  QSize FOuterSize;  // the outer size the window is fitted to once it has a frame
 };

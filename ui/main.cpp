@@ -4,11 +4,13 @@
 #include <exception>
 
 #include "ui/ErrorBox.h"
+#include "ui/QtTranslations.h"
 #include "ui/Tools.h"
 #include "ui/fMain.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  const auto qtTexts = InstallQtTranslations(QLocale::system());
   TfMain fMain;
   TfTools fTools(fMain);
   fMain.show();

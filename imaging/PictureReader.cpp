@@ -1,0 +1,126 @@
+#include "imaging/PictureReader.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <optional>
+#include <string_view>
+
+#include "imaging/BmpReader.h"
+#include "imaging/PictureFile.h"
+
+namespace {
+
+using namespace std::string_view_literals;
+
+// A format known by its signature: its name for messages and Qt's reader for
+// it, or none for a format the program does not read.
+struct TPictureFormat {
+  const char* Name;
+  const char* QtFormat;
+};
+
+bool BytesAt(const QByteArray& head, qsizetype offset, std::string_view bytes) {
+  return head.size() >= offset + static_cast<qsizetype>(bytes.size()) &&
+         std::memcmp(head.constData() + offset, bytes.data(), bytes.size()) == 0;
+}
+
+// ISO media files (HEIF, AVIF) name their brand after the "ftyp" box type.
+bool IsoBrand(const QByteArray& head, std::initializer_list<std::string_view> brands) {
+  if (!BytesAt(head, 4, "ftyp")) return false;
+  for (const std::string_view brand : brands)
+    if (BytesAt(head, 8, brand)) return true;
+  return false;
+}
+
+std::optional<TPictureFormat> FormatOf(const QByteArray& head) {
+  if (BytesAt(head, 0, "\x89PNG\r\n\x1A\n"sv)) return TPictureFormat{"PNG", "png"};
+  if (BytesAt(head, 0, "\xFF\xD8\xFF"sv)) return TPictureFormat{"JPEG", "jpeg"};
+  if (BytesAt(head, 0, "II*\0"sv) || BytesAt(head, 0, "MM\0*"sv) || BytesAt(head, 0, "II+\0"sv) ||
+      BytesAt(head, 0, "MM\0+"sv))
+    return TPictureFormat{"TIFF", "tiff"};
+  if (BytesAt(head, 0, "RIFF") && BytesAt(head, 8, "WEBP")) return TPictureFormat{"WebP", "webp"};
+  // Pictures a user may well pick, which deserve a better answer than
+  // "no bitmap".
+  if (BytesAt(head, 0, "GIF87a") || BytesAt(head, 0, "GIF89a"))
+    return TPictureFormat{"GIF", nullptr};
+  if (IsoBrand(head, {"avif", "avis"})) return TPictureFormat{"AVIF", nullptr};
+  if (IsoBrand(head, {"heic", "heix", "hevc", "hevx", "heim", "heis", "mif1", "msf1"}))
+    return TPictureFormat{"HEIF", nullptr};
+  if (BytesAt(head, 0, "\0\0\0\x0CjP  \r\n\x87\n"sv) || BytesAt(head, 0, "\xFF\x4F\xFF\x51"sv))
+    return TPictureFormat{"JPEG 2000", nullptr};
+  if (BytesAt(head, 0, "\xFF\x0A"sv) || BytesAt(head, 0, "\0\0\0\x0CJXL \r\n\x87\n"sv))
+    return TPictureFormat{"JPEG XL", nullptr};
+  if (BytesAt(head, 0, "8BPS")) return TPictureFormat{"Photoshop (PSD)", nullptr};
+  return std::nullopt;
+}
+
+// The format of a regular file by its first bytes; nothing for anything
+// else (a folder, a pipe, a file that cannot be opened), which the bitmap
+// loader then reports as it always has.
+std::optional<TPictureFormat> SniffFormat(const QString& name) {
+  if (!QFileInfo(name).isFile()) return std::nullopt;
+  QFile file(name);
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  return FormatOf(file.read(16));
+}
+
+[[noreturn]] void CannotRead(const TPictureFormat& format, const QString& reason) {
+  throw EPictureFormatError(std::string("Das ") + format.Name +
+                            "-Bild kann nicht gelesen werden: " + reason.toStdString());
+}
+
+// The decoded picture and its 24-bit copy must fit in the memory a picture
+// may take.
+void CheckMemory(QSize size, QImage::Format decoded) {
+  if (!size.isValid()) return;  // the reader's own allocation limit guards it
+  const int decodedBits =
+      decoded == QImage::Format_Invalid ? 64 : QImage::toPixelFormat(decoded).bitsPerPixel();
+  const uint64_t pixels =
+      static_cast<uint64_t>(size.width()) * static_cast<uint64_t>(size.height());
+  if (pixels * decodedBits / 8 + pixels * 3 > PictureMemoryLimit()) throw EOutOfMemory();
+}
+
+// 24 bits per pixel. Qt drops alpha and keeps the colour, even under full
+// transparency, as the bitmap decoder does.
+QImage To24Bits(QImage image) {
+  image.convertTo(QImage::Format_BGR888);
+  if (image.isNull()) throw EOutOfMemory();
+  return image;
+}
+
+QImage ReadWithQt(const QString& name, const TPictureFormat& format) {
+  if (!QImageReader::supportedImageFormats().contains(format.QtFormat))
+    CannotRead(format, QStringLiteral("das Qt-Modul für %1-Bilder ist nicht installiert "
+                                      "(Paket qt6-image-formats-plugins)")
+                           .arg(QString::fromLatin1(format.Name)));
+  QImageReader reader(name, format.QtFormat);
+  reader.setDecideFormatFromContent(false);
+  reader.setAutoTransform(true);
+  CheckMemory(reader.size(), reader.imageFormat());
+  const uint64_t limitMb = PictureMemoryLimit() >> 20;
+  reader.setAllocationLimit(static_cast<int>(std::min<uint64_t>(limitMb + 1, INT32_MAX)));
+  const QImage image = reader.read();
+  if (image.isNull()) CannotRead(format, reader.errorString());
+  return To24Bits(image);
+}
+
+}  // namespace
+
+void LoadPictureFile(const std::string& path, TBitmap& bitmap) {
+  const QString name = QString::fromStdString(path);
+  const std::optional<TPictureFormat> format = SniffFormat(name);
+  if (!format) {
+    LoadBitmapFile(path, bitmap);
+    return;
+  }
+  if (!format->QtFormat)
+    throw EPictureFormatError(
+        std::string("Das Bildformat ") + format->Name +
+        " wird nicht unterstützt (lesbar sind BMP, PNG, JPEG, TIFF und WebP)");
+  bitmap.Assign(ReadWithQt(name, *format));
+}

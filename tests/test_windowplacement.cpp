@@ -1,0 +1,38 @@
+// Stored window positions are brought onto the screens attached now.
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "ui/WindowPlacement.h"
+
+TEST(PlaceOnScreens, MovesAFrameJustFarEnoughOntoAScreen) {
+  const QRect laptop(0, 0, 1366, 768);
+  const QRect right(1366, 0, 1920, 1080);  // a second monitor beside it
+  const QRect left(-1280, 100, 1280, 1024);
+  struct Case {
+    const char* what;
+    QRect frame;
+    QList<QRect> screens;
+    QPoint expected;
+  };
+  const Case cases[] = {
+      {"wholly on the screen", {100, 50, 719, 516}, {laptop}, {100, 50}},
+      {"at the screen's corner", {0, 0, 170, 466}, {laptop}, {0, 0}},
+      {"past the right edge", {1000, 50, 719, 516}, {laptop}, {1366 - 719, 50}},
+      {"past the bottom edge", {10, 600, 170, 466}, {laptop}, {10, 768 - 466}},
+      {"on an unplugged monitor to the left", {-900, 300, 170, 466}, {laptop}, {0, 300}},
+      {"far below every screen", {3000, 5000, 300, 200}, {laptop, right}, {1066, 568}},
+      {"on the second monitor", {2000, 500, 719, 516}, {laptop, right}, {2000, 500}},
+      {"on a monitor left of the first", {-1000, 400, 719, 516}, {laptop, left}, {-1000, 400}},
+      {"mostly on the second, across the seam", {1300, 10, 719, 516}, {laptop, right}, {1366, 10}},
+      {"above the top of a lower monitor", {-600, 20, 300, 200}, {laptop, left}, {-600, 100}},
+      {"larger than the screen", {-50, -50, 1500, 900}, {laptop}, {0, 0}},
+      {"no screen known", {-50, -50, 100, 100}, {}, {-50, -50}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QPoint placed = PlaceOnScreens(c.frame, c.screens);
+    EXPECT_EQ(placed.x(), c.expected.x());
+    EXPECT_EQ(placed.y(), c.expected.y());
+  }
+}

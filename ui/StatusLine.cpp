@@ -1,0 +1,51 @@
+#include "ui/StatusLine.h"
+
+#include <QLabel>
+#include <QStatusBar>
+#include <cmath>
+
+QString AcceptedBallsText(int accepted) {
+  if (accepted == 0) return QStringLiteral("Keine Referenzkugel akzeptiert");
+  return accepted == 1 ? QStringLiteral("1 Referenzkugel akzeptiert")
+                       : QStringLiteral("%1 Referenzkugeln akzeptiert").arg(accepted);
+}
+
+QString NextStepHint(const TWorkflowState& state) {
+  if (state.RunInProgress) return QStringLiteral("Referenzkugelerkennung läuft …");
+  if (!state.PictureOpen) return QStringLiteral("Bild öffnen (Strg+O)");
+  if (state.AreaReady) return QStringLiteral("Durchmesser prüfen, dann Flächenermittlung");
+  if (state.Marking)
+    return QStringLiteral("Eckpunkte mit Linksklick setzen, Rechtsklick schließt das Polygon");
+  if (!state.Detected) return QStringLiteral("Referenzkugelerkennung ausführen");
+  // Without a ball there is nothing to measure with, so no further step.
+  if (state.AcceptedBalls == 0) return AcceptedBallsText(0);
+  return AcceptedBallsText(state.AcceptedBalls) +
+         QStringLiteral(" – Flächenmarkierung einschalten");
+}
+
+QString ZoomText(double zoom) {
+  return QStringLiteral("%1 %").arg(static_cast<int>(std::lround(zoom * 100)));
+}
+
+TStatusLine::TStatusLine(QStatusBar& bar) : Hint(new QLabel), Pixel(new QLabel), Zoom(new QLabel) {
+  // Wide enough for "Pixel 99999, 99999", so the bar does not jump while the
+  // mouse moves.
+  Pixel->setMinimumWidth(
+      Pixel->fontMetrics().horizontalAdvance(QStringLiteral("Pixel 99999, 99999")));
+  Zoom->setMinimumWidth(Zoom->fontMetrics().horizontalAdvance(QStringLiteral("1600 %")));
+  Zoom->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  bar.addWidget(Hint, 1);
+  bar.addPermanentWidget(Pixel);
+  bar.addPermanentWidget(Zoom);
+  ShowZoom(1.0);
+}
+
+void TStatusLine::ShowHint(const TWorkflowState& state) { Hint->setText(NextStepHint(state)); }
+
+void TStatusLine::ShowPixel(int x, int y) {
+  Pixel->setText(QStringLiteral("Pixel %1, %2").arg(x).arg(y));
+}
+
+void TStatusLine::ClearPixel() { Pixel->clear(); }
+
+void TStatusLine::ShowZoom(double zoom) { Zoom->setText(ZoomText(zoom)); }

@@ -1,0 +1,38 @@
+#pragma once
+// The main window's status bar: a one-line hint of the next step, the picture
+// pixel under the cursor and the zoom of the "Image" page.
+#include <QString>
+
+class QLabel;
+class QStatusBar;
+
+// What the next step depends on.
+struct TWorkflowState {
+  bool PictureOpen = false;
+  bool RunInProgress = false;
+  bool Detected = false;  // a detection run ended since the picture was opened
+  int AcceptedBalls = 0;  // of that run
+  bool Marking = false;
+  bool AreaReady = false;  // a polygon is closed and the area can be computed
+};
+
+QString NextStepHint(const TWorkflowState& state);
+// "1 Referenzkugel akzeptiert", "3 Referenzkugeln akzeptiert", or "Keine
+// Referenzkugel akzeptiert".
+QString AcceptedBallsText(int accepted);
+QString ZoomText(double zoom);  // "100 %"
+
+class TStatusLine {
+ public:
+  // Puts its labels into the bar, which owns them.
+  explicit TStatusLine(QStatusBar& bar);
+
+  QLabel* Hint = nullptr;
+  QLabel* Pixel = nullptr;
+  QLabel* Zoom = nullptr;
+
+  void ShowHint(const TWorkflowState& state);
+  void ShowPixel(int x, int y);
+  void ClearPixel();
+  void ShowZoom(double zoom);
+};

@@ -1,0 +1,28 @@
+#pragma once
+// Window positions kept in the settings file, put back onto a screen that is
+// there now: a palette or window stored on a monitor that has since been
+// unplugged would otherwise open out of reach.
+#include <QList>
+#include <QRect>
+#include <optional>
+
+class QWidget;
+
+// The top-left corner for a window frame so that it lies on one of the
+// screens: unchanged when one screen holds it wholly; otherwise moved just far
+// enough onto the screen it overlaps most (the first screen when it overlaps
+// none), its top-left corner kept on the screen when it is larger.
+QPoint PlaceOnScreens(const QRect& frame, const QList<QRect>& screens);
+
+// The geometry of every screen now attached.
+QList<QRect> ScreenRects();
+
+// The main window's stored outer frame (section "MainWindow"), placed on a
+// screen and no larger than it; nothing when it was never stored. Whether it
+// was maximized comes separately.
+std::optional<QRect> StoredWindowFrame();
+bool StoredWindowMaximized();
+
+// Stores the window's outer frame and whether it is maximized; a maximized
+// window keeps the frame it had before. Throws EIniFileException.
+void StoreWindowFrame(const QWidget& window);

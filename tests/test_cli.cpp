@@ -22,6 +22,7 @@
 #include "imaging/PictureFile.h"
 #include "platform/NumberText.h"
 #include "platform/RunObserver.h"
+#include "tools/photocheck/ExifJpeg.h"
 #include "tools/synthetic/CameraPhoto.h"
 #include "tools/synthetic/SyntheticPicture.h"
 
@@ -634,4 +635,17 @@ TEST(CliArea, PerspectiveModelPrintsTheCorrectedTotalFirst) {
   ASSERT_EQ(set.Exit, 0) << set.Err;
   EXPECT_EQ(set.Out, corrected.Out);
   EXPECT_NE(set.Err.find("--focal-35mm is not used"), std::string::npos) << set.Err;
+
+  // A camera's JPEG names its focal length itself
+  const QString jpeg = Temp("tilted.jpg");
+  ASSERT_TRUE(WriteExifJpeg(jpeg.toStdString(), bitmap.Image(),
+                            {{EXIF_TAG_FOCAL_LENGTH_IN_35MM_FILM, EXIF_FORMAT_SHORT, 30}}));
+  QStringList fromExif = area;
+  fromExif[1] = jpeg;
+  const TCliResult exif = RunCli(fromExif + QStringList{"--model", "perspective", "--json"});
+  ASSERT_EQ(exif.Exit, 0) << exif.Err;
+  const QJsonObject e = QJsonDocument::fromJson(QByteArray::fromStdString(exif.Out)).object();
+  EXPECT_EQ(e["focal_source"].toString(), "exif");
+  EXPECT_NEAR(e["focal_length_px"].toDouble(), 2000, 1e-9);
+  EXPECT_NEAR(e["corrected_total"].toDouble(), truth, 0.02 * truth);
 }

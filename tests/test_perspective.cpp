@@ -2,7 +2,6 @@
 // triangle areas, focal lengths from EXIF and settings, and whole camera
 // photos measured end to end against the true area of the clicked outline.
 #include <gtest/gtest.h>
-#include <libexif/exif-data.h>
 
 #include <cmath>
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include "TestSupport.h"
 #include "perspective/PerspectiveRun.h"
 #include "platform/NumberText.h"
+#include "tools/photocheck/ExifJpeg.h"
 #include "tools/photocheck/MeasurePhoto.h"
 
 namespace {
@@ -195,43 +195,11 @@ TEST(PerspectiveArea, TriangleAreasOnTheSurfaceKeepThePicturesTurn) {
 
 namespace {
 
-// A JPEG file of nothing but an EXIF segment with the given entries.
-struct TExifEntryValue {
-  ExifTag Tag;
-  ExifFormat Format;
-  double Value;
-};
-
-void WriteExifFile(const std::string& path, const std::vector<TExifEntryValue>& entries) {
-  ExifData* data = exif_data_new();
-  exif_data_set_byte_order(data, EXIF_BYTE_ORDER_INTEL);
-  ExifMem* mem = exif_mem_new_default();
-  for (const TExifEntryValue& v : entries) {
-    ExifEntry* e = exif_entry_new_mem(mem);
-    e->tag = v.Tag;
-    e->format = v.Format;
-    e->components = 1;
-    e->size = exif_format_get_size(v.Format);
-    e->data = static_cast<unsigned char*>(exif_mem_alloc(mem, e->size));
-    if (v.Format == EXIF_FORMAT_SHORT) exif_set_short(e->data, EXIF_BYTE_ORDER_INTEL, ExifShort(v.Value));
-    if (v.Format == EXIF_FORMAT_LONG) exif_set_long(e->data, EXIF_BYTE_ORDER_INTEL, ExifLong(v.Value));
-    if (v.Format == EXIF_FORMAT_RATIONAL)
-      exif_set_rational(e->data, EXIF_BYTE_ORDER_INTEL, ExifRational{ExifLong(std::lround(v.Value * 100)), 100});
-    exif_content_add_entry(data->ifd[EXIF_IFD_EXIF], e);
-    exif_entry_unref(e);
-  }
-  exif_mem_unref(mem);
-  unsigned char* bytes = nullptr;
-  unsigned int size = 0;
-  exif_data_save_data(data, &bytes, &size);
-  std::ofstream file(path, std::ios::binary);
-  const unsigned char head[] = {0xFF, 0xD8, 0xFF, 0xE1, static_cast<unsigned char>((size + 2) >> 8),
-                                static_cast<unsigned char>((size + 2) & 0xFF)};
-  file.write(reinterpret_cast<const char*>(head), sizeof head);
-  file.write(reinterpret_cast<const char*>(bytes), size);
-  file.write("\xFF\xD9", 2);
-  free(bytes);
-  exif_data_unref(data);
+// A small JPEG picture with the EXIF entries.
+void WriteExifFile(const std::string& path, const std::vector<TExifValue>& entries) {
+  QImage picture(16, 16, QImage::Format_RGB888);
+  picture.fill(Qt::gray);
+  ASSERT_TRUE(WriteExifJpeg(path, picture, entries));
 }
 
 }  // namespace

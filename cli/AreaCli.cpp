@@ -3,15 +3,17 @@
 #include <cstdio>
 #include <iostream>
 
+#include "cli/BatchRun.h"
 #include "cli/Commands.h"
 #include "json/JsonText.h"
 #include "cli/PictureRun.h"
 #include "cli/PerspectiveCli.h"
+#include "cli/StderrGate.h"
 #include "measurement/AreaCommand.h"
 #include "measurement/BallTable.h"
-#include "measurement/Marking.h"
 #include "measurement/RefBalls.h"
 #include "measurement/Triangles.h"
+#include "measurementfile/MeasurementFile.h"
 #include "platform/NumberText.h"
 #include "settings/Utils.h"
 
@@ -30,7 +32,8 @@ void FillDiameters(const TAreaOptions& o, const std::vector<std::pair<int32_t, s
       throw ECliInput("ball table row " + std::to_string(row) + " does not exist: the run found " +
                       std::to_string(balls.Count()) + " objects");
     if (!balls[row - 1].IsBall)
-      std::cerr << "korvella-cli: note: row " << row << " is not an accepted ball; its diameter is not used\n";
+      WriteStderr("korvella-cli: note: row " + std::to_string(row) +
+                  " is not an accepted ball; its diameter is not used\n");
     table.SetCell(1, row, diameter);
   }
 }
@@ -45,17 +48,6 @@ void CheckVerticesInside(const std::vector<TPoint>& vertices, const TBitmap& pic
                       " x " + std::to_string(picture.Height()) + " pixels, 0,0 to " +
                       std::to_string(picture.Width() - 1) + "," +
                       std::to_string(picture.Height() - 1) + ")");
-}
-
-// A right click's fan over the vertices, as clicked with marking mode on.
-void ClosePolygon(const std::vector<TPoint>& vertices, TPictureRun& run, const TRefBalls& balls,
-                  TTriangles& triangles) {
-  TPolygonMarking marking;
-  marking.ToggleAreaMarking();
-  for (const TPoint& v : vertices)
-    marking.Image1MouseDown(TMouseButton::mbLeft, v.X, v.Y, run.Picture, triangles, &balls);
-  const TPoint last = vertices.back();
-  marking.Image1MouseDown(TMouseButton::mbRight, last.X, last.Y, run.Picture, triangles, &balls);
 }
 
 // The label with the unit given on the command line instead of the setting's:
@@ -109,9 +101,51 @@ std::string JsonResult(const TPictureRun& run, const std::string& label, const s
   return JsonText(json) + "\n";
 }
 
+// The area of a saved measurement, recomputed as the window computes it when
+// the measurement is opened.
+TFileOutput RecomputeMeasurement(const TAreaOptions& options, const std::string& path, TPictureRun& run) {
+  const TMeasurement m = ReadMeasurementFile(path);
+  const std::string picture = ResolvedPicturePath(path, m.Picture);
+  OpenPicture(picture, run);
+  CheckPolygonsOnPicture(m, run.Picture, path);
+  RunDetection(run, -1);
+  TRefBalls balls(run.Objects);
+  TTextTable table;
+  FillBallGrid(balls, table);
+  RestoreDiameters(m, balls, table, path);
+  TTriangles triangles;
+  for (const std::vector<TPoint>& polygon : m.Polygons) ReplayPolygon(polygon, run.Picture, triangles, &balls);
+  const std::string label = WithUnit(AreaCommand(&balls, triangles, table, run.Picture),
+                                     ReadIniString("General", "Unit", "mm"), m.Unit);
+  const double total = triangles.TotalArea();
+  TFileOutput output;
+  if (options.Json)
+    output.Text = JsonText(TJson{{"file", path}, {"picture", picture}, {"label", label}, {"unit", m.Unit},
+                                 {"total", total}, {"saved_total", m.Total}}) + "\n";
+  else
+    output.Text = path + ": " + label + "\n";
+  output.Csv = CsvField(path) + "," + CsvField(picture) + "," + Double17(total) + "," + CsvField(m.Unit) + "\n";
+  return output;
+}
+
+int RecomputeMeasurements(const TAreaOptions& options) {
+  TCsvFile csv(options.Csv, "file,picture,total,unit");
+  const int exitCode = RunBatch(
+      options.Measurements.size(), 0, options.Json, csv, [&](size_t index) { return options.Measurements[index]; },
+      [&](size_t index, TPictureRun& run) { return RecomputeMeasurement(options, options.Measurements[index], run); });
+  csv.Close();
+  return exitCode;
+}
+
 }  // namespace
 
-std::string RunAreaCommand(const TAreaOptions& options) {
+int RunAreaCommand(const TAreaOptions& options) {
+  if (!options.Measurements.empty()) return RecomputeMeasurements(options);
+  std::cout << AreaOfPolygon(options) << std::flush;
+  return 0;
+}
+
+std::string AreaOfPolygon(const TAreaOptions& options) {
   // Everything the user typed is checked before the picture is opened.
   const std::vector<TPoint> vertices = ParsePolygon(options.Polygon);
   if (options.Diameter) CheckDiameter(*options.Diameter);
@@ -133,7 +167,7 @@ std::string RunAreaCommand(const TAreaOptions& options) {
   TTextTable table;
   FillDiameters(options, rows, balls, table);
   TTriangles triangles;
-  ClosePolygon(vertices, run, balls, triangles);
+  ReplayPolygon(vertices, run.Picture, triangles, &balls);
 
   const std::string settingsUnit = ReadIniString("General", "Unit", "mm");
   std::string label;

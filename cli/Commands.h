@@ -1,9 +1,15 @@
 #pragma once
-// The two commands of korvella-cli. Each returns the text for standard output
-// and throws ECliInput for input it cannot work with.
+// The commands of korvella-cli. They throw ECliInput for input they cannot
+// work with.
 #include <string>
 
 #include "cli/Options.h"
 
-std::string RunDetectCommand(const TDetectOptions& options);
-std::string RunAreaCommand(const TAreaOptions& options);
+// Writes its results to standard output (and errors of single pictures of
+// many to standard error) as they come; returns the exit code.
+int RunDetectCommand(const TDetectOptions& options);
+// The polygon's area, or the saved measurements' areas; writes to standard
+// output and returns the exit code.
+int RunAreaCommand(const TAreaOptions& options);
+// The text of one picture's polygon area for standard output.
+std::string AreaOfPolygon(const TAreaOptions& options);

@@ -1,9 +1,12 @@
 // korvella-cli detect: the detection run and what it found.
 #include <charconv>
+#include <iostream>
 #include <cstdio>
 #include <span>
 
 #include "cli/Commands.h"
+#include "cli/BatchRun.h"
+#include "cli/PictureList.h"
 #include "json/JsonText.h"
 #include "cli/PictureRun.h"
 #include "detection/Statistic.h"
@@ -95,12 +98,61 @@ TJson JsonReport(const TPictureRun& run) {
   return json;
 }
 
-}  // namespace
+std::string CsvRows(const std::string& file, const TPictureRun& run) {
+  std::string rows;
+  for (size_t i = 0; i < run.Objects.size(); ++i) {
+    const tLabelObs& o = run.Objects[i];
+    const std::span<const int32_t> votes = VotesOf(run, i);
+    rows += CsvField(file) + "," + std::to_string(i) + "," + std::to_string(o.X) + "," + std::to_string(o.Y) + "," +
+            Double17(o.RMin + o.RMax) + "," + std::to_string(HistWidth(votes)) + "," +
+            std::to_string(HistMax(3, 16, votes)) + "," + (o.IsBall ? "yes" : "no") + "\n";
+  }
+  return rows;
+}
 
-std::string RunDetectCommand(const TDetectOptions& options) {
-  TPictureRun run;
-  OpenPicture(options.Picture, run);
+TFileOutput DetectOne(const TDetectOptions& options, const std::string& path, bool batch, TPictureRun& run) {
+  OpenPicture(path, run);
   RunDetection(run, options.SaveChart.empty() ? -1 : options.ChartIndex);
   SaveOutputs(options, run);
-  return options.Json ? JsonText(JsonReport(run)) + "\n" : TextReport(run);
+  TFileOutput output;
+  if (!options.Csv.empty()) output.Csv = CsvRows(path, run);
+  if (!options.Json) {
+    output.Text = (batch ? "==> " + path + " <==\n" : "") + TextReport(run);
+  } else if (batch) {
+    TJson line = {{"file", path}};
+    line.update(JsonReport(run));
+    output.Text = JsonText(line) + "\n";
+  } else {
+    output.Text = JsonText(JsonReport(run)) + "\n";
+  }
+  return output;
+}
+
+constexpr const char* kCsvHeading = "file,index,X,Y,diameter,HistWidth,HistMax,accepted";
+
+int RunMany(const TDetectOptions& options, TCsvFile& csv) {
+  const std::vector<TPictureEntry> entries = ExpandPictures(options.Pictures);
+  return RunBatch(
+      entries.size(), options.Jobs, options.Json, csv, [&](size_t index) { return entries[index].Path; },
+      [&](size_t index, TPictureRun& run) {
+        if (!entries[index].Error.empty()) throw ECliInput(entries[index].Error);
+        return DetectOne(options, entries[index].Path, true, run);
+      });
+}
+
+}  // namespace
+
+int RunDetectCommand(const TDetectOptions& options) {
+  TCsvFile csv(options.Csv, kCsvHeading);
+  int exitCode = 0;
+  if (options.Batch) {
+    exitCode = RunMany(options, csv);
+  } else {
+    TPictureRun run;
+    const TFileOutput output = DetectOne(options, options.Pictures.front(), false, run);
+    csv.Write(output.Csv);
+    std::cout << output.Text << std::flush;
+  }
+  csv.Close();
+  return exitCode;
 }

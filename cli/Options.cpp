@@ -5,6 +5,7 @@
 #include <charconv>
 #include <sstream>
 
+#include "cli/PictureList.h"
 #include "measurement/RefBalls.h"
 #include "platform/NumberText.h"
 
@@ -33,6 +34,7 @@ struct TGrammar {
   TDetectOptions DetectOptions;
   TAreaOptions AreaOptions;
   std::vector<std::string> Chart;  // N FILE.bmp
+  std::string Jobs;
   std::string Diameter, Unit;
   std::string Model, Focal35;
 
@@ -41,8 +43,17 @@ struct TGrammar {
     App.set_help_flag();  // --help is answered before parsing, whatever else is given
     Detect = App.add_subcommand("detect", "open and halve the picture, find the reference balls, print the report "
                                           "line and every matched object (chart N belongs to object N)");
-    Detect->add_option("PICTURE", DetectOptions.Picture, "picture file")->required()->type_name("PICTURE");
-    Detect->add_flag("--json", DetectOptions.Json, "one JSON object instead of the text report");
+    Detect->add_option("PICTURE", DetectOptions.Pictures, "picture files, and folders standing for the picture "
+                                                          "files directly inside them (sorted by name)")
+        ->required()
+        ->type_name("PICTURE|FOLDER ...");
+    Detect->add_flag("--json", DetectOptions.Json, "one JSON object instead of the text report; with several "
+                                                   "pictures one line per picture (JSON Lines)");
+    Detect->add_option("--csv", DetectOptions.Csv, "also write one row per matched object of every picture")
+        ->type_name("FILE.csv");
+    Detect->add_flag("--batch", DetectOptions.Batch, "report as for several pictures even when given one (a \"file\" "
+                                                     "field or heading): for scripts that split lists");
+    Detect->add_option("--jobs", Jobs, "pictures run at once (default: one per processor core)")->type_name("N");
     Detect->add_option("--save-accu", DetectOptions.SaveAccu, "save the \"Accu\" page")->type_name("FILE.bmp");
     Detect->add_option("--save-edge", DetectOptions.SaveEdge, "save the \"Edge\" page")->type_name("FILE.bmp");
     Detect->add_option("--save-marked", DetectOptions.SaveMarked, "save the picture with the balls marked")
@@ -53,9 +64,8 @@ struct TGrammar {
 
     Area = App.add_subcommand("area", "also close the polygon into a fan of triangles and print its area as the "
                                       "palette shows it");
-    Area->add_option("PICTURE", AreaOptions.Picture, "picture file")->required()->type_name("PICTURE");
+    Area->add_option("PICTURE", AreaOptions.Picture, "picture file")->type_name("PICTURE");
     Area->add_option("--polygon", AreaOptions.Polygon, "vertices in pixels of the halved picture")
-        ->required()
         ->type_name("\"X,Y X,Y ...\"");
     Area->add_option("--diameter", Diameter, "real diameter of every accepted ball (default: the "
                                              "\"BallDiameter\" setting)")
@@ -66,12 +76,42 @@ struct TGrammar {
         ->expected(1)
         ->allow_extra_args(false);
     Area->add_option("--unit", Unit, "unit of the result (default: the \"Unit\" setting)")->type_name("U");
-    Area->add_flag("--json", AreaOptions.Json, "one JSON object with balls and triangles");
+    Area->add_flag("--json", AreaOptions.Json, "one JSON object with balls and triangles; with --measurement "
+                                               "one line per file (JSON Lines)");
+    Area->add_option("--measurement", AreaOptions.Measurements,
+                     "recompute measurements saved by the window (\"Messung speichern\")")
+        ->type_name("FILE.json ...")
+        ->expected(1, CLI::detail::expected_max_vector_size);
+    Area->add_option("--csv", AreaOptions.Csv, "with --measurement: also write one row per file")
+        ->type_name("FILE.csv");
     Area->add_option("--model", Model, "perspective: first the real area on the photographed surface")
         ->type_name("text|perspective");
     Area->add_option("--focal-35mm", Focal35, "focal length in mm (35 mm terms) when the picture's EXIF data "
                                               "and the \"FocalLength35mm\" setting give none")
         ->type_name("MM");
+  }
+
+  // Saved pages belong to one picture; many would overwrite each other.
+  void CheckSavesForOnePicture() const {
+    const TDetectOptions& o = DetectOptions;
+    if (!o.Batch) return;
+    for (const auto& [name, path] : {std::pair{"--save-accu", o.SaveAccu}, std::pair{"--save-edge", o.SaveEdge},
+                                     std::pair{"--save-marked", o.SaveMarked}, std::pair{"--save-chart", o.SaveChart}})
+      if (!path.empty()) throw ECliUsage(std::string(name) + " needs a single picture file, not several or a folder");
+  }
+
+  // A picture with its polygon, or saved measurements that name both.
+  void CheckAreaSources() const {
+    const TAreaOptions& o = AreaOptions;
+    if (!o.Measurements.empty()) {
+      for (const char* name : {"PICTURE", "--polygon", "--diameter", "--diameters", "--unit"})
+        if (Area->count(name)) throw ECliUsage(std::string(name) + " cannot be used with --measurement: the file names it");
+      if (o.Json && !o.Csv.empty()) throw ECliUsage("--measurement takes --json or --csv, not both");
+      return;
+    }
+    if (!o.Csv.empty()) throw ECliUsage("--csv needs --measurement");
+    if (o.Picture.empty()) throw ECliUsage("no picture file given");
+    if (!Area->count("--polygon")) throw ECliUsage("area needs --polygon \"X,Y X,Y ...\"");
   }
 
   // Values CLI11 cannot check by itself, then the filled record.
@@ -82,8 +122,13 @@ struct TGrammar {
           throw ECliUsage("--save-chart needs a chart number 0, 1, 2 ..., not '" + Chart[0] + "'");
         DetectOptions.SaveChart = Chart[1];
       }
+      if (Detect->count("--jobs") && (!ParseInt(Jobs, DetectOptions.Jobs) || DetectOptions.Jobs < 1))
+        throw ECliUsage("--jobs needs a number of pictures 1, 2, ..., not '" + Jobs + "'");
+      DetectOptions.Batch = DetectOptions.Batch || IsBatch(DetectOptions.Pictures);
+      CheckSavesForOnePicture();
       return DetectOptions;
     }
+    CheckAreaSources();
     if (Area->count("--diameter")) AreaOptions.Diameter = Diameter;
     if (Area->count("--unit")) AreaOptions.Unit = Unit;
     if (Area->count("--model") && Model != "text" && Model != "perspective")
@@ -112,10 +157,12 @@ TCommand ParseCommandLine(const std::vector<std::string>& args) {
 std::string UsageText() {
   return "Usage:\n"
          "  korvella-cli detect PICTURE [--json] [--save-accu FILE.bmp] [--save-edge FILE.bmp]\n"
-         "                      [--save-marked FILE.bmp] [--save-chart N FILE.bmp]\n"
+         "                      [--save-marked FILE.bmp] [--save-chart N FILE.bmp] [--csv FILE.csv]\n"
+         "  korvella-cli detect PICTURE|FOLDER ... [--json] [--csv FILE.csv] [--jobs N] [--batch]\n"
          "  korvella-cli area PICTURE --polygon \"X,Y X,Y ...\" [--diameter D]\n"
          "                    [--diameters ROW=D,ROW=D ...] [--unit U] [--json]\n"
          "                    [--model text|perspective] [--focal-35mm MM]\n"
+         "  korvella-cli area --measurement FILE.json ... [--json | --csv FILE.csv]\n"
          "  korvella-cli --help\n";
 }
 
@@ -146,11 +193,18 @@ std::string HelpText() {
          "Examples:\n"
          "  korvella-cli detect samples/balls.bmp --json\n"
          "  korvella-cli detect photo.bmp --save-marked marked.bmp --save-chart 1 chart1.bmp\n"
+         "  korvella-cli detect tray/*.bmp field-trial/ --json --jobs 4 --csv balls.csv > results.jsonl\n"
          "  korvella-cli area photo.bmp --polygon \"100,100 300,100 300,250 100,250\" --diameter 12 \\\n"
          "                   --diameters 2=24 --unit mm --json\n"
+         "  korvella-cli area --measurement tray/*.json --csv areas.csv\n"
          "\n"
-         "Exit codes: 0 done, 1 input it cannot work with (the reason on standard error),\n"
-         "2 wrong arguments.\n";
+         "Several pictures run in parallel in one process; their results come in the order\n"
+         "given. A picture that fails is reported (an \"error\" line with --json, else on\n"
+         "standard error) and the others go on. Progress is shown on standard error when it\n"
+         "is a terminal.\n"
+         "\n"
+         "Exit codes: 0 done, 1 input it cannot work with (the reason on standard error;\n"
+         "for several pictures: any of them failed), 2 wrong arguments.\n";
 }
 
 std::vector<TPoint> ParsePolygon(const std::string& text) {

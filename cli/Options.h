@@ -23,8 +23,11 @@ class ECliInput : public std::runtime_error {
 };
 
 struct TDetectOptions {
-  std::string Picture;
+  std::vector<std::string> Pictures;  // picture files and folders, in order given
   bool Json = false;
+  std::string Csv;   // empty: no table written
+  int32_t Jobs = 0;  // pictures run at once; 0: one per processor core
+  bool Batch = false;  // results name their file even for a single picture (--batch, several, a folder)
   std::string SaveAccu, SaveEdge, SaveMarked, SaveChart;  // empty: not saved
   int32_t ChartIndex = -1;                                // with SaveChart
 };
@@ -38,6 +41,8 @@ struct TAreaOptions {
   bool Json = false;
   bool Perspective = false;  // --model perspective (default text)
   double Focal35 = 0;        // --focal-35mm; 0: not given
+  std::vector<std::string> Measurements;  // saved measurements to recompute instead
+  std::string Csv;                        // with Measurements: one row per file
 };
 
 struct THelpRequest {};

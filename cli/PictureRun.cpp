@@ -1,12 +1,9 @@
 #include "cli/PictureRun.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <exception>
 
 #include "cli/Options.h"
+#include "cli/StderrGate.h"
 #include "imaging/PictureFile.h"
 #include "imaging/PictureReader.h"
 #include "platform/RunObserver.h"
@@ -28,32 +25,6 @@ class TCliObserver : public TSilentObserver {
  private:
   TPictureRun& FRun;
   int32_t FChartIndex;
-};
-
-// Decoding libraries (libpng) print their own complaint on stderr before the
-// reader fails; the command line promises one line of error, and that line
-// carries the reader's reason already.
-class TQuietStderr {
- public:
-  TQuietStderr() : FSaved(dup(STDERR_FILENO)) {
-    if (FSaved < 0) return;
-    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (null < 0) return;
-    std::fflush(stderr);
-    dup2(null, STDERR_FILENO);
-    close(null);
-  }
-  ~TQuietStderr() {
-    if (FSaved < 0) return;
-    std::fflush(stderr);
-    dup2(FSaved, STDERR_FILENO);
-    close(FSaved);
-  }
-  TQuietStderr(const TQuietStderr&) = delete;
-  TQuietStderr& operator=(const TQuietStderr&) = delete;
-
- private:
-  int FSaved;
 };
 
 }  // namespace

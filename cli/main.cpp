@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "cli/StderrGate.h"
+
 #include "cli/Commands.h"
 #include "cli/Options.h"
+#include "platform/NumberText.h"
 #include "settings/Utils.h"
 
 namespace {
@@ -23,7 +26,7 @@ void UseWindowSettings() {
 // Qt's notes (a missing runtime folder and the like) would mix with the one
 // line of error this program promises; only its fatal messages pass.
 void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
-  if (type == QtCriticalMsg || type == QtFatalMsg) std::cerr << message.toStdString() << "\n";
+  if (type == QtCriticalMsg || type == QtFatalMsg) WriteStderr(message.toStdString() + "\n");
 }
 
 }  // namespace
@@ -48,14 +51,12 @@ int main(int argc, char** argv) {
   int qtArgc = 1;
   QGuiApplication app(qtArgc, argv);
   UseWindowSettings();
+  DecimalSeparator();  // read from the locale once, before pictures run on several threads
   try {
-    const std::string output = std::holds_alternative<TDetectOptions>(command)
-                                   ? RunDetectCommand(std::get<TDetectOptions>(command))
-                                   : RunAreaCommand(std::get<TAreaOptions>(command));
-    std::cout << output << std::flush;
-    return 0;
+    if (std::holds_alternative<TDetectOptions>(command)) return RunDetectCommand(std::get<TDetectOptions>(command));
+    return RunAreaCommand(std::get<TAreaOptions>(command));
   } catch (const std::exception& e) {
-    std::cerr << "korvella-cli: " << e.what() << "\n";
+    WriteStderr(std::string("korvella-cli: ") + e.what() + "\n");
     return 1;
   }
 }

@@ -10,6 +10,8 @@
 #include <limits>
 #include <new>
 
+#include "platform/PlaneCache.h"
+
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
@@ -32,6 +34,8 @@ class TPlaneAllocator {
     // on a huge page and ends on the first 4 KB boundary after its bytes, so
     // only its last partial huge page is made of small pages.
     const size_t used = RoundUp(bytes), length = used + kHuge;
+    if (TPlaneCache* cache = TPlaneCache::Current())
+      if (void* block = cache->Take(used)) return static_cast<T*>(block);
     void* base = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (base == MAP_FAILED) throw std::bad_alloc();
     const uintptr_t start = reinterpret_cast<uintptr_t>(base);
@@ -51,6 +55,7 @@ class TPlaneAllocator {
       return;
     }
 #if defined(__linux__)
+    if (TPlaneCache* cache = TPlaneCache::Current(); cache && cache->Keep(p, RoundUp(bytes))) return;
     munmap(p, RoundUp(bytes));
 #endif
   }

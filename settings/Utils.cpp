@@ -299,6 +299,8 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
+}  // namespace
+
 // Writes the whole content beside the file and renames it over the file, so
 // the old file stays intact until the new one is complete. The old file's
 // permissions carry over; a read-only file is refused like a read-only folder.
@@ -320,6 +322,8 @@ bool ReplaceFile(const std::string& path, const std::string& content) {
   if (!ok) unlink(temporary.c_str());
   return ok;
 }
+
+namespace {
 
 void WriteIniString(const std::string& section, const std::string& key, const std::string& value) {
   const std::string path = IniFilePath();

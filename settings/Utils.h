@@ -18,3 +18,9 @@ int32_t ReadIniInteger(const std::string& section, const std::string& key, int32
 double ReadIniFloat(const std::string& section, const std::string& key, double defaultValue);
 // Throws EIniFileException "In %s kann nicht geschrieben werden".
 void WriteIniInteger(const std::string& section, const std::string& key, int32_t value);
+
+// Replaces the file's content whole: written beside it, then renamed over it,
+// so the old file stays intact until the new one is complete; a link is
+// written where it points and the old file's permissions carry over. False
+// when it cannot be written (errno tells why).
+bool ReplaceFile(const std::string& path, const std::string& content);

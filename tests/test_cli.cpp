@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,6 +13,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <cmath>
+#include <cstdio>
 #include <span>
 #include <string>
 #include <vector>
@@ -165,7 +167,11 @@ TEST(CliArguments, WrongArgumentsShowUsageWithCodeTwo) {
       {"measure", picture},
       {"detect"},
       {"detect", picture, "--colour"},
-      {"detect", picture, picture},
+      {"detect", picture, picture, "--save-accu", Temp("a.bmp")},
+      {"detect", QString::fromStdString(TestTempDir()), "--save-chart", "1", Temp("a.bmp")},
+      {"detect", picture, "--jobs", "0"},
+      {"detect", picture, "--batch", "--save-edge", Temp("a.bmp")},
+      {"detect", picture, "--jobs", "two"},
       {"detect", picture, "--save-accu"},
       {"detect", picture, "--save-chart", "two", Temp("c.bmp")},
       {"detect", picture, "--save-chart", "-1", Temp("c.bmp")},
@@ -174,6 +180,11 @@ TEST(CliArguments, WrongArgumentsShowUsageWithCodeTwo) {
       {"area", picture, "--polygon"},
       {"area", "--polygon", "1,1 5,1 5,5"},
       {"area", picture, "--polygon", "1,1 5,1 5,5", "--save-accu", Temp("a.bmp")},
+      {"area", picture, "--measurement", Temp("m.json")},
+      {"area", "--measurement", Temp("m.json"), "--polygon", "1,1 5,1 5,5"},
+      {"area", "--measurement", Temp("m.json"), "--json", "--csv", Temp("a.csv")},
+      {"area", picture, "--polygon", "1,1 5,1 5,5", "--csv", Temp("a.csv")},
+      {"area", "--measurement"},
   };
   for (const QStringList& args : cases) {
     SCOPED_TRACE(args.join(' ').toStdString());
@@ -206,16 +217,18 @@ TEST(CliArguments, BadPictureGivesOneLineNamingFileAndReason) {
   struct Case {
     QString file;
     std::string reason;
+    bool detect = true;
   };
   const Case cases[] = {{Temp("missing.bmp"), "nicht gefunden"},
                         {Temp("notes.bmp"), "Bitmap ist ungültig"},
                         {Temp("cut.bmp"), "Bitmap ist ungültig"},
-                        {Temp("folder.bmp"), "Bitmap ist ungültig"}};
+                        {Temp("folder.bmp"), "Bitmap ist ungültig", false}};  // detect runs a folder's pictures
   const QString saved = Temp("never.bmp");
   for (const Case& c : cases) {
     for (const QStringList& args :
          {QStringList{"detect", c.file, "--json", "--save-accu", saved, "--save-chart", "1", saved},
           QStringList{"area", c.file, "--polygon", "1,1 9,1 9,9"}}) {
+      if (args[0] == "detect" && !c.detect) continue;
       SCOPED_TRACE(args.join(' ').toStdString());
       const TCliResult r = RunCli(args);
       EXPECT_EQ(r.Exit, 1);
@@ -648,4 +661,244 @@ TEST(CliArea, PerspectiveModelPrintsTheCorrectedTotalFirst) {
   EXPECT_EQ(e["focal_source"].toString(), "exif");
   EXPECT_NEAR(e["focal_length_px"].toDouble(), 2000, 1e-9);
   EXPECT_NEAR(e["corrected_total"].toDouble(), truth, 0.02 * truth);
+}
+
+// ---------------------------------------------------------------- outputs kept
+
+QString SourceFile(const QString& relative) {
+  return QString::fromLocal8Bit(std::getenv("KORVELLA_SOURCE_DIR")) + "/" + relative;
+}
+
+std::string FileText(const QString& path) {
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+  return file.readAll().toStdString();
+}
+
+// The run's milliseconds differ from run to run; everything else must not.
+std::string WithoutDuration(const std::string& text) {
+  static const QRegularExpression json("\"duration_ms\":\\d+,\"report\":\"(\\d+ \\| \\d+) \\| \\d+\"");
+  static const QRegularExpression line("^(\\d+ \\| \\d+) \\| \\d+$", QRegularExpression::MultilineOption);
+  QString t = QString::fromStdString(text);
+  t.replace(json, "\"duration_ms\":0,\"report\":\"\\1 | 0\"");
+  t.replace(line, "\\1 | 0");
+  return t.toStdString();
+}
+
+// Texts the single-picture commands wrote before they took JSON and arguments
+// from libraries, byte for byte.
+TEST(CliOutputs, SinglePictureOutputsStayByteForByte) {
+  const QString square = "100,100 150,100 150,150 100,150";
+  struct Case {
+    QStringList args;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {{"detect", SourceFile("samples/single-ball.bmp"), "--json"}, "tests/data/single-ball.detect.json"},
+      {{"detect", SourceFile("samples/single-ball.bmp")}, "tests/data/single-ball.detect.txt"},
+      {{"area", SourceFile("samples/balls.bmp"), "--polygon", square, "--json"}, "tests/data/balls.area.json"},
+      {{"area", SourceFile("samples/balls.bmp"), "--polygon", square, "--diameter", "7.3"},
+       "tests/data/balls.area.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    const TCliResult r = RunCli(c.args, CliPath(), "C");
+    ASSERT_EQ(r.Exit, 0) << r.Err;
+    EXPECT_EQ(WithoutDuration(r.Out), FileText(SourceFile(c.expected)));
+    EXPECT_TRUE(r.Err.empty()) << r.Err;
+  }
+}
+
+TEST(CliOutputs, HelpListsEveryCommandAndOptionWithExamples) {
+  const TCliResult help = RunCli({"detect", "--help"});
+  EXPECT_EQ(help.Exit, 0);
+  EXPECT_TRUE(help.Err.empty());
+  for (const char* word : {"korvella-cli detect PICTURE ", "korvella-cli area PICTURE ", "FOLDER", "--json",
+                           "--csv", "--jobs", "--save-accu", "--save-edge", "--save-marked", "--save-chart",
+                           "--polygon", "--diameter ", "--diameters", "--unit", "--measurement", "Examples:", "Exit codes:"})
+    EXPECT_NE(help.Out.find(word), std::string::npos) << word;
+  const size_t examples = help.Out.find("Examples:");
+  for (const char* command : {"korvella-cli detect ", "korvella-cli area "})
+    EXPECT_NE(help.Out.find(command, examples), std::string::npos) << command;
+}
+
+// ---------------------------------------------------------------- batch
+
+QString WriteNotes(const QString& path) {
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("These are notes, not a picture.\n");
+  return path;
+}
+
+const QString& SecondPicture() {
+  static const QString path = WritePicture("two-balls.bmp", 300, 200, {{60, 60, 12}, {230, 140, 18}}, {});
+  return path;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (const QString& l : QString::fromStdString(text).split('\n', Qt::SkipEmptyParts)) lines.push_back(l.toStdString());
+  return lines;
+}
+
+std::string FileField(const QString& path) { return "{\"file\":" + QJsonDocument(QJsonArray{path}).toJson(QJsonDocument::Compact).mid(1).chopped(1).toStdString(); }
+
+// Pictures that take different times, a failing one in the middle: every
+// line comes in the order given and carries exactly the single-picture text.
+TEST(CliBatch, JsonLinesInInputOrderWithAFailingPictureInTheMiddle) {
+  const QString notes = WriteNotes(Temp("batch-notes.bmp"));
+  const QStringList pictures = {BallsPicture(), SecondPicture(), notes, SecondPicture(), BallsPicture()};
+  std::vector<std::string> single;
+  for (const QString& p : {BallsPicture(), SecondPicture()})
+    single.push_back(WithoutDuration(RunCli({"detect", p, "--json"}).Out));
+  for (const char* jobs : {"2", "1"}) {
+    SCOPED_TRACE(jobs);
+    const TCliResult r = RunCli(QStringList{"detect"} + pictures + QStringList{"--json", "--jobs", jobs});
+    EXPECT_EQ(r.Exit, 1);
+    EXPECT_TRUE(r.Err.empty()) << r.Err;  // a pipe receives no progress
+    const std::vector<std::string> lines = Lines(r.Out);
+    ASSERT_EQ(lines.size(), 5u) << r.Out;
+    const int expected[] = {0, 1, -1, 1, 0};
+    for (size_t i = 0; i < lines.size(); ++i) {
+      SCOPED_TRACE(lines[i].substr(0, 80));
+      const std::string head = FileField(pictures[static_cast<int>(i)]);
+      ASSERT_EQ(lines[i].rfind(head, 0), 0u);
+      if (expected[i] < 0) {
+        const QJsonObject error = QJsonDocument::fromJson(QByteArray::fromStdString(lines[i])).object();
+        EXPECT_EQ(error.keys().size(), 2);
+        EXPECT_TRUE(error["error"].toString().contains("Bitmap ist ungültig"));
+        continue;
+      }
+      EXPECT_EQ("{" + WithoutDuration(lines[i].substr(head.size() + 1)) + "\n", single[expected[i]]);
+    }
+  }
+  // --batch: one picture reported as one of many, for scripts that split lists.
+  const TCliResult one = RunCli({"detect", BallsPicture(), "--json", "--batch"});
+  EXPECT_EQ(one.Exit, 0);
+  const std::string head = FileField(BallsPicture());
+  ASSERT_EQ(one.Out.rfind(head, 0), 0u) << one.Out;
+  EXPECT_EQ("{" + WithoutDuration(one.Out.substr(head.size() + 1)), single[0]);
+}
+
+TEST(CliBatch, FoldersStandForTheirPictureFilesSortedByName) {
+  const QString folder = Temp("tray");
+  QDir().mkpath(folder + "/c.bmp");  // a folder is no picture
+  QFile::copy(SecondPicture(), folder + "/b.bmp");
+  QFile::copy(BallsPicture(), folder + "/a.BMP");
+  WriteNotes(folder + "/notes.txt");
+  const QString empty = Temp("empty-tray");
+  QDir().mkpath(empty);
+
+  const TCliResult json = RunCli({"detect", folder, empty, "--json"});
+  EXPECT_EQ(json.Exit, 1);
+  const std::vector<std::string> lines = Lines(json.Out);
+  ASSERT_EQ(lines.size(), 3u) << json.Out;
+  EXPECT_EQ(lines[0].rfind(FileField(folder + "/a.BMP"), 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1].rfind(FileField(folder + "/b.bmp"), 0), 0u) << lines[1];
+  EXPECT_NE(lines[2].find("\"error\":\"" + empty.toStdString() + ": the folder holds no picture files"),
+            std::string::npos)
+      << lines[2];
+
+  // Text reports under a heading per picture; the failure on standard error.
+  const TCliResult text = RunCli({"detect", empty, folder, "--jobs", "2"});
+  EXPECT_EQ(text.Exit, 1);
+  EXPECT_EQ(LineCount(text.Err), 1) << text.Err;
+  EXPECT_EQ(text.Out.rfind("==> " + (folder + "/a.BMP").toStdString() + " <==\n", 0), 0u) << text.Out;
+  const std::string second = "\n\n==> " + (folder + "/b.bmp").toStdString() + " <==\n";
+  EXPECT_NE(text.Out.find(second), std::string::npos) << text.Out;
+  EXPECT_EQ(WithoutDuration(text.Out.substr(text.Out.find(second) + second.size())),
+            WithoutDuration(RunCli({"detect", SecondPicture()}).Out));
+
+  // A folder that holds pictures only, all fine: exit 0.
+  EXPECT_EQ(RunCli({"detect", folder, "--jobs", "1"}).Exit, 0);
+}
+
+TEST(CliBatch, CsvRowPerMatchedObjectOfEveryPicture) {
+  TInProcessRun expected;
+  RunInProcess(BallsPicture(), expected);
+  const QString csv = Temp("objects.csv");
+  const QString odd = Temp("name, with \"quotes\".bmp");
+  QFile::remove(odd);
+  ASSERT_TRUE(QFile::copy(BallsPicture(), odd));
+  const TCliResult r = RunCli({"detect", BallsPicture(), Temp("missing.bmp"), odd, "--csv", csv});
+  EXPECT_EQ(r.Exit, 1);
+  const std::vector<std::string> rows = Lines(FileText(csv));
+  ASSERT_EQ(rows.size(), 1 + 2 * expected.Objects.size());
+  EXPECT_EQ(rows[0], "file,index,X,Y,diameter,HistWidth,HistMax,accepted");
+  const std::string quoted = "\"" + QString(odd).replace("\"", "\"\"").toStdString() + "\"";
+  for (size_t i = 0; i < expected.Objects.size(); ++i) {
+    const tLabelObs& o = expected.Objects[i];
+    const std::span<const int32_t> votes = expected.Details.RadiusVotes[i];
+    char diameter[40];
+    std::snprintf(diameter, sizeof diameter, "%.17g", o.RMin + o.RMax);
+    const std::string fields = "," + std::to_string(i) + "," + std::to_string(o.X) + "," + std::to_string(o.Y) + "," +
+                               diameter + "," + std::to_string(HistWidth(votes)) + "," +
+                               std::to_string(HistMax(3, 16, votes)) + "," + (o.IsBall ? "yes" : "no");
+    EXPECT_EQ(rows[1 + i], BallsPicture().toStdString() + fields);
+    EXPECT_EQ(rows[1 + expected.Objects.size() + i], quoted + fields);
+  }
+  // A table that cannot be written stops before any picture runs.
+  const TCliResult bad = RunCli({"detect", BallsPicture(), "--json", "--csv", Temp("no such folder/t.csv")});
+  EXPECT_EQ(bad.Exit, 1);
+  EXPECT_TRUE(bad.Out.empty());
+  EXPECT_NE(bad.Err.find("no such folder/t.csv: the table cannot be written"), std::string::npos) << bad.Err;
+}
+
+// ---------------------------------------------------------------- measurement files
+
+std::string MeasurementJson(const std::string& picture, const std::string& diameters, const std::string& polygons) {
+  return "{\"format\":\"korvella-measurement\",\"version\":1,\"picture\":\"" + picture +
+         "\",\"unit\":\"cm\",\"total\":0,\"diameters\":" + diameters + ",\"polygons\":" + polygons + "}";
+}
+
+QString WriteText(const std::string& name, const std::string& text) {
+  QFile file(Temp(name));
+  EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray::fromStdString(text));
+  return file.fileName();
+}
+
+// Files in order, each recomputed like the window's area with the file's
+// diameters and unit; a damaged one reported in its place.
+TEST(CliMeasurement, RecomputesEveryFileInOrderAndReportsDamagedOnes) {
+  const std::string picture = QFileInfo(BallsPicture()).fileName().toStdString();  // beside the files
+  const std::string polygon = "[[[100,100],[150,100],[150,150],[100,150]]]";
+  const QString twelve = WriteText("twelve.json", MeasurementJson(picture, "[12,12,12]", polygon));
+  const QString damaged = WriteText("damaged.json", MeasurementJson(picture, "[12,12,12]", "[[[100,100],[150]]]"));
+  const QString misfit = WriteText("misfit.json", MeasurementJson(picture, "[12]", polygon));
+  const QString outside = WriteText("outside.json", MeasurementJson(picture, "[12,12,12]", "[[[1,1],[5,1],[400,5]]]"));
+  const TCliResult direct = RunCli({"area", BallsPicture(), "--polygon", "100,100 150,100 150,150 100,150",
+                                    "--diameter", "12", "--unit", "cm", "--json"});
+  ASSERT_EQ(direct.Exit, 0) << direct.Err;
+  const QJsonObject expected = QJsonDocument::fromJson(QByteArray::fromStdString(direct.Out)).object();
+
+  const TCliResult r = RunCli({"area", "--measurement", twelve, damaged, misfit, outside, twelve, "--json"});
+  EXPECT_EQ(r.Exit, 1);
+  EXPECT_TRUE(r.Err.empty()) << r.Err;
+  const std::vector<std::string> lines = Lines(r.Out);
+  ASSERT_EQ(lines.size(), 5u) << r.Out;
+  for (const size_t i : {0u, 4u}) {
+    const QJsonObject line = QJsonDocument::fromJson(QByteArray::fromStdString(lines[i])).object();
+    EXPECT_EQ(line["file"].toString(), twelve);
+    EXPECT_EQ(line["total"].toDouble(), expected["total"].toDouble());
+    EXPECT_EQ(line["label"].toString(), expected["label"].toString());
+  }
+  EXPECT_NE(lines[1].find(damaged.toStdString() + ", Stelle /polygons/0/1: Eckpunkt [X, Y] erwartet"),
+            std::string::npos)
+      << lines[1];
+  EXPECT_NE(lines[2].find(misfit.toStdString() + ": die Messung hat 1 Kugelzeilen"), std::string::npos) << lines[2];
+  EXPECT_NE(lines[3].find(outside.toStdString() + ", Stelle /polygons/0/2: der Eckpunkt 400,5 liegt nicht auf dem Bild"),
+            std::string::npos)
+      << lines[3];
+
+  // Text lines and the table.
+  const TCliResult text = RunCli({"area", "--measurement", twelve, damaged, "--csv", Temp("areas.csv")});
+  EXPECT_EQ(text.Exit, 1);
+  EXPECT_EQ(text.Out, twelve.toStdString() + ": " + expected["label"].toString().toStdString() + "\n");
+  EXPECT_EQ(LineCount(text.Err), 1) << text.Err;
+  const std::vector<std::string> rows = Lines(FileText(Temp("areas.csv")));
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0], "file,picture,total,unit");
+  EXPECT_EQ(rows[1].rfind(twelve.toStdString() + "," + BallsPicture().toStdString() + ",", 0), 0u) << rows[1];
 }

@@ -54,6 +54,7 @@ TEST_F(TUiTest, MainWindowLayout) {
     QAction* action;
     const char* caption;
     QKeySequence shortcut;
+    bool enabled = true;
   };
   const std::vector<Item> items = {
       {Main->Open1, "Bild öffnen", QKeySequence(Qt::CTRL | Qt::Key_O)},
@@ -62,6 +63,9 @@ TEST_F(TUiTest, MainWindowLayout) {
       {Main->SaveAccu1, "SaveAccu", {}},
       {Main->SaveEdge1, "SaveEdge", {}},
       {Main->SaveVote1, "SaveVote", {}},
+      {nullptr, "-", {}},
+      {Main->OpenMeasurement1, "Messung öffnen…", {}},
+      {Main->SaveMeasurement1, "Messung speichern…", {}, false},  // no measurement yet
       {nullptr, "-", {}},
       {Main->mnTools, "Werkzeugpalette", {}},
       {nullptr, "-", {}},
@@ -79,7 +83,7 @@ TEST_F(TUiTest, MainWindowLayout) {
     EXPECT_EQ(actions[i], items[i].action);
     EXPECT_EQ(actions[i]->text(), QString::fromUtf8(items[i].caption));
     EXPECT_EQ(actions[i]->shortcut(), items[i].shortcut);
-    EXPECT_TRUE(actions[i]->isEnabled());
+    EXPECT_EQ(actions[i]->isEnabled(), items[i].enabled);
   }
   EXPECT_TRUE(Main->mnTools->isCheckable());
 

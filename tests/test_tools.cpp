@@ -2,6 +2,9 @@
 // the whole flow from a picture to the area, driven through the real widgets.
 #include <QHeaderView>
 #include <QRegularExpression>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QMenu>
 #include <QTimer>
 #include <fstream>
@@ -12,6 +15,7 @@
 #include "detection/DetectRefBalls.h"
 #include "imaging/PictureFile.h"
 #include "measurement/AreaCommand.h"
+#include "measurementfile/MeasurementFile.h"
 #include "platform/Errors.h"
 #include "platform/NumberText.h"
 #include "platform/RunObserver.h"
@@ -610,4 +614,92 @@ TEST_F(TPaletteTest, PerspectiveLineBelowTheArea) {
   EXPECT_NEAR(m.captured(1).toDouble() + m.captured(2).toDouble() / 10, truth, 0.02 * truth);
   EXPECT_NEAR(m.captured(3).toInt(), 25, 1);
   EXPECT_NEAR(m.captured(4).toInt(), 330, 3);
+}
+
+// ---------------------------------------------------------------- measurement files
+
+// Saved from the window, opened in a new window and recomputed by the
+// command line: the same diameters, fans and total everywhere.
+TEST_F(TPaletteTest, MeasurementSavedOpenedAndRecomputedGivesTheSameArea) {
+  Start();
+  OpenBalls();
+  Click(Tools->sbRefBall);
+  Click(Tools->sbAreaSelect);
+  MarkSquare();
+  Click(Tools->sbAreaSelect);  // marking off and on: a second polygon
+  Click(Tools->sbAreaSelect);
+  for (const TPoint& p : std::vector<TPoint>{{300, 60}, {360, 60}, {330, 110}}) ClickPicture(Qt::LeftButton, p.X, p.Y);
+  ClickPicture(Qt::RightButton, 0, 0);
+  SetDiameters([](const TRefBall& ball) { return FloatToStr(ball.X < 300 ? 12.5 : 7.25); });
+  Click(Tools->sbAreaCalc);
+  ASSERT_TRUE(Errors.empty()) << Errors.front();
+  const QString label = Tools->Label2->text();
+  const double total = Main->FTriangles->TotalArea();
+  const std::vector<std::string> diameters = Column(1);
+  const int triangles = Main->FTriangles->Count();
+  ASSERT_EQ(triangles, 4 + 3);
+
+  Main->SaveDialogHook = [this] { return Folder + "/tray"; };  // ".json" is added
+  Main->SaveMeasurement1->trigger();
+  ASSERT_TRUE(Errors.empty()) << Errors.front();
+  const std::string file = Folder + "/tray.json";
+  EXPECT_EQ(ReadMeasurementFile(file).Picture, "balls.bmp");  // beside the file: relative
+
+  Stop();
+  Start();
+  Main->OpenDialogHook = [file] { return file; };
+  Main->OpenMeasurement1->trigger();
+  ASSERT_TRUE(Errors.empty()) << Errors.front();
+  EXPECT_EQ(Main->windowTitle().toStdString(), Folder + "/balls.bmp");
+  EXPECT_EQ(Column(1), diameters);
+  EXPECT_EQ(Main->FTriangles->Count(), triangles);
+  EXPECT_EQ(Main->FTriangles->TotalArea(), total);
+  EXPECT_EQ(Tools->Label2->text(), label);
+  EXPECT_TRUE(Tools->Label2->isVisible());
+
+  QProcess cli;
+  cli.start(QString::fromLocal8Bit(std::getenv("KORVELLA_BINARY_DIR")) + "/korvella-cli",
+            {"area", "--measurement", QString::fromStdString(file), "--json"});
+  ASSERT_TRUE(cli.waitForFinished(120000));
+  EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+  const QJsonObject line = QJsonDocument::fromJson(cli.readAllStandardOutput()).object();
+  EXPECT_EQ(line["total"].toDouble(), total);
+  EXPECT_EQ(line["saved_total"].toDouble(), total);
+}
+
+// A damaged file, or one that no longer fits the picture: a message naming
+// the file, and nothing of the measurement applied.
+TEST_F(TPaletteTest, MeasurementThatCannotBeUsedChangesNothingOfItsOwn) {
+  Start();
+  OpenBalls();
+  Click(Tools->sbRefBall);
+  const int balls = Main->FBalls->Count();
+  TMeasurement m;
+  m.Picture = "balls.bmp";
+  m.Unit = "mm";
+  m.Diameters.assign(static_cast<size_t>(balls) + 1, 9.0);  // one row too many
+  m.Polygons = {kSquare};
+  const std::string misfit = Folder + "/misfit.json";
+  WriteMeasurementFile(misfit, m);
+  const std::string damaged = Folder + "/damaged.json";
+  std::ofstream(damaged) << MeasurementText(m).substr(0, 40);
+
+  struct Case {
+    std::string file, message;
+  };
+  const Case cases[] = {{damaged, damaged + ", Zeile 1, Spalte"},
+                        {misfit, misfit + ": die Messung hat " + std::to_string(balls + 1) + " Kugelzeilen"},
+                        {Folder + "/missing.json", "missing.json nicht gefunden"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Errors.clear();
+    const std::vector<std::string> before = Column(1);
+    Main->OpenDialogHook = [&c] { return c.file; };
+    Main->OpenMeasurement1->trigger();
+    ASSERT_EQ(Errors.size(), 1u);
+    EXPECT_NE(Errors[0].find(c.message), std::string::npos) << Errors[0];
+    EXPECT_EQ(Column(1), before);
+    EXPECT_EQ(Main->FTriangles->Count(), 0);
+    EXPECT_FALSE(Tools->Label2->isVisible());
+  }
 }

@@ -120,7 +120,9 @@ void TfTools::closeEvent(QCloseEvent* event) {
 
 // --- Commands ---------------------------------------------------------------
 
-void TfTools::sbRefBallClick() {
+void TfTools::sbRefBallClick() { DetectBalls(); }
+
+bool TfTools::DetectBalls() {
   std::string error;
   bool cancelled = false;
   FMain.BeginRun();
@@ -146,6 +148,7 @@ void TfTools::sbRefBallClick() {
 
   if (!error.empty() && !cancelled) ShowError(error);
   FMain.CloseIfRequested();
+  return error.empty() && !cancelled;
 }
 
 void TfTools::sbAreaSelectClick() {

@@ -36,6 +36,8 @@ class TfTools : public QWidget {
 
   void InitBallGrid();
   void FillBallGrid();
+  // "Referenzkugelerkennung": true when the run completed; its error shown otherwise.
+  bool DetectBalls();
 
  public slots:
   void sbRefBallClick();

@@ -86,6 +86,9 @@ void TfMain::CreateMenu() {
   SaveEdge1 = File->addAction(QStringLiteral("SaveEdge"), this, &TfMain::SaveEdge1Click);
   SaveVote1 = File->addAction(QStringLiteral("SaveVote"));
   File->addSeparator();
+  OpenMeasurement1 = File->addAction(QStringLiteral("Messung öffnen…"), this, &TfMain::OpenMeasurement1Click);
+  SaveMeasurement1 = File->addAction(QStringLiteral("Messung speichern…"), this, &TfMain::SaveMeasurement1Click);
+  File->addSeparator();
   mnTools = File->addAction(QStringLiteral("Werkzeugpalette"), this, &TfMain::mnToolsClick);
   mnTools->setCheckable(true);
   File->addSeparator();
@@ -168,6 +171,8 @@ void TfMain::updateActions() {
   for (QAction* action : {Open1, Path1, Save1, SaveAccu1, SaveEdge1, SaveVote1, mnTools, Close1})
     action->setEnabled(idle);
   mnTools->setChecked(FToolsVisible);
+  OpenMeasurement1->setEnabled(idle && FTriangles && FTools);
+  SaveMeasurement1->setEnabled(idle && FBalls && !FPicturePath.empty());
   const bool zoomable = !Image1->Picture().Empty() && PageControl1->currentIndex() == 0;
   for (QAction* action : {mnZoomIn, mnZoomOut, mnZoom100, mnZoomFit}) action->setEnabled(zoomable);
   UpdateStatus();
@@ -349,6 +354,7 @@ void TfMain::OpenPicture(const std::string& path) {
   PicturePath = path;
   Image1->Repaint();
   setWindowTitle(QFileInfo(QString::fromStdString(path)).absoluteFilePath());
+  FPicturePath = path;
   State.BallTableShown = false;
   State.Detected = false;
   StartNewMeasurement();

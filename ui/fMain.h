@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "detection/DetectRefBalls.h"
 #include "edges/Matrix.h"
@@ -36,6 +37,7 @@ class TfMain : public QMainWindow {
   QMenu* File = nullptr;
   QAction *Open1 = nullptr, *Path1 = nullptr, *Save1 = nullptr, *SaveAccu1 = nullptr,
           *SaveEdge1 = nullptr, *SaveVote1 = nullptr, *mnTools = nullptr, *Close1 = nullptr;
+  QAction *SaveMeasurement1 = nullptr, *OpenMeasurement1 = nullptr;
   // "Ansicht": the zoom of the "Image" page
   QMenu* mnView = nullptr;
   QAction *mnZoomIn = nullptr, *mnZoomOut = nullptr, *mnZoom100 = nullptr, *mnZoomFit = nullptr;
@@ -56,6 +58,7 @@ class TfMain : public QMainWindow {
   int32_t OrigWidth = 0;              // picture size as loaded, before halving
   int32_t OrigHeight = 0;
   CTImage EdgeImage, MagImage;
+  std::string FPicturePath;  // the opened picture's file
   // The picture as opened (loaded and halved), never marked: what every
   // detection run reads, while the marks go into Image1's picture.
   TBitmap OpenedPicture;
@@ -94,6 +97,11 @@ class TfMain : public QMainWindow {
   void ToggleAreaMarking();
   void ShowPolygon();
   void CountBlackPixels();
+  // Measurement files. Both throw; a damaged file changes nothing, and a
+  // measurement that does not fit the picture's balls leaves the picture
+  // opened and detected but applies nothing of it.
+  void SaveMeasurement(const std::string& path);
+  void OpenMeasurement(const std::string& path);
 
   // A detection run in progress disables every command; a close asked for
   // during it cancels the run and takes place when the run has ended.
@@ -106,6 +114,8 @@ class TfMain : public QMainWindow {
   void Open1Click();
   void SaveAccu1Click();
   void SaveEdge1Click();
+  void SaveMeasurement1Click();
+  void OpenMeasurement1Click();
   void mnToolsClick();
   void Close1Click();
   void Button1Click();

@@ -1,0 +1,88 @@
+#include "cli/BatchRun.h"
+
+#include <algorithm>
+#include <iostream>
+#include <thread>
+#include <vector>
+
+#include "cli/OrderedRun.h"
+#include "cli/Options.h"
+#include "cli/Progress.h"
+#include "cli/StderrGate.h"
+#include "json/JsonText.h"
+#include "platform/PlaneCache.h"
+
+TCsvFile::TCsvFile(const std::string& path, const std::string& heading) : FPath(path) {
+  if (path.empty()) return;
+  FStream.open(path, std::ios::binary | std::ios::trunc);
+  FStream << heading << "\n";
+  Check();
+}
+
+void TCsvFile::Write(const std::string& rows) {
+  if (FPath.empty()) return;
+  FStream << rows << std::flush;
+  Check();
+}
+
+void TCsvFile::Close() {
+  if (FPath.empty()) return;
+  FStream.close();
+  Check();
+}
+
+void TCsvFile::Check() {
+  if (!FStream) throw ECliInput(FPath + ": the table cannot be written");
+}
+
+std::string CsvField(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (const char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
+TFileOutput CatchFailure(const std::function<TFileOutput()>& work) {
+  try {
+    return work();
+  } catch (const std::exception& e) {
+    return {{}, {}, e.what()};
+  } catch (...) {
+    return {{}, {}, "unknown error"};
+  }
+}
+
+int RunBatch(size_t count, int32_t jobs, bool json, TCsvFile& csv, const std::function<std::string(size_t)>& fileName,
+             const std::function<TFileOutput(size_t, TPictureRun&)>& work) {
+  const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const size_t workers = std::max<size_t>(1, std::min(jobs > 0 ? static_cast<size_t>(jobs) : cores, count));
+  // Each worker's files reuse its pictures and planes.
+  std::vector<TPictureRun> runs(workers);
+  std::vector<TPlaneCache> planes(workers);
+  TProgress progress(count);
+  bool failed = false, written = false;
+  RunInOrder<TFileOutput>(
+      count, workers,
+      [&](size_t index, size_t worker) {
+        const TPlaneCache::TUse use(planes[worker]);
+        return CatchFailure([&] { return work(index, runs[worker]); });
+      },
+      [&](size_t index, TFileOutput& output) {
+        progress.Clear();
+        if (!output.Error.empty()) {
+          failed = true;
+          if (json)
+            output.Text = JsonText(TJson{{"file", fileName(index)}, {"error", output.Error}}) + "\n";
+          else
+            WriteStderr("korvella-cli: " + output.Error + "\n");
+        }
+        if (!output.Text.empty()) {
+          // Text reports are set apart by an empty line.
+          std::cout << (json || !written ? "" : "\n") << output.Text << std::flush;
+          written = true;
+        }
+        csv.Write(output.Csv);
+      },
+      [&](size_t done) { progress.Show(done); });
+  return failed ? 1 : 0;
+}

@@ -1,0 +1,227 @@
+#include "measurementfile/MeasurementFile.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "json/JsonText.h"
+#include "measurement/Marking.h"
+#include "platform/NumberText.h"
+#include "settings/Utils.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kFormat = "korvella-measurement";
+constexpr int kVersion = 1;
+constexpr std::streamoff kMaxFileSize = 64 << 20;  // far beyond any measurement; guards against a wrong file
+
+// --- Reading: every field checked, the place named ----------------------------
+
+[[noreturn]] void Damaged(const std::string& fileName, const std::string& place, const std::string& reason) {
+  throw EMeasurementFile(fileName + ", Stelle " + place + ": " + reason);
+}
+
+// Line and column (from 1) of a byte offset.
+std::pair<size_t, size_t> LineAndColumn(const std::string& text, size_t offset) {
+  offset = std::min(offset, text.size());
+  size_t line = 1, lineStart = 0;
+  for (size_t i = 0; i < offset; ++i)
+    if (text[i] == '\n') {
+      ++line;
+      lineStart = i + 1;
+    }
+  return {line, offset - lineStart + 1};
+}
+
+TJson ParseJson(const std::string& text, const std::string& fileName) {
+  try {
+    return TJson::parse(text);
+  } catch (const TJson::parse_error& e) {
+    // e.byte is the 1-based position of the byte that broke the text.
+    const auto [line, column] = LineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0);
+    std::string reason = e.what();
+    const size_t colon = reason.find(": ");
+    if (colon != std::string::npos) reason = reason.substr(colon + 2);
+    throw EMeasurementFile(fileName + ", Zeile " + std::to_string(line) + ", Spalte " + std::to_string(column) +
+                           ": kein gültiges JSON (" + reason + ")");
+  }
+}
+
+const TJson& Member(const TJson& object, const char* key, const std::string& fileName) {
+  const auto it = object.find(key);
+  if (it == object.end()) Damaged(fileName, "/", std::string("der Eintrag \"") + key + "\" fehlt");
+  return *it;
+}
+
+int32_t WholeNumber(const TJson& value, const std::string& fileName, const std::string& place) {
+  const bool whole = value.is_number_integer() && value.get<int64_t>() >= INT32_MIN && value.get<int64_t>() <= INT32_MAX;
+  if (!whole) Damaged(fileName, place, "ganze Zahl erwartet, gefunden: " + JsonText(value).substr(0, 40));
+  return static_cast<int32_t>(value.get<int64_t>());
+}
+
+double FiniteNumber(const TJson& value, const std::string& fileName, const std::string& place) {
+  if (!value.is_number() || !std::isfinite(value.get<double>()))
+    Damaged(fileName, place, "Zahl erwartet, gefunden: " + JsonText(value).substr(0, 40));
+  return value.get<double>();
+}
+
+std::string Text(const TJson& value, const std::string& fileName, const std::string& place) {
+  if (!value.is_string()) Damaged(fileName, place, "Text erwartet, gefunden: " + JsonText(value).substr(0, 40));
+  return value.get<std::string>();
+}
+
+std::vector<std::optional<double>> ParseDiameterList(const TJson& list, const std::string& fileName) {
+  if (!list.is_array()) Damaged(fileName, "/diameters", "Liste der Durchmesser erwartet");
+  std::vector<std::optional<double>> diameters;
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (list[i].is_null())
+      diameters.emplace_back();
+    else
+      diameters.emplace_back(FiniteNumber(list[i], fileName, "/diameters/" + std::to_string(i)));
+  }
+  return diameters;
+}
+
+std::vector<std::vector<TPoint>> ParsePolygonList(const TJson& list, const std::string& fileName) {
+  if (!list.is_array()) Damaged(fileName, "/polygons", "Liste der Polygone erwartet");
+  std::vector<std::vector<TPoint>> polygons;
+  for (size_t p = 0; p < list.size(); ++p) {
+    const std::string place = "/polygons/" + std::to_string(p);
+    if (!list[p].is_array() || list[p].empty()) Damaged(fileName, place, "Liste von Eckpunkten [X, Y] erwartet");
+    std::vector<TPoint>& vertices = polygons.emplace_back();
+    for (size_t v = 0; v < list[p].size(); ++v) {
+      const TJson& vertex = list[p][v];
+      const std::string at = place + "/" + std::to_string(v);
+      if (!vertex.is_array() || vertex.size() != 2) Damaged(fileName, at, "Eckpunkt [X, Y] erwartet");
+      vertices.push_back({WholeNumber(vertex[0], fileName, at + "/0"), WholeNumber(vertex[1], fileName, at + "/1")});
+    }
+  }
+  return polygons;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  std::error_code error;
+  if (!fs::exists(path, error)) throw EMeasurementFile("Datei " + path + " nicht gefunden");
+  if (!fs::is_regular_file(path, error)) throw EMeasurementFile(path + ": keine Messungsdatei (keine gewöhnliche Datei)");
+  std::ifstream file(path, std::ios::binary);
+  if (!file) throw EMeasurementFile("Datei " + path + " kann nicht geöffnet werden");
+  std::ostringstream text;
+  text << file.rdbuf();
+  if (file.bad()) throw EMeasurementFile("Datei " + path + " kann nicht gelesen werden");
+  if (text.tellp() > kMaxFileSize) throw EMeasurementFile(path + ": zu groß für eine Messungsdatei");
+  return text.str();
+}
+
+}  // namespace
+
+std::string MeasurementText(const TMeasurement& m) {
+  TJson diameters = TJson::array();
+  for (const std::optional<double>& d : m.Diameters) diameters.push_back(d ? TJson(*d) : TJson(nullptr));
+  TJson polygons = TJson::array();
+  for (const std::vector<TPoint>& polygon : m.Polygons) {
+    TJson vertices = TJson::array();
+    for (const TPoint& p : polygon) vertices.push_back({p.X, p.Y});
+    polygons.push_back(std::move(vertices));
+  }
+  const TJson json = {{"format", kFormat}, {"version", kVersion}, {"picture", m.Picture},
+                      {"unit", m.Unit},     {"total", m.Total},     {"diameters", std::move(diameters)},
+                      {"polygons", std::move(polygons)}};
+  return JsonText(json) + "\n";
+}
+
+TMeasurement ParseMeasurement(const std::string& text, const std::string& fileName) {
+  const TJson json = ParseJson(text, fileName);
+  if (!json.is_object()) Damaged(fileName, "/", "ein JSON-Objekt erwartet");
+  if (!json.contains("format") || json["format"] != kFormat)
+    Damaged(fileName, "/format", std::string("keine Korvella-Messung (\"format\": \"") + kFormat + "\" fehlt)");
+  if (WholeNumber(Member(json, "version", fileName), fileName, "/version") != kVersion)
+    Damaged(fileName, "/version", "Version " + JsonText(json["version"]) + " wird nicht unterstützt (nur 1)");
+  TMeasurement m;
+  m.Picture = Text(Member(json, "picture", fileName), fileName, "/picture");
+  if (m.Picture.empty()) Damaged(fileName, "/picture", "der Bildname ist leer");
+  m.Unit = Text(Member(json, "unit", fileName), fileName, "/unit");
+  m.Total = FiniteNumber(Member(json, "total", fileName), fileName, "/total");
+  m.Diameters = ParseDiameterList(Member(json, "diameters", fileName), fileName);
+  m.Polygons = ParsePolygonList(Member(json, "polygons", fileName), fileName);
+  return m;
+}
+
+TMeasurement ReadMeasurementFile(const std::string& path) { return ParseMeasurement(ReadWholeFile(path), path); }
+
+void WriteMeasurementFile(const std::string& path, const TMeasurement& measurement) {
+  errno = 0;
+  if (!ReplaceFile(path, MeasurementText(measurement)))
+    throw EMeasurementFile("In " + path + " kann nicht geschrieben werden" +
+                           (errno ? " (" + std::string(std::strerror(errno)) + ")" : std::string()));
+}
+
+std::string StoredPicturePath(const std::string& measurementPath, const std::string& picturePath) {
+  const fs::path folder = fs::absolute(measurementPath).parent_path().lexically_normal();
+  const fs::path picture = fs::absolute(picturePath).lexically_normal();
+  const fs::path relative = picture.lexically_relative(folder);
+  if (relative.empty() || *relative.begin() == "..") return picture.string();
+  return relative.string();
+}
+
+std::string ResolvedPicturePath(const std::string& measurementPath, const std::string& storedPath) {
+  const fs::path stored(storedPath);
+  if (stored.is_absolute()) return stored.string();
+  return (fs::absolute(measurementPath).parent_path() / stored).lexically_normal().string();
+}
+
+std::vector<std::optional<double>> TableDiameters(const TBallTable& table) {
+  std::vector<std::optional<double>> diameters;
+  for (int row = 1; row < table.RowCount(); ++row) {
+    const std::string text = table.Cell(1, row);
+    double value = 0;
+    if (text.empty())
+      diameters.emplace_back();
+    else if (TryStrToFloat(text, value) && std::isfinite(value))
+      diameters.emplace_back(value);
+    else
+      throw EMeasurementFile("Der Durchmesser '" + text + "' in Zeile " + std::to_string(row) +
+                             " der Kugeltabelle ist keine Zahl");
+  }
+  return diameters;
+}
+
+void RestoreDiameters(const TMeasurement& measurement, const TRefBalls& balls, TBallTable& table,
+                      const std::string& fileName) {
+  const size_t rows = static_cast<size_t>(balls.Count());
+  if (measurement.Diameters.size() != rows)
+    throw EMeasurementFile(fileName + ": die Messung hat " + std::to_string(measurement.Diameters.size()) +
+                           " Kugelzeilen, die Erkennung findet im Bild jetzt " + std::to_string(rows) +
+                           "; das Bild passt nicht mehr zur Messung");
+  if (table.RowCount() < static_cast<int>(rows) + 1) table.SetRowCount(static_cast<int>(rows) + 1);
+  for (size_t i = 0; i < rows; ++i) {
+    const std::optional<double>& d = measurement.Diameters[i];
+    table.SetCell(1, static_cast<int>(i) + 1, d ? FloatToStr(*d) : std::string());
+  }
+}
+
+void CheckPolygonsOnPicture(const TMeasurement& measurement, const TBitmap& picture, const std::string& fileName) {
+  for (size_t p = 0; p < measurement.Polygons.size(); ++p)
+    for (size_t v = 0; v < measurement.Polygons[p].size(); ++v) {
+      const TPoint& at = measurement.Polygons[p][v];
+      if (at.X < 0 || at.Y < 0 || at.X >= picture.Width() || at.Y >= picture.Height())
+        Damaged(fileName, "/polygons/" + std::to_string(p) + "/" + std::to_string(v),
+                "der Eckpunkt " + std::to_string(at.X) + "," + std::to_string(at.Y) + " liegt nicht auf dem Bild (" +
+                    std::to_string(picture.Width()) + " x " + std::to_string(picture.Height()) + " Pixel)");
+    }
+}
+
+void ReplayPolygon(const std::vector<TPoint>& vertices, TBitmap& picture, TTriangles& triangles,
+                   const TRefBalls* balls) {
+  if (vertices.empty()) return;
+  TPolygonMarking marking;
+  marking.ToggleAreaMarking();
+  for (const TPoint& v : vertices) marking.Image1MouseDown(TMouseButton::mbLeft, v.X, v.Y, picture, triangles, balls);
+  const TPoint last = vertices.back();
+  marking.Image1MouseDown(TMouseButton::mbRight, last.X, last.Y, picture, triangles, balls);
+}

@@ -1,0 +1,164 @@
+// Measurement files: what is written reads back exactly, a damaged file is
+// refused whole with its name and the place, pictures are found from the
+// file's folder, and diameters go into the table only when they fit.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <fstream>
+
+#include "TestSupport.h"
+#include "measurement/BallTable.h"
+#include "measurementfile/MeasurementFile.h"
+#include "platform/NumberText.h"
+
+namespace {
+
+TMeasurement Sample() {
+  TMeasurement m;
+  m.Picture = "tray/photo 1.bmp";
+  m.Diameters = {12.5, std::nullopt, 0.1};
+  m.Polygons = {{{10, 20}, {30, -4}, {2147483647, -2147483648}}, {{5, 5}}};
+  m.Unit = "cm";
+  m.Total = 1.0 / 3;
+  return m;
+}
+
+std::string Write(const std::string& name, const std::string& text) {
+  const std::string path = TestTempDir() + "/" + name;
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+// A table of `rows` balls, all accepted, as the palette fills it.
+TRefBalls Balls(int rows) {
+  tLabelObjcts objects(static_cast<size_t>(rows) + 1);
+  for (tLabelObs& o : objects) o.IsBall = true;
+  objects[0].IsBall = false;
+  return TRefBalls(objects);
+}
+
+}  // namespace
+
+TEST(MeasurementFile, WhatIsWrittenReadsBackExactly) {
+  const TMeasurement m = Sample();
+  const std::string path = TestTempDir() + "/round.json";
+  WriteMeasurementFile(path, m);
+  const TMeasurement back = ReadMeasurementFile(path);
+  EXPECT_EQ(back.Picture, m.Picture);
+  EXPECT_EQ(back.Diameters, m.Diameters);
+  EXPECT_EQ(back.Unit, m.Unit);
+  EXPECT_EQ(back.Total, m.Total);
+  ASSERT_EQ(back.Polygons.size(), m.Polygons.size());
+  for (size_t p = 0; p < m.Polygons.size(); ++p) {
+    ASSERT_EQ(back.Polygons[p].size(), m.Polygons[p].size());
+    for (size_t v = 0; v < m.Polygons[p].size(); ++v) {
+      EXPECT_EQ(back.Polygons[p][v].X, m.Polygons[p][v].X);
+      EXPECT_EQ(back.Polygons[p][v].Y, m.Polygons[p][v].Y);
+    }
+  }
+  // Written again over the first: replaced whole, nothing left beside it.
+  WriteMeasurementFile(path, m);
+  EXPECT_EQ(QDir(QString::fromStdString(TestTempDir())).entryList({"round.json*"}, QDir::Files).size(), 1);
+  const std::string nowhere = TestTempDir() + "/no such folder/m.json";
+  try {
+    WriteMeasurementFile(nowhere, m);
+    ADD_FAILURE();
+  } catch (const EMeasurementFile& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("In " + nowhere + " kann nicht geschrieben werden", 0), 0u) << e.what();
+  }
+}
+
+TEST(MeasurementFile, DamagedFileIsRefusedNamingFileAndPlace) {
+  const std::string good = MeasurementText(Sample());
+  auto with = [&](const std::string& from, const std::string& to) {
+    std::string text = good;
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return text.replace(at, from.size(), to);
+  };
+  struct Case {
+    std::string text, place;
+  };
+  const Case cases[] = {
+      {good.substr(0, good.size() / 2), "Zeile 1, Spalte"},
+      {"{\"format\": \"korvella-measurement\",\n \"version\": 1,\n \"picture\": photo.bmp}", "Zeile 3, Spalte 13"},
+      {"", "Zeile 1, Spalte 1"},
+      {"[1, 2]", "Stelle /: ein JSON-Objekt erwartet"},
+      {with("korvella-measurement", "other"), "Stelle /format"},
+      {with("\"version\":1", "\"version\":2"), "Stelle /version: Version 2"},
+      {with("\"picture\":\"tray/photo 1.bmp\"", "\"picture\":5"), "Stelle /picture: Text erwartet"},
+      {with("\"picture\":\"tray/photo 1.bmp\"", "\"picture\":\"\""), "Stelle /picture: der Bildname ist leer"},
+      {with("\"unit\":\"cm\",", ""), "der Eintrag \"unit\" fehlt"},
+      {with("\"total\":0.33333333333333331", "\"total\":\"a third\""), "Stelle /total: Zahl erwartet"},
+      {with("[12.5,null,", "[\"12,5\",null,"), "Stelle /diameters/0: Zahl erwartet"},
+      {with("[12.5,null,0.10000000000000001]", "{\"1\":12.5}"), "Stelle /diameters: Liste der Durchmesser"},
+      {with("[[10,20],", "[[10,20.5],"), "Stelle /polygons/0/0/1: ganze Zahl erwartet"},
+      {with("[[10,20],", "[[10],"), "Stelle /polygons/0/0: Eckpunkt [X, Y] erwartet"},
+      {with("[[5,5]]", "[]"), "Stelle /polygons/1: Liste von Eckpunkten"},
+      {with("2147483647", "2147483648"), "Stelle /polygons/0/2/0: ganze Zahl erwartet"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string path = Write("damaged.json", c.text);
+    try {
+      ReadMeasurementFile(path);
+      ADD_FAILURE() << "read without error";
+    } catch (const EMeasurementFile& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(path, 0), 0u) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.place), std::string::npos) << e.what();
+    }
+  }
+  QDir().mkpath(QString::fromStdString(TestTempDir() + "/folder.json"));
+  for (const std::string& path : {TestTempDir() + "/missing.json", TestTempDir() + "/folder.json"})
+    EXPECT_THROW(ReadMeasurementFile(path), EMeasurementFile) << path;
+}
+
+TEST(MeasurementFile, PictureRelativeToTheFileWhenBesideOrBelowIt) {
+  struct Case {
+    std::string measurement, picture, stored;
+  };
+  const Case cases[] = {
+      {"/data/m.json", "/data/photo.bmp", "photo.bmp"},
+      {"/data/m.json", "/data/tray/a/photo.bmp", "tray/a/photo.bmp"},
+      {"/data/sub/m.json", "/data/photo.bmp", "/data/photo.bmp"},
+      {"/data/m.json", "/other/photo.bmp", "/other/photo.bmp"},
+      {"/data/./m.json", "/data/x/../photo.bmp", "photo.bmp"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.measurement + " " + c.picture);
+    EXPECT_EQ(StoredPicturePath(c.measurement, c.picture), c.stored);
+    EXPECT_EQ(ResolvedPicturePath(c.measurement, c.stored),
+              QDir::cleanPath(QString::fromStdString(c.picture)).toStdString());
+  }
+}
+
+TEST(MeasurementFile, DiametersGoIntoTheTableOnlyWhenTheBallsFit) {
+  TTextTable table;
+  const TRefBalls three = Balls(3);
+  FillBallGrid(three, table);
+  table.SetCell(1, 2, "");
+  const auto diameters = TableDiameters(table);
+  ASSERT_EQ(diameters.size(), 3u);
+  EXPECT_EQ(diameters[0], 5.0);
+  EXPECT_FALSE(diameters[1]);
+
+  TMeasurement m = Sample();  // 3 rows: 12.5, none, 0.1
+  RestoreDiameters(m, three, table, "m.json");
+  EXPECT_EQ(table.Column(1), (std::vector<std::string>{table.Cell(1, 0), FloatToStr(12.5), "", FloatToStr(0.1)}));
+
+  // Four balls now: refused, naming the file, the table as it was.
+  const TRefBalls four = Balls(4);
+  TTextTable other;
+  FillBallGrid(four, other);
+  const std::vector<std::string> before = other.Column(1);
+  try {
+    RestoreDiameters(m, four, other, "m.json");
+    ADD_FAILURE();
+  } catch (const EMeasurementFile& e) {
+    EXPECT_NE(std::string(e.what()).find("m.json: die Messung hat 3 Kugelzeilen"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(other.Column(1), before);
+
+  table.SetCell(1, 3, "zwölf");
+  EXPECT_THROW(TableDiameters(table), EMeasurementFile);
+}

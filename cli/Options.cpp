@@ -104,7 +104,8 @@ struct TGrammar {
   void CheckAreaSources() const {
     const TAreaOptions& o = AreaOptions;
     if (!o.Measurements.empty()) {
-      for (const char* name : {"PICTURE", "--polygon", "--diameter", "--diameters", "--unit"})
+      for (const char* name : {"PICTURE", "--polygon", "--diameter", "--diameters", "--unit", "--model",
+                                "--focal-35mm"})
         if (Area->count(name)) throw ECliUsage(std::string(name) + " cannot be used with --measurement: the file names it");
       if (o.Json && !o.Csv.empty()) throw ECliUsage("--measurement takes --json or --csv, not both");
       return;

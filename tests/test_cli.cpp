@@ -634,6 +634,9 @@ TEST(CliArea, PerspectiveModelPrintsTheCorrectedTotalFirst) {
   for (const QStringList& wrong : {QStringList{"--model", "tilted"}, QStringList{"--focal-35mm", "wide"},
                                    QStringList{"--focal-35mm", "-30"}})
     EXPECT_EQ(RunCli(area + wrong).Exit, 2) << wrong.join(' ').toStdString();
+  const TCliResult saved = RunCli({"area", "--measurement", Temp("saved.json"), "--model", "perspective"});
+  EXPECT_EQ(saved.Exit, 2);
+  EXPECT_NE(saved.Err.find("--model cannot be used with --measurement"), std::string::npos) << saved.Err;
 
   // The settings' focal length comes before the command line's, which is noted
   const QString folder = Temp("camera");

@@ -1,15 +1,18 @@
-// Speed and memory of the whole detection run, stage by stage, on a picture
-// of the halved size a 4000 x 3000 photo gives, and on one where a ball sits
-// in a web of bright lines, so that its matched edge object has tens of
-// thousands of border pixels.
+// Speed and memory of the whole detection run, stage by stage, on pictures
+// of the halved size a 4000 x 3000 photo gives (textured, clean, and one where
+// a ball sits in a web of bright lines, so that its matched edge object has
+// tens of thousands of border pixels) and of a halved 48-megapixel photo.
 //
 //   bench_detection [runs]
 //
-// Prints the CPU time of every stage in nanoseconds per pixel (the run with
-// the least CPU time of all), the wall time of that run, and the peak memory
-// the first run adds beyond the picture, in bytes per pixel. CPU time keeps
-// the figures steady on a machine shared with other work.
+// Prints the CPU time of every stage in nanoseconds per pixel (the warm run
+// with the least CPU time), the cold first run of a picture (fresh memory)
+// against the best warm one with their page faults, and the peak memory the
+// first run adds beyond the picture, in bytes per pixel. CPU time keeps the
+// figures steady on a machine shared with other work. The runs draw every
+// page, as the window does.
 #include <QGuiApplication>
+#include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
@@ -90,8 +93,16 @@ bool ResetPeak() {
   return static_cast<bool>(clear);
 }
 
+long PageFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt + usage.ru_majflt;
+}
+
 struct TOutcome {
   double BytesPerPixel = 0;
+  double ColdNs = 0;
+  long ColdFaults = 0, WarmFaults = 0;
   double BestNs = 0;
   double BestWallNs = 0;
   TStageTimes Best;
@@ -112,10 +123,15 @@ TOutcome Measure(const TBitmap& original, int runs) {
     TStageTimes times;
     const long long before = StatusBytes("VmRSS:");
     const bool peakReset = run == 0 && ResetPeak();
+    const long faults = PageFaults();
     times.Start();
     const Clock::time_point start = Clock::now();
     DetectRefBalls(targets, objects, silent, nullptr, &times);
     const double wall = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+    if (run == 0) {
+      outcome.ColdNs = times.Total();
+      outcome.ColdFaults = PageFaults() - faults;
+    }
     if (run == 0) {
       const long long peak = StatusBytes("VmHWM:");
       outcome.BytesPerPixel = peakReset && before > 0 && peak > 0
@@ -127,7 +143,9 @@ TOutcome Measure(const TBitmap& original, int runs) {
         outcome.LongestBorder = std::max(outcome.LongestBorder, o.Border.size());
       }
     }
-    if (run == 0 || times.Total() < outcome.BestNs) {
+    // The first run is the cold one; with more runs, the warm best excludes it.
+    if (run <= 1 || times.Total() < outcome.BestNs) {
+      outcome.WarmFaults = PageFaults() - faults;
       outcome.BestNs = times.Total();
       outcome.BestWallNs = wall;
       outcome.Best = times;
@@ -142,8 +160,10 @@ void Print(const char* title, const TBitmap& picture, const TOutcome& o) {
               title, picture.Width(), picture.Height(), o.Matched, o.Accepted, o.LongestBorder);
   for (const std::string& name : o.Best.Names())
     std::printf("  %-14s %8.2f ns/pixel\n", name.c_str(), o.Best.Nanoseconds(name) / pixels);
-  std::printf("  %-14s %8.2f ns/pixel CPU, %.2f ns/pixel wall (%.1f ms); target 60 ns/pixel\n",
-              "whole run", o.BestNs / pixels, o.BestWallNs / pixels, o.BestWallNs / 1e6);
+  std::printf("  %-14s %8.2f ns/pixel CPU, %.2f ns/pixel wall (%.1f ms CPU, %ld page faults)\n",
+              "warm run", o.BestNs / pixels, o.BestWallNs / pixels, o.BestNs / 1e6, o.WarmFaults);
+  std::printf("  %-14s %8.2f ns/pixel CPU (%.1f ms CPU, %ld page faults)\n", "cold run",
+              o.ColdNs / pixels, o.ColdNs / 1e6, o.ColdFaults);
   if (o.BytesPerPixel >= 0)
     std::printf("  peak memory    %8.2f bytes/pixel beyond the picture (target 40)\n\n",
                 o.BytesPerPixel);
@@ -207,6 +227,13 @@ int main(int argc, char** argv) {
   RenderScene(DemoScene(2000, 1500, 12, 11), demo);
   Print("demo picture", demo, Measure(demo, runs));
 
+  // The same on a flat background.
+  TSyntheticScene clean = DemoScene(2000, 1500, 12, 11);
+  clean.Texture = 0;
+  TBitmap flat;
+  RenderScene(clean, flat);
+  Print("clean picture", flat, Measure(flat, runs));
+
   // Ten balls, one of them caught in a web of 80 lines; the ten centres
   // leave a peak pass for the web ball.
   const TSyntheticScene scene = DemoScene(2000, 1500, 10, 11);
@@ -214,5 +241,10 @@ int main(int argc, char** argv) {
   RenderScene(scene, web);
   DrawWeb(scene.Balls[4], 40, 350, web);
   Print("web picture", web, Measure(web, runs));
+
+  // A 48-megapixel photo shown halved.
+  TBitmap large;
+  RenderScene(DemoScene(4000, 3000, 24, 11), large);
+  Print("48 MP picture", large, Measure(large, runs));
   return 0;
 }

@@ -101,6 +101,15 @@ std::string JsonResult(const TPictureRun& run, const std::string& label, const s
   return JsonText(json) + "\n";
 }
 
+// Polygons are drawn over the marked picture, as in the window; no page
+// picture or chart is needed.
+TDrawings MarksOnly() {
+  TDrawings draw;
+  draw.Accu = draw.Edge = false;
+  draw.Chart = TDrawings::NoChart;
+  return draw;
+}
+
 // The area of a saved measurement, recomputed as the window computes it when
 // the measurement is opened.
 TFileOutput RecomputeMeasurement(const TAreaOptions& options, const std::string& path, TPictureRun& run) {
@@ -108,7 +117,7 @@ TFileOutput RecomputeMeasurement(const TAreaOptions& options, const std::string&
   const std::string picture = ResolvedPicturePath(path, m.Picture);
   OpenPicture(picture, run);
   CheckPolygonsOnPicture(m, run.Picture, path);
-  RunDetection(run, -1);
+  RunDetection(run, MarksOnly());
   TRefBalls balls(run.Objects);
   TTextTable table;
   FillBallGrid(balls, table);
@@ -160,7 +169,7 @@ std::string AreaOfPolygon(const TAreaOptions& options) {
   CheckVerticesInside(vertices, run.Picture);
   TBitmap unmarked;  // the outlines' rims, before the run marks them
   if (options.Perspective) unmarked.Assign(run.Picture.Image().copy());
-  RunDetection(run, -1);
+  RunDetection(run, MarksOnly());
   TRefBalls balls(run.Objects);
   if (std::none_of(run.Objects.begin(), run.Objects.end(), [](const tLabelObs& o) { return o.IsBall; }))
     throw ECliInput(run.Path + ": no reference ball was accepted, so the area cannot be scaled");

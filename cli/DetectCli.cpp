@@ -44,6 +44,16 @@ void SaveOutputs(const TDetectOptions& o, TPictureRun& run) {
   }
 }
 
+// Only the pictures that are saved are drawn.
+TDrawings DrawingsFor(const TDetectOptions& o) {
+  TDrawings draw;
+  draw.Accu = !o.SaveAccu.empty();
+  draw.Edge = !o.SaveEdge.empty();
+  draw.Marks = !o.SaveMarked.empty();
+  draw.Chart = o.SaveChart.empty() ? TDrawings::NoChart : o.ChartIndex;
+  return draw;
+}
+
 std::string TextReport(const TPictureRun& run) {
   std::string text = run.ReportLine + "\n";
   text += "index  centre        diameter  width    max  ball\n";
@@ -112,7 +122,7 @@ std::string CsvRows(const std::string& file, const TPictureRun& run) {
 
 TFileOutput DetectOne(const TDetectOptions& options, const std::string& path, bool batch, TPictureRun& run) {
   OpenPicture(path, run);
-  RunDetection(run, options.SaveChart.empty() ? -1 : options.ChartIndex);
+  RunDetection(run, DrawingsFor(options));
   SaveOutputs(options, run);
   TFileOutput output;
   if (!options.Csv.empty()) output.Csv = CsvRows(path, run);

@@ -48,11 +48,12 @@ void OpenPicture(const std::string& path, TPictureRun& run) {
   run.Path = path;
 }
 
-void RunDetection(TPictureRun& run, int32_t chartIndex) {
+void RunDetection(TPictureRun& run, const TDrawings& draw) {
   TDetectionTargets targets{run.Picture, run.Accu,      run.Edge,      run.Votes,
                             500,         415,           run.OrigWidth, run.OrigHeight,
                             run.EdgeImage, run.MagImage};
-  TCliObserver observer(run, chartIndex);
+  targets.Draw = draw;
+  TCliObserver observer(run, draw.Chart);
   try {
     DetectRefBalls(targets, run.Objects, observer, &run.Details);
   } catch (const std::exception& e) {

@@ -26,9 +26,10 @@ struct TPictureRun {
 // the reason.
 void OpenPicture(const std::string& path, TPictureRun& run);
 
-// Runs the detection on the opened picture, keeping chart chartIndex (-1:
-// none). Throws ECliInput naming the file and the reason.
-void RunDetection(TPictureRun& run, int32_t chartIndex);
+// Runs the detection on the opened picture, drawing only what draw asks for
+// and keeping the one chart it names. Throws ECliInput naming the file and
+// the reason.
+void RunDetection(TPictureRun& run, const TDrawings& draw);
 
 // "PATH: reason", or the reason alone when it names the file already.
 std::string FileMessage(const std::string& path, const std::string& reason);

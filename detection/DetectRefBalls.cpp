@@ -8,7 +8,8 @@
 
 #include "detection/RadiusVotes.h"
 #include "detection/Statistic.h"
-#include "detection/Voting.h"
+#include "detection/SimdVoting.h"
+#include "edges/SimdThinning.h"
 #include "edges/uCanny.h"
 #include "platform/Errors.h"
 #include "platform/NumberText.h"
@@ -73,26 +74,27 @@ void MarkBorder(TBitmap& picture, const tLabelObs& object) {
   for (const TPoint& p : object.Border) canvas.SetPixel(p.X, p.Y, clLime);
 }
 
-// Edge map in EdgeImage and in the kernel's grey plane: scaled gradients,
-// thinned magnitudes, hysteresis. The gradient planes are released as soon as
-// the thinning no longer needs them.
-void BuildEdgeMap(CVisionKernel& kernel, float_matrix& GradX, float_matrix& GradY,
+// Edge map in EdgeImage and in the kernel's grey plane: thinned magnitudes of
+// the scaled gradients, hysteresis. Both images are overwritten whole, so
+// they are only sized (a run on a picture of the same size reuses them as
+// they are); the gradient planes are released as soon as the thinning no
+// longer needs them.
+void BuildEdgeMap(CVisionKernel& kernel, short_matrix& GradX, short_matrix& GradY,
                   TDetectionTargets& targets, TRunObserver& observer, const TStageClock& stage) {
   const size_t cells = static_cast<size_t>(kernel.Width) * static_cast<size_t>(kernel.Height);
-  KernelToImage(kernel, targets.EdgeImage);
-  observer.TickCells(cells);
-  KernelToImage(kernel, targets.MagImage);
-  observer.TickCells(cells);
-  observer.SetProgressMax(targets.EdgeImage.Width);
-  ScaleGradients(GradX, GradY, targets.MagImage, observer);
-  stage("scaling");
-  NonMaxSuppression(GradY, GradX, targets.MagImage, observer);
+  observer.SetProgressMax(kernel.Width);
+  ThinSobelPlanes(GradX, GradY, targets.MagImage, observer);
   GradX.Release();
   GradY.Release();
-  stage("suppression");
-  Hysteresis(SeedThreshold, FollowThreshold, targets.EdgeImage, targets.MagImage, observer);
+  stage("thinning");
+  CTImage& edges = targets.EdgeImage;
+  edges.Width = edges.Height = 0;
+  edges.Data.Resize(kernel.Width, kernel.Height);
+  edges.Width = kernel.Width;
+  edges.Height = kernel.Height;
+  Hysteresis(SeedThreshold, FollowThreshold, edges, targets.MagImage, observer);
   stage("hysteresis");
-  ImageToKernel(kernel, targets.EdgeImage);
+  ImageToKernel(kernel, edges);
   observer.TickCells(cells);
 }
 
@@ -108,21 +110,19 @@ tLabelObjcts FindCandidates(TDetectionTargets& targets, tLabelObjcts& Centres,
   stage("kernel");
   tLabelObjcts EdgeObjects;
   {
-    float_matrix GradX;
-    float_matrix GradY;
-    // Sobel gradients, then centre votes along them into Accu.
-    ComputeGradients(kernel, GradX, GradY, observer);
+    // Sobel gradients in 16 bits, then centre votes along them into Accu.
+    short_matrix GradX;
+    short_matrix GradY;
+    ComputeSobelPlanes(kernel, GradX, GradY, observer);
     stage("gradients");
-    // The vote plane is created here, between ticks, so that the page faults
-    // of its fresh memory do not hold up the window; VoteCentres then finds
-    // it allocated and only clears it.
-    kernel.ResetAccu(observer);
-    VoteCentres(kernel, GradX, GradY, observer);
+    VoteSobelCentres(kernel, GradX, GradY, observer);
     stage("centre votes");
     // Strongest vote clusters as a mask, shown on the "Accu" page, labelled.
     kernel.ExtractPeaks(MinPeak, PeakLevel, PeakPasses, observer);
-    kernel.DrawGrey('c', targets.AccuPicture, observer);
-    observer.AccuReady(targets.AccuPicture);
+    if (targets.Draw.Accu) {
+      kernel.DrawGrey('c', targets.AccuPicture, observer);
+      observer.AccuReady(targets.AccuPicture);
+    }
     stage("peaks");
     CollectRegions(kernel, Centres, observer);
     stage("centre labels");
@@ -130,8 +130,10 @@ tLabelObjcts FindCandidates(TDetectionTargets& targets, tLabelObjcts& Centres,
     BuildEdgeMap(kernel, GradX, GradY, targets, observer, stage);
   }
   // Edge map shown on the "Edge" page, labelled into edge objects.
-  kernel.DrawGrey('c', targets.EdgePicture, observer);
-  observer.EdgeReady(targets.EdgePicture);
+  if (targets.Draw.Edge) {
+    kernel.DrawGrey('c', targets.EdgePicture, observer);
+    observer.EdgeReady(targets.EdgePicture);
+  }
   CollectRegions(kernel, EdgeObjects, observer);
   stage("edge labels");
   tLabelObjcts Matched = PairCentres(Centres, EdgeObjects);
@@ -149,8 +151,10 @@ void Run(TDetectionTargets& targets, tLabelObjcts& FObjects, TRunObserver& obser
   titles.reserve(Matched.size());
 
   // Numbers and crosses at the centre candidates.
-  MarkCentres(targets.Picture, Centres, observer);
-  observer.PictureMarked(targets.Picture);
+  if (targets.Draw.Marks) {
+    MarkCentres(targets.Picture, Centres, observer);
+    observer.PictureMarked(targets.Picture);
+  }
   stage("marks");
 
   // Radius votes and one chart per matched object, measured from the centre
@@ -161,22 +165,25 @@ void Run(TDetectionTargets& targets, tLabelObjcts& FObjects, TRunObserver& obser
     observer.TickCells(Matched[i].Border.size());
     stage("radius votes");
     titles.push_back(VoteChartTitle(static_cast<int32_t>(i), RadiusVotes[i]));
-    DrawHistogram(titles.back(), RadiusVotes[i], targets.ChartWidth, targets.ChartHeight,
-                  targets.VotePicture);
-    observer.ChartReady(static_cast<int>(i), targets.VotePicture);
-    observer.TickCells(static_cast<size_t>(std::max(targets.ChartWidth, 0)) *
-                       static_cast<size_t>(std::max(targets.ChartHeight, 0)));
+    if (targets.Draw.DrawsChart(i)) {
+      DrawHistogram(titles.back(), RadiusVotes[i], targets.ChartWidth, targets.ChartHeight,
+                    targets.VotePicture);
+      observer.ChartReady(static_cast<int>(i), targets.VotePicture);
+      observer.TickCells(static_cast<size_t>(std::max(targets.ChartWidth, 0)) *
+                         static_cast<size_t>(std::max(targets.ChartHeight, 0)));
+    }
     stage("charts");
   }
 
   // Acceptance: lime border pixels in list order, the ball flag.
   for (size_t i = 0; i < Matched.size(); ++i) {
     if (!AcceptedAsBall(RadiusVotes[i])) continue;
-    MarkBorder(targets.Picture, Matched[i]);
     Matched[i].IsBall = true;
+    if (!targets.Draw.Marks) continue;
+    MarkBorder(targets.Picture, Matched[i]);
     observer.TickCells(Matched[i].Border.size());
   }
-  observer.PictureMarked(targets.Picture);
+  if (targets.Draw.Marks) observer.PictureMarked(targets.Picture);
   stage("acceptance");
 
   // Timing line, then the result replaces the previous one.

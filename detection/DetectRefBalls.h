@@ -12,6 +12,22 @@
 #include "platform/Raster.h"
 #include "platform/RunObserver.h"
 
+// Which pictures a run draws. The window shows them all; the command line
+// asks only for those it saves, since drawing them costs more than finding
+// the balls. Every result (objects, votes, chart titles) is the same either way.
+struct TDrawings {
+  static constexpr int32_t AllCharts = -1;
+  static constexpr int32_t NoChart = -2;
+  bool Accu = true;    // the peak mask into AccuPicture
+  bool Edge = true;    // the edge map into EdgePicture
+  bool Marks = true;   // numbers, crosses and lime borders into Picture
+  int32_t Chart = AllCharts;  // the one chart index drawn, AllCharts or NoChart
+
+  bool DrawsChart(size_t index) const {
+    return Chart == AllCharts || (Chart >= 0 && static_cast<size_t>(Chart) == index);
+  }
+};
+
 // Everything a run reads and writes besides its own working data. The window
 // passes its picture controls' bitmaps; the command line passes its own.
 struct TDetectionTargets {
@@ -29,6 +45,7 @@ struct TDetectionTargets {
   // keeps the opened picture unmarked there, so that the marks in Picture
   // never reach a later run. Same size as Picture.
   TBitmap* Source = nullptr;
+  TDrawings Draw{};
 };
 
 // One radius-vote histogram: bin r counts the votes for radii r .. r + 9.

@@ -25,6 +25,24 @@ class TMatrix {
       throw EOutOfMemory();
     }
   }
+  // Resizes to width x height leaving the elements unspecified, for a caller
+  // that writes every one: a plane of the same size is reused as it is, with
+  // no zeroing and no fresh memory. Throws EOutOfMemory.
+  void Resize(int32_t width, int32_t height) {
+    const size_t cells = static_cast<size_t>(width > 0 ? width : 0) * static_cast<size_t>(height > 0 ? height : 0);
+    if (cells != FData.size()) {
+      try {
+        FData.clear();
+        FData.shrink_to_fit();
+        FData.resize(cells);
+      } catch (const std::bad_alloc&) {
+        FWidth = FHeight = 0;
+        throw EOutOfMemory();
+      }
+    }
+    FWidth = width > 0 ? width : 0;
+    FHeight = height > 0 ? height : 0;
+  }
   void Release() {
     FData.clear();
     FData.shrink_to_fit();
@@ -45,6 +63,8 @@ class TMatrix {
 
 using byte_matrix = TMatrix<uint8_t>;
 using float_matrix = TMatrix<double>;
+// Sobel gradients of byte planes lie in -1020..1020: 16 bits hold them exactly.
+using short_matrix = TMatrix<int16_t>;
 
 // A byte image of the edge detection: Data holds exactly Width x Height bytes.
 struct CTImage {

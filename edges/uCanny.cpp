@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 #include <vector>
@@ -226,12 +227,22 @@ void Hysteresis(int32_t seed, int32_t follow, CTImage& edges, const CTImage& mag
     return;
   }
 
-  // Trace from every seed, x outer, y inner
+  // Trace from every seed, x outer, y inner; a thinned map is mostly 0, and
+  // with seed > 0 eight zero bytes at a time hold no seed
   TEdgeTracer tracer(edges, magnitudes, follow, observer);
   for (int32_t x = 0; x < width; ++x) {
     const uint8_t* magCol = magnitudes.Data[x];
-    for (int32_t y = 0; y < height; ++y)
+    for (int32_t y = 0; y < height; ++y) {
+      if (seed > 0 && y + 8 <= height) {
+        uint64_t eight;
+        std::memcpy(&eight, magCol + y, sizeof eight);
+        if (eight == 0) {
+          y += 7;
+          continue;
+        }
+      }
       if (magCol[y] >= seed) tracer.Trace(x, y);
+    }
     observer.Tick(height);
   }
 }

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "imaging/BmpReader.h"
+#include "imaging/HalveRows.h"
 
 void LoadBitmapFile(const std::string& path, TBitmap& bitmap) {
   const QString name = QString::fromStdString(path);
@@ -27,13 +28,7 @@ void HalveBitmap(TBitmap& bitmap) {
   for (int y = 0; y < halfH; ++y) {
     const uint8_t* top = bitmap.ScanLine(2 * y);
     const uint8_t* bottom = bitmap.ScanLine(2 * y + 1);
-    uint8_t* out = half.scanLine(y);
-    for (int i = 0; i < 3 * halfW; i += 3) {
-      const int j = 2 * i;  // byte of the block's left pixel
-      out[i] = static_cast<uint8_t>((top[j] + top[j + 3] + bottom[j] + bottom[j + 3]) >> 2);
-      out[i + 1] = static_cast<uint8_t>((top[j + 1] + top[j + 4] + bottom[j + 1] + bottom[j + 4]) >> 2);
-      out[i + 2] = static_cast<uint8_t>((top[j + 2] + top[j + 5] + bottom[j + 2] + bottom[j + 5]) >> 2);
-    }
+    HalveRows(top, bottom, halfW, half.scanLine(y));
   }
   bitmap.Assign(half);
   // An empty result keeps its extents (W div 2 wide, H div 2 high).

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -108,10 +109,26 @@ CVisionKernel CVisionKernel::CreateFromBitmap(TBitmap& bitmap, char channel) {
   const int offset = ChannelOffset(channel);
   if (offset == -2) return kernel;
 
-  // Grey from the selected channel, row by row from the top.
+  // Grey from the selected channel, row by row from the top; the red channel
+  // eight rows at a time, so that each column gets eight bytes per store
+  // instead of one (a blocked transposition into the x-major plane).
   const int32_t width = kernel.Width, height = kernel.Height;
   uint8_t* grey = kernel.FGrey.data();
-  for (int32_t y = 0; y < height; ++y) {
+  int32_t firstRow = 0;
+  if (offset == 2) {
+    for (; firstRow + 8 <= height; firstRow += 8) {
+      const uint8_t* rows[8];
+      for (int k = 0; k < 8; ++k) rows[k] = kernel.PixelAt(0, firstRow + k) + 2;
+      uint8_t* cell = grey + firstRow;
+      for (int32_t x = 0; x < width; ++x, cell += height) {
+        const size_t at = 3 * static_cast<size_t>(x);
+        const uint8_t block[8] = {rows[0][at], rows[1][at], rows[2][at], rows[3][at],
+                                  rows[4][at], rows[5][at], rows[6][at], rows[7][at]};
+        std::memcpy(cell, block, sizeof block);
+      }
+    }
+  }
+  for (int32_t y = firstRow; y < height; ++y) {
     const uint8_t* row = kernel.PixelAt(0, y);
     uint8_t* cell = grey + y;
     if (offset >= 0) {
@@ -188,11 +205,9 @@ void CVisionKernel::DrawGrey(char channel, TBitmap& bitmap, TRunObserver& observ
 
 namespace {
 
-// Neighbour orders of the two floods; the set a flood reaches does not depend
-// on the order, which is kept as the recursive definitions have it.
+// Neighbour order of the peak flood; the set a flood reaches does not depend
+// on the order, which is kept as the recursive definition has it.
 constexpr std::array<TPoint, 4> kFourNeighbours{{{-1, 0}, {1, 0}, {0, -1}, {0, 1}}};
-constexpr std::array<TPoint, 8> kEightNeighbours{
-    {{-1, 0}, {1, 0}, {0, -1}, {0, 1}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1}}};
 
 // A flood on an explicit stack instead of recursion, so that a region as large
 // as the picture cannot overflow the thread's stack. take(x, y) decides whether
@@ -250,11 +265,16 @@ struct TColumnPeak {
 
 constexpr int32_t kNoPeak = -2147483647;  // the negated largest value, not INT32_MIN
 
+// The strict scan keeps the first cell of the column's largest value: found
+// as the largest value (a reduction the compiler vectorises), then its first
+// row (for the many columns without votes, the very first).
 TColumnPeak ScanColumn(const int32_t* column, int32_t firstY, int32_t lastY) {
-  TColumnPeak peak{kNoPeak, -1};
-  for (int32_t y = firstY; y <= lastY; ++y)
-    if (column[y] > peak.Value) peak = TColumnPeak{column[y], y};
-  return peak;
+  int32_t largest = kNoPeak;
+  for (int32_t y = firstY; y <= lastY; ++y) largest = std::max(largest, column[y]);
+  if (largest == kNoPeak) return TColumnPeak{kNoPeak, -1};
+  int32_t y = firstY;
+  while (column[y] != largest) ++y;
+  return TColumnPeak{largest, y};
 }
 
 }  // namespace
@@ -308,22 +328,57 @@ void CVisionKernel::ExtractPeaks(int32_t minPeak, int32_t minLevel, int32_t pass
   }
 }
 
+namespace {
+
+// First y >= from, below limit, whose cell is not 0; limit when there is none.
+int32_t EndOfZeroRun(const int32_t* column, int32_t from, int32_t limit) {
+  int32_t y = from;
+  while (y + 8 <= limit && (column[y] | column[y + 1] | column[y + 2] | column[y + 3] | column[y + 4] |
+                            column[y + 5] | column[y + 6] | column[y + 7]) == 0)
+    y += 8;
+  while (y < limit && column[y] == 0) ++y;
+  return y;
+}
+
+}  // namespace
+
 // --- Region labelling ------------------------------------------------------------
 
+// A flood by column runs: each popped seed grows to its whole run of `from`
+// cells down the column (contiguous memory), which is relabelled at once;
+// the runs of the two neighbour columns touching it, diagonals included, are
+// pushed as seeds. The set reached is the 8-connected region of the
+// cell-by-cell flood, only found run by run.
 void CVisionKernel::FloodLabel(int32_t from, int32_t to, int32_t x, int32_t y,
                                std::vector<TPoint>& stack, TRunObserver& observer) {
   if (from == to) return;
-  int32_t* accu = FAccu.data();
   // The last column and row are outside the flood's range.
   const int32_t endX = Width - 1, endY = Height - 1;
-  auto take = [&](int32_t cx, int32_t cy) {
-    if (cx < 0 || cy < 0 || cx >= endX || cy >= endY) return;
-    int32_t& cell = accu[Index(cx, cy)];
-    if (cell != from) return;
-    cell = to;
-    stack.push_back(TPoint{cx, cy});
-  };
-  Flood(x, y, kEightNeighbours, take, stack, observer);
+  if (x < 0 || y < 0 || x >= endX || y >= endY) return;
+  int32_t* accu = FAccu.data();
+  stack.clear();
+  stack.push_back(TPoint{x, y});
+  while (!stack.empty()) {
+    const TPoint p = stack.back();
+    stack.pop_back();
+    int32_t* column = accu + Index(p.X, 0);
+    if (column[p.Y] != from) continue;
+    int32_t top = p.Y, bottom = p.Y;
+    while (top > 0 && column[top - 1] == from) --top;
+    while (bottom + 1 < endY && column[bottom + 1] == from) ++bottom;
+    std::fill(column + top, column + bottom + 1, to);
+    observer.Tick(bottom - top + 1);
+    const int32_t first = std::max(top - 1, 0), last = std::min(bottom + 1, endY - 1);
+    for (const int32_t nx : {p.X - 1, p.X + 1}) {
+      if (nx < 0 || nx >= endX) continue;
+      const int32_t* side = accu + Index(nx, 0);
+      for (int32_t ny = first; ny <= last; ++ny) {
+        if (side[ny] != from) continue;
+        stack.push_back(TPoint{nx, ny});
+        while (ny < last && side[ny + 1] == from) ++ny;
+      }
+    }
+  }
 }
 
 int32_t CVisionKernel::LabelRegions() {
@@ -354,7 +409,7 @@ int32_t CVisionKernel::LabelRegions(TRunObserver& observer) {
   int32_t counter = 0;
   for (int32_t x = 0; x < width; ++x) {
     const int32_t* column = accu + Index(x, 0);
-    for (int32_t y = 0; y < height; ++y)
+    for (int32_t y = EndOfZeroRun(column, 0, height); y < height; y = EndOfZeroRun(column, y + 1, height))
       if (column[y] == -1) FloodLabel(-1, ++counter, x, y, stack, observer);
     observer.Tick(height);
   }
@@ -374,6 +429,7 @@ int32_t CVisionKernel::LabelRegions(TRunObserver& observer) {
 }
 
 // --- Object statistics -------------------------------------------------------------
+
 
 // The pixel pass and the border pass of the interior are fused into one walk
 // in the same order; the sums are 64 bits wide, so the background centroid of
@@ -414,17 +470,35 @@ void CVisionKernel::CollectObjects(int32_t n, tLabelObjcts& objects,
       }
       const int32_t first = y;
       tLabelObs& object = objects[t];
-      int64_t runY = 0;
-      do {
-        runY += y;
-        if (t != 0 && (left[y] != t || right[y] != t || column[y - 1] != t || column[y + 1] != t)) {
-          object.Border.push_back(TPoint{x, y});
-          ++object.BorderCount;
-        }
-      } while (++y <= height - 2 && column[y] == t);
-      object.Count += y - first;
-      sumX[t] += static_cast<int64_t>(x) * (y - first);
-      sumY[t] += runY;
+      if (t == 0) {
+        // Background has no border: only the run's length and its row sum,
+        // found eight cells at a time.
+        const int32_t end = EndOfZeroRun(column, y, height - 1);
+        object.Count += end - first;
+        sumX[0] += static_cast<int64_t>(x) * (end - first);
+        sumY[0] += (static_cast<int64_t>(first) + end - 1) * (end - first) / 2;
+        y = end;
+        continue;
+      }
+      // The run first .. end - 1; inside it the cells above and below hold t,
+      // so only its two ends need all four neighbours compared.
+      int32_t end = first + 1;
+      while (end <= height - 2 && column[end] == t) ++end;
+      auto addBorder = [&](int32_t r) {
+        object.Border.push_back(TPoint{x, r});
+        ++object.BorderCount;
+      };
+      auto fullBorder = [&](int32_t r) {
+        return left[r] != t || right[r] != t || column[r - 1] != t || column[r + 1] != t;
+      };
+      if (fullBorder(first)) addBorder(first);
+      for (int32_t r = first + 1; r < end - 1; ++r)
+        if (left[r] != t || right[r] != t) addBorder(r);
+      if (end - 1 > first && fullBorder(end - 1)) addBorder(end - 1);
+      object.Count += end - first;
+      sumX[t] += static_cast<int64_t>(x) * (end - first);
+      sumY[t] += (static_cast<int64_t>(first) + end - 1) * (end - first) / 2;
+      y = end;
     }
     observer.Tick(height);
   }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <new>
+#include <utility>
 
 #include "platform/PlaneCache.h"
 
@@ -58,6 +59,18 @@ class TPlaneAllocator {
     if (TPlaneCache* cache = TPlaneCache::Current(); cache && cache->Keep(p, RoundUp(bytes))) return;
     munmap(p, RoundUp(bytes));
 #endif
+  }
+
+  // Elements a vector adds without a value are left as the memory has them
+  // (fresh mappings are zero), so that a resize does not walk the whole
+  // plane; callers that need a value pass it.
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
   }
 
   template <typename U>

@@ -393,6 +393,18 @@ TEST(CliDetect, SavesThePagesAndTheChartAskedFor) {
   ExpectSamePicture(Temp("marked.bmp"), expected.Picture);
   ExpectSamePicture(Temp("chart2.bmp"), expected.Chart2);
 
+  // Each asked for alone: the command draws only that one, the same.
+  const std::pair<const char*, const TBitmap*> alone[] = {
+      {"--save-accu", &expected.Accu}, {"--save-edge", &expected.Edge}, {"--save-marked", &expected.Picture}};
+  for (const auto& [option, picture] : alone) {
+    SCOPED_TRACE(option);
+    const QString file = Temp(std::string(option + 2) + "-alone.bmp");
+    ASSERT_EQ(RunCli({"detect", BallsPicture(), option, file}).Exit, 0);
+    ExpectSamePicture(file, *picture);
+  }
+  ASSERT_EQ(RunCli({"detect", BallsPicture(), "--save-chart", "2", Temp("chart-alone.bmp")}).Exit, 0);
+  ExpectSamePicture(Temp("chart-alone.bmp"), expected.Chart2);
+
   // A chart the run did not draw, or a file that cannot be created: exit 1
   // with the reason, and the other pictures not written.
   const std::string lastChart = std::to_string(expected.Objects.size() - 1);

@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -18,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "ProofPictures.h"
 #include "detection/DetectRefBalls.h"
 #include "detection/RadiusVotes.h"
 #include "detection/Statistic.h"
@@ -436,6 +438,122 @@ TEST(DetectRefBalls, ReportsProgressAndPicturesInRunOrder) {
   EXPECT_TRUE(observer.Charts.back() == run.Vote.Image());
 }
 
+// A run asked to draw only some pictures finds exactly what a full run finds,
+// draws the pictures asked for exactly as the full run does and leaves the
+// others untouched, reporting only what it drew.
+TEST(DetectRefBalls, DrawsOnlyThePicturesAskedFor) {
+  const TSyntheticScene scene = Scene(120, 90, {{30, 30, 14}, {85, 55, 13}});
+  TRunBench full;
+  RenderScene(scene, full.Picture);
+  TRecordingObserver fullLog;
+  DetectRefBalls(full.Targets, full.Objects, fullLog, &full.Details);
+  ASSERT_GE(full.Objects.size(), 3u);
+
+  struct Case {
+    const char* name;
+    TDrawings draw;
+  };
+  const Case cases[] = {
+      {"nothing", {false, false, false, TDrawings::NoChart}},
+      {"accu", {true, false, false, TDrawings::NoChart}},
+      {"edge", {false, true, false, TDrawings::NoChart}},
+      {"marks", {false, false, true, TDrawings::NoChart}},
+      {"chart 1", {false, false, false, 1}},
+      {"chart past the last", {false, false, false, 99}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TRunBench run;
+    RenderScene(scene, run.Picture);
+    TBitmap unmarked;
+    CopyBitmap(run.Picture, unmarked);
+    run.Targets.Draw = c.draw;
+    TRecordingObserver log;
+    DetectRefBalls(run.Targets, run.Objects, log, &run.Details);
+
+    EXPECT_TRUE(SameObjects(run.Objects, full.Objects));
+    EXPECT_TRUE(SameObjects(run.Details.Centres, full.Details.Centres));
+    EXPECT_EQ(run.Details.RadiusVotes, full.Details.RadiusVotes);
+    EXPECT_EQ(run.Details.ChartTitles, full.Details.ChartTitles);
+    EXPECT_EQ(log.Reports.size(), 1u);
+    const std::pair<bool, const TBitmap*> pictures[] = {
+        {c.draw.Accu, &full.Accu}, {c.draw.Edge, &full.Edge}, {c.draw.Marks, &full.Picture}};
+    const TBitmap* drawn[] = {&run.Accu, &run.Edge, &run.Picture};
+    const TBitmap* untouched[] = {&run.Vote, &run.Vote, &unmarked};  // empty, empty, as rendered
+    for (size_t k = 0; k < 3; ++k) {
+      SCOPED_TRACE(k);
+      if (pictures[k].first)
+        EXPECT_TRUE(SamePixels(*drawn[k], *pictures[k].second));
+      else if (k < 2)
+        EXPECT_TRUE(drawn[k]->Empty());
+      else
+        EXPECT_TRUE(SamePixels(*drawn[k], *untouched[k]));
+    }
+    EXPECT_EQ(std::count(log.Log.begin(), log.Log.end(), "accu"), c.draw.Accu ? 1 : 0);
+    EXPECT_EQ(std::count(log.Log.begin(), log.Log.end(), "edge"), c.draw.Edge ? 1 : 0);
+    EXPECT_EQ(std::count(log.Log.begin(), log.Log.end(), "marked"), c.draw.Marks ? 2 : 0);
+    const bool oneChart = c.draw.Chart >= 0 && static_cast<size_t>(c.draw.Chart) < full.Objects.size();
+    ASSERT_EQ(log.Charts.size(), oneChart ? 1u : 0u);
+    if (oneChart) EXPECT_TRUE(log.Charts[0] == fullLog.Charts[c.draw.Chart]);
+    else EXPECT_TRUE(run.Vote.Empty());
+  }
+}
+
+// Everything the plain stages give when called one by one with the plain
+// double planes and loops: the reference for the run's faster path.
+struct TPlainRun {
+  TBitmap Picture, Accu, Edge;
+  tLabelObjcts Centres, Objects;
+  std::vector<TRadiusVoteRow> Votes;
+  CTImage Edges, Mags;
+};
+
+void RunPlainStages(const TBitmap& original, TPlainRun& plain) {
+  TSilentObserver silent;
+  CopyBitmap(original, plain.Picture);
+  CVisionKernel kernel = CVisionKernel::CreateFromBitmap(plain.Picture, 'r');
+  float_matrix gx, gy;
+  ComputeGradients(kernel, gx, gy, silent);
+  VoteCentres(kernel, gx, gy, silent);
+  kernel.ExtractPeaks(40, 20, 10);
+  kernel.DrawGrey('c', plain.Accu);
+  kernel.CollectObjects(kernel.LabelRegions(), plain.Centres);
+
+  CTImage& edges = plain.Edges;
+  CTImage& mags = plain.Mags;
+  edges.Data.SetLength(kernel.Width, kernel.Height);
+  mags.Data.SetLength(kernel.Width, kernel.Height);
+  edges.Width = mags.Width = kernel.Width;
+  edges.Height = mags.Height = kernel.Height;
+  for (int32_t x = 0; x < kernel.Width; ++x)
+    for (int32_t y = 0; y < kernel.Height; ++y) {
+      gx[x][y] = gx[x][y] / 20;
+      gy[x][y] = gy[x][y] / 20;
+      mags.Data[x][y] = static_cast<uint8_t>(std::lrint(20 * Hypot(gy[x][y], gx[x][y])) & 255);
+    }
+  NonMaxSuppression(gy, gx, mags);
+  Hysteresis(1, 60, edges, mags);
+  for (int32_t x = 0; x < kernel.Width; ++x)
+    for (int32_t y = 0; y < kernel.Height; ++y) kernel.SetGrey(x, y, edges.Data[x][y]);
+  kernel.DrawGrey('c', plain.Edge);
+  tLabelObjcts edgeObjects;
+  kernel.CollectObjects(kernel.LabelRegions(), edgeObjects);
+
+  plain.Objects = PairCentres(plain.Centres, edgeObjects);
+  for (size_t i = 0; i < plain.Objects.size(); ++i) {
+    TRadiusVoteRow votes{};
+    CastRadiusVotes({plain.Centres[i].X, plain.Centres[i].Y}, plain.Objects[i].Border, votes.data());
+    plain.Votes.push_back(votes);
+    plain.Objects[i].IsBall = AcceptedAsBall(votes);
+  }
+}
+
+bool SameImage(const CTImage& a, const CTImage& b) {
+  if (a.Width != b.Width || a.Height != b.Height) return false;
+  const size_t cells = static_cast<size_t>(a.Width) * static_cast<size_t>(std::max(a.Height, 0));
+  return std::equal(a.Data.data(), a.Data.data() + cells, b.Data.data());
+}
+
 // The run against the same stages called one by one with plain loops: the
 // pictures, the edge image, the centres, the votes, the flags and every mark
 // must come out identical.
@@ -451,55 +569,17 @@ TEST(DetectRefBalls, EqualsTheStagesCalledOneByOne) {
   TSilentObserver silent;
   DetectRefBalls(run.Targets, run.Objects, silent, &run.Details);
 
-  TBitmap picture, accu, edge;
-  CopyBitmap(original, picture);
-  CVisionKernel kernel = CVisionKernel::CreateFromBitmap(picture, 'r');
-  float_matrix gx, gy;
-  ComputeGradients(kernel, gx, gy, silent);
-  VoteCentres(kernel, gx, gy, silent);
-  kernel.ExtractPeaks(40, 20, 10);
-  kernel.DrawGrey('c', accu);
-  EXPECT_TRUE(SamePixels(accu, run.Accu));
-  tLabelObjcts centres;
-  kernel.CollectObjects(kernel.LabelRegions(), centres);
-  ASSERT_EQ(centres.size(), run.Details.Centres.size());
-  EXPECT_TRUE(SameObjects(centres, run.Details.Centres));
-
-  CTImage edges, mags;
-  edges.Data.SetLength(kernel.Width, kernel.Height);
-  mags.Data.SetLength(kernel.Width, kernel.Height);
-  edges.Width = mags.Width = kernel.Width;
-  edges.Height = mags.Height = kernel.Height;
-  for (int32_t x = 0; x < kernel.Width; ++x)
-    for (int32_t y = 0; y < kernel.Height; ++y) {
-      gx[x][y] = gx[x][y] / 20;
-      gy[x][y] = gy[x][y] / 20;
-      mags.Data[x][y] = static_cast<uint8_t>(std::lrint(20 * Hypot(gy[x][y], gx[x][y])) & 255);
-    }
-  NonMaxSuppression(gy, gx, mags);
-  Hysteresis(1, 60, edges, mags);
-  for (int32_t x = 0; x < kernel.Width; ++x)
-    for (int32_t y = 0; y < kernel.Height; ++y) {
-      ASSERT_EQ(run.EdgeImage.Data[x][y], edges.Data[x][y]);
-      ASSERT_EQ(run.MagImage.Data[x][y], mags.Data[x][y]);
-      kernel.SetGrey(x, y, edges.Data[x][y]);
-    }
-  kernel.DrawGrey('c', edge);
-  EXPECT_TRUE(SamePixels(edge, run.Edge));
-  tLabelObjcts edgeObjects;
-  kernel.CollectObjects(kernel.LabelRegions(), edgeObjects);
-
-  ASSERT_EQ(run.Objects.size(), centres.size());
-  for (size_t i = 0; i < centres.size(); ++i) {
-    SCOPED_TRACE(i);
-    TRadiusVoteRow votes{};
-    CastRadiusVotes({centres[i].X, centres[i].Y}, run.Objects[i].Border, votes.data());
-    EXPECT_EQ(votes, run.Details.RadiusVotes[i]);
-    EXPECT_EQ(run.Objects[i].IsBall, AcceptedAsBall(votes));
-    tLabelObs partner = PairCentres({centres[i]}, edgeObjects)[0];
-    partner.IsBall = run.Objects[i].IsBall;
-    EXPECT_TRUE(SameObject(partner, run.Objects[i]));
-  }
+  TPlainRun plain;
+  RunPlainStages(original, plain);
+  EXPECT_TRUE(SamePixels(plain.Accu, run.Accu));
+  EXPECT_TRUE(SameObjects(plain.Centres, run.Details.Centres));
+  EXPECT_TRUE(SameImage(plain.Edges, run.EdgeImage));
+  EXPECT_TRUE(SameImage(plain.Mags, run.MagImage));
+  EXPECT_TRUE(SamePixels(plain.Edge, run.Edge));
+  EXPECT_TRUE(SameObjects(plain.Objects, run.Objects));
+  EXPECT_EQ(plain.Votes, run.Details.RadiusVotes);
+  const std::vector<tLabelObs>& centres = plain.Centres;
+  TBitmap& picture = plain.Picture;
 
   // Numbers over the centres with the canvas's own settings, red crosses over
   // the text's corner, then the lime borders of the accepted entries.
@@ -520,6 +600,29 @@ TEST(DetectRefBalls, EqualsTheStagesCalledOneByOne) {
   EXPECT_EQ(run.Picture.Canvas().FontHeight, 17);
   EXPECT_EQ(run.Picture.Canvas().BrushColor, clYellow);
   EXPECT_EQ(run.Picture.Canvas().FontColor, clBlue);
+}
+
+// The run's fast path (16-bit vector Sobel, fused vector thinning, sized
+// instead of copied images) against the plain stages on pictures of odd
+// sizes from one pixel to megapixels: every plane, label, vote and double.
+// The same targets serve every picture, as the window reuses its images.
+TEST(DetectRefBalls, FastPathEqualsThePlainStagesBitForBit) {
+  TRunBench run;
+  for (const TProofPicture& p : ProofPictures()) {
+    SCOPED_TRACE(p.Name);
+    PaintProofPicture(p, run.Picture);
+    TPlainRun plain;
+    RunPlainStages(run.Picture, plain);
+    TSilentObserver silent;
+    DetectRefBalls(run.Targets, run.Objects, silent, &run.Details);
+    EXPECT_TRUE(SameImage(plain.Mags, run.MagImage));
+    EXPECT_TRUE(SameImage(plain.Edges, run.EdgeImage));
+    EXPECT_TRUE(SameObjects(plain.Centres, run.Details.Centres));
+    EXPECT_TRUE(SameObjects(plain.Objects, run.Objects));
+    EXPECT_EQ(plain.Votes, run.Details.RadiusVotes);
+    EXPECT_TRUE(SamePixels(plain.Accu, run.Accu));
+    EXPECT_TRUE(SamePixels(plain.Edge, run.Edge));
+  }
 }
 
 // Bright balls of radius 12 to 18 on a textured ground are accepted; larger
@@ -666,12 +769,11 @@ TEST(DetectRefBalls, OffersMessageHandlingThroughoutTheRun) {
 
   // Stage by stage, in run order; "kernel" and "pairing" touch no plane cell by cell.
   const std::map<std::string, int32_t> perColumn = {
-      {"gradients", (kWidth - 2) * (kHeight - 2)},
+      {"gradients", kWidth - 2},
       {"centre votes", kWidth},
       {"peaks", kWidth},
       {"centre labels", kWidth},
-      {"scaling", kWidth},
-      {"suppression", kWidth - 2},
+      {"thinning", kWidth},
       {"hysteresis", kWidth},
       {"edge labels", kWidth},
   };
@@ -723,7 +825,7 @@ TEST(DetectRefBalls, AFailingStageKeepsThePreviousObjects) {
     size_t eventsBefore;  // log entries recorded before the failure
   };
   const Case cases[] = {
-      {"messages", 50, 1, 1},  // window messages during the gradients
+      {"messages", 50, 1, 2},  // window messages during the gradients, once per column
       {"step", 1, INT32_MAX, 2},     // first gradient column
       {"step", 200, INT32_MAX, 2},   // clearing pass of the votes
       {"step", 300, INT32_MAX, 6},   // scaling pass
@@ -778,13 +880,14 @@ int RunWithCappedMemory(TRunBench& run, rlim_t headroom) {
   }
 }
 
-// Real exhaustion of memory, in a child process: the gradient planes of a
-// 1500 x 1200 picture do not fit into 24 MB more.
+// Real exhaustion of memory, in a child process: the 16-bit gradient planes
+// and the vote plane of a 1500 x 1200 picture (14 MB) do not fit into 8 MB
+// more.
 TEST(DetectRefBallsDeathTest, RunningOutOfMemoryEndsTheRunCleanly) {
   TRunBench run;
   RenderScene(DemoScene(1500, 1200, 6, 4), run.Picture);
   run.Objects = SentinelObjects();
-  EXPECT_EXIT(_exit(RunWithCappedMemory(run, 24u << 20)), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(_exit(RunWithCappedMemory(run, 8u << 20)), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

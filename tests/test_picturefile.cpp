@@ -1,6 +1,8 @@
 // Opening bitmap files of every depth, refusing broken ones, and halving.
 #include <gtest/gtest.h>
 
+#include "SimdTargets.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QDir>
@@ -593,28 +595,33 @@ TEST(HalveBitmap, SameAsTheWorkingCopyVersion) {
   struct Case {
     int w, h, halfW, halfH;
   };
-  const Case cases[] = {{5, 3, 2, 1}, {1000, 800, 500, 400}, {4, 4, 2, 2}, {7, 9, 3, 4},
-                        {1, 5, 0, 2}, {6, 1, 3, 0},          {1, 1, 0, 0}, {0, 0, 0, 0}};
+  // Widths around the vector widths of every instruction set, each of which
+  // is run.
+  const Case cases[] = {{5, 3, 2, 1},     {1000, 800, 500, 400}, {4, 4, 2, 2},     {7, 9, 3, 4},
+                        {1, 5, 0, 2},     {6, 1, 3, 0},          {1, 1, 0, 0},     {0, 0, 0, 0},
+                        {33, 5, 16, 2},   {67, 3, 33, 1},        {130, 4, 65, 2},  {257, 7, 128, 3}};
   std::mt19937 random(11);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
-    TBitmap fast, plain;
-    FillRandom(fast, c.w, c.h, random);
-    plain.Assign(fast.Image().copy());
-    fast.Canvas().FontHeight = 17;
-    HalveBitmap(fast);
-    PlainHalve(plain);
-    ASSERT_EQ(fast.Width(), c.halfW);
-    ASSERT_EQ(fast.Height(), c.halfH);
-    EXPECT_EQ(fast.Empty(), c.halfW == 0 || c.halfH == 0);
-    EXPECT_EQ(fast.Canvas().FontHeight, 17);
-    ASSERT_EQ(plain.Width(), c.halfW);
-    ASSERT_EQ(plain.Height(), c.halfH);
-    if (fast.Empty()) continue;
-    EXPECT_EQ(fast.PixelFormat(), TPixelFormat::pf24bit);
-    for (int y = 0; y < c.halfH; ++y)
-      ASSERT_EQ(std::memcmp(fast.ScanLine(y), plain.ScanLine(y), 3 * c.halfW), 0) << "row " << y;
-  }
+  ForEachSimdTarget([&] {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+      TBitmap fast, plain;
+      FillRandom(fast, c.w, c.h, random);
+      plain.Assign(fast.Image().copy());
+      fast.Canvas().FontHeight = 17;
+      HalveBitmap(fast);
+      PlainHalve(plain);
+      ASSERT_EQ(fast.Width(), c.halfW);
+      ASSERT_EQ(fast.Height(), c.halfH);
+      EXPECT_EQ(fast.Empty(), c.halfW == 0 || c.halfH == 0);
+      EXPECT_EQ(fast.Canvas().FontHeight, 17);
+      ASSERT_EQ(plain.Width(), c.halfW);
+      ASSERT_EQ(plain.Height(), c.halfH);
+      if (fast.Empty()) continue;
+      EXPECT_EQ(fast.PixelFormat(), TPixelFormat::pf24bit);
+      for (int y = 0; y < c.halfH; ++y)
+        ASSERT_EQ(std::memcmp(fast.ScanLine(y), plain.ScanLine(y), 3 * c.halfW), 0) << "row " << y;
+    }
+  });
 }
 
 TEST(HalveBitmap, OtherFormatsBecome24Bits) {

@@ -230,6 +230,30 @@ TEST(VisionKernel, GreyTakesTheChannelTheLetterSelects) {
   }
 }
 
+// Every channel of random pictures whose heights lie below, on and around the
+// eight-row blocks the red channel is transposed in.
+TEST(VisionKernel, GreyPlaneHoldsEveryPixelsChannel) {
+  std::mt19937 random(5);
+  for (const auto& [w, h] : {std::pair{1, 1}, std::pair{5, 7}, std::pair{3, 8}, std::pair{9, 9},
+                             std::pair{31, 17}, std::pair{64, 24}, std::pair{101, 77}}) {
+    TBitmap bitmap;
+    bitmap.SetSize(w, h);
+    for (int y = 0; y < h; ++y)
+      for (int i = 0; i < 3 * w; ++i) bitmap.ScanLine(y)[i] = static_cast<uint8_t>(random());
+    for (const char channel : {'r', 'g', 'b', 'c'}) {
+      SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " " + channel);
+      const CVisionKernel k = CVisionKernel::CreateFromBitmap(bitmap, channel);
+      for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+          const uint8_t* bgr = bitmap.ScanLine(y) + 3 * x;
+          const int expected = channel == 'b' ? bgr[0] : channel == 'g' ? bgr[1] : channel == 'r' ? bgr[2]
+                                             : (77 * bgr[2] + 151 * bgr[1] + 28 * bgr[0]) >> 8;
+          ASSERT_EQ(k.GetGrey(x, y), expected) << x << "," << y;
+        }
+    }
+  }
+}
+
 TEST(VisionKernel, BitmapIsConvertedTo24BitsAndReachedThroughPixelAt) {
   TBitmap bitmap;
   bitmap.SetSize(5, 4);
@@ -544,7 +568,8 @@ TEST(RegionLabelling, MoreThan255RegionsWrapInGrey) {
 TEST(RegionLabelling, MatchesRecursiveFloodAndPlainStatistics) {
   std::mt19937 random(777);
   for (const auto& [w, h] : {std::pair{5, 4}, std::pair{17, 13}, std::pair{40, 30},
-                             std::pair{1, 9}, std::pair{9, 2}, std::pair{33, 33}})
+                             std::pair{1, 9}, std::pair{9, 2}, std::pair{33, 33},
+                             std::pair{131, 97}})
     for (int density : {5, 30, 55, 80, 97})
       for (int trial = 0; trial < 6; ++trial) {
         const std::string what = std::to_string(w) + "x" + std::to_string(h) + " density " +

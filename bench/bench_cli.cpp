@@ -1,0 +1,107 @@
+// What a user waits for: whole `korvella-cli detect PICTURE --json` processes,
+// each a cold start (fresh process, fresh memory), on photos of 4000 x 3000
+// (clean and textured) and 48 megapixels.
+//
+//   bench_cli [runs] [photo folder]
+//
+// Writes the photos into the folder (default: a folder in the system's
+// temporary folder) unless they are there already, then prints per photo the
+// least and the median CPU time (user + system) of the processes and their
+// page faults. CPU time keeps the figures steady on a machine shared with
+// other work.
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tools/synthetic/SyntheticPicture.h"
+
+namespace {
+
+struct TPhoto {
+  const char* File;
+  int32_t Width, Height;
+  int32_t Texture;  // background noise amplitude; 0 for a clean background
+};
+
+constexpr TPhoto kPhotos[] = {
+    {"clean-4000x3000.bmp", 4000, 3000, 0},
+    {"textured-4000x3000.bmp", 4000, 3000, 40},
+    {"textured-8000x6000.bmp", 8000, 6000, 40},
+};
+
+std::string EnsurePhoto(const QString& folder, const TPhoto& photo) {
+  const std::string path = QDir(folder).filePath(photo.File).toStdString();
+  if (QFileInfo::exists(QString::fromStdString(path))) return path;
+  // Balls of radius 30 in the file, 15 after halving, as in the samples.
+  TSyntheticScene scene = DemoScene(photo.Width, photo.Height, 12, 11);
+  for (TSyntheticBall& ball : scene.Balls) ball.Radius *= 2;
+  scene.Texture = photo.Texture;
+  TBitmap bitmap;
+  RenderScene(scene, bitmap);
+  bitmap.SaveToFile(path);
+  return path;
+}
+
+struct TProcess {
+  double CpuMs = 0;
+  long PageFaults = 0;
+  bool Ok = false;
+};
+
+TProcess RunCli(const std::string& cli, const std::string& photo) {
+  TProcess result;
+  std::fflush(stdout);  // the child must not write our buffered lines again
+  const pid_t child = fork();
+  if (child == 0) {
+    if (!freopen("/dev/null", "w", stdout)) _exit(127);
+    execl(cli.c_str(), cli.c_str(), "detect", photo.c_str(), "--json", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (child < 0 || wait4(child, &status, 0, &usage) != child) return result;
+  result.CpuMs = 1e3 * (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                 1e-3 * (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+  result.PageFaults = usage.ru_minflt + usage.ru_majflt;
+  result.Ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QGuiApplication app(argc, argv);
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const QString folder = argc > 2 ? QString(argv[2]) : QDir::temp().filePath("korvella-bench");
+  QDir().mkpath(folder);
+  const std::string cli = KORVELLA_CLI;
+
+  std::printf("korvella-cli detect PHOTO --json, %d fresh processes each\n", runs);
+  for (const TPhoto& photo : kPhotos) {
+    const std::string path = EnsurePhoto(folder, photo);
+    std::vector<TProcess> processes;
+    for (int run = 0; run < runs; ++run) processes.push_back(RunCli(cli, path));
+    if (!std::all_of(processes.begin(), processes.end(), [](const TProcess& p) { return p.Ok; })) {
+      std::printf("  %-24s failed\n", photo.File);
+      continue;
+    }
+    std::sort(processes.begin(), processes.end(),
+              [](const TProcess& a, const TProcess& b) { return a.CpuMs < b.CpuMs; });
+    const TProcess& best = processes.front();
+    const TProcess& median = processes[processes.size() / 2];
+    std::printf("  %-24s best %7.1f ms CPU, %6ld page faults; median %7.1f ms, %6ld faults\n",
+                photo.File, best.CpuMs, best.PageFaults, median.CpuMs, median.PageFaults);
+  }
+  return 0;
+}

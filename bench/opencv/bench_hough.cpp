@@ -1,0 +1,103 @@
+// Side by side on one core: our whole detection run (as `korvella-cli detect
+// --json` runs it, drawing nothing) against OpenCV's HoughCircles
+// (HOUGH_GRADIENT, dp 1, minDist 10, param1 100, param2 20, radii 8 to 22)
+// on the same halved red channel of a 4000 x 3000 photo.
+//
+//   bench_hough textured|clean [runs]
+//
+// Cold is each side's first run in this fresh process (fresh memory, first
+// use of its code), warm the least CPU time of the further runs. OpenCV is
+// used here only, never by the program or its tests.
+#include <QGuiApplication>
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#include <vector>
+
+#include "detection/DetectRefBalls.h"
+#include "imaging/PictureFile.h"
+#include "platform/RunObserver.h"
+#include "tools/synthetic/SyntheticPicture.h"
+
+namespace {
+
+double CpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return 1e3 * static_cast<double>(now.tv_sec) + 1e-6 * static_cast<double>(now.tv_nsec);
+}
+
+struct TTimes {
+  double Cold = 0, Warm = 0;
+};
+
+TTimes Time(int runs, const std::function<void()>& run) {
+  TTimes t;
+  for (int i = 0; i < runs; ++i) {
+    const double start = CpuMs();
+    run();
+    const double ms = CpuMs() - start;
+    if (i == 0) t.Cold = ms;
+    else if (i == 1 || ms < t.Warm) t.Warm = ms;
+  }
+  return t;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QGuiApplication app(argc, argv);
+  const bool clean = argc > 1 && std::strcmp(argv[1], "clean") == 0;
+  const int runs = argc > 2 ? std::max(2, std::atoi(argv[2])) : 6;
+  cv::setNumThreads(1);
+
+  // The photo at full size, halved as the program halves it on opening.
+  TSyntheticScene scene = DemoScene(4000, 3000, 12, 11);
+  for (TSyntheticBall& ball : scene.Balls) ball.Radius *= 2;
+  scene.Texture = clean ? 0 : 40;
+  TBitmap photo;
+  RenderScene(scene, photo);
+  HalveBitmap(photo);
+  const int width = photo.Width(), height = photo.Height();
+
+  // OpenCV's input: the red channel, row-major.
+  cv::Mat red(height, width, CV_8UC1);
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* row = photo.ScanLine(y);
+    uint8_t* out = red.ptr<uint8_t>(y);
+    for (int x = 0; x < width; ++x) out[x] = row[3 * x + 2];
+  }
+
+  TBitmap picture, accu, edge, vote;
+  CTImage edgeImage, magImage;
+  size_t balls = 0;
+  const TTimes ours = Time(runs, [&] {
+    picture.Assign(photo.Image());  // shares the pixels until the run writes
+    TDetectionTargets targets{picture, accu, edge, vote, 500, 415, 2 * width, 2 * height, edgeImage, magImage};
+    targets.Draw = TDrawings{false, false, false, TDrawings::NoChart};
+    tLabelObjcts objects;
+    TSilentObserver silent;
+    DetectRefBalls(targets, objects, silent);
+    balls = static_cast<size_t>(std::count_if(objects.begin(), objects.end(), [](const tLabelObs& o) { return o.IsBall; }));
+  });
+  std::vector<cv::Vec3f> circles;
+  const TTimes opencv = Time(runs, [&] {
+    cv::HoughCircles(red, circles, cv::HOUGH_GRADIENT, 1, 10, 100, 20, 8, 22);
+  });
+
+  std::printf("%s %d x %d (halved 4000 x 3000), %d runs, CPU ms: %zu balls ours, %zu circles OpenCV\n",
+              clean ? "clean" : "textured", width, height, runs, balls, circles.size());
+  std::printf("  %-6s ours %8.1f   OpenCV %8.1f   ratio %5.2f\n", "cold", ours.Cold, opencv.Cold,
+              ours.Cold / opencv.Cold);
+  std::printf("  %-6s ours %8.1f   OpenCV %8.1f   ratio %5.2f\n", "warm", ours.Warm, opencv.Warm,
+              ours.Warm / opencv.Warm);
+  return 0;
+}

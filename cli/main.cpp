@@ -1,7 +1,10 @@
 // korvella-cli: the detection and the area measurement without a window, for
 // batches, scripts and tests.
-#include <QFileInfo>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QGuiApplication>
+#include <cerrno>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -11,16 +14,42 @@
 
 #include "cli/Commands.h"
 #include "cli/Options.h"
+#include "platform/FilePath.h"
 #include "platform/NumberText.h"
 #include "settings/Utils.h"
 
 namespace {
 
 // The window's settings (korvella.ini) serve the command line too, when it
-// lies beside the window's program file.
+// lies beside the window's program file. A program path that cannot be found
+// leaves the settings at their defaults, with a note.
 void UseWindowSettings() {
-  const QFileInfo self(QCoreApplication::applicationFilePath());
-  SetProgramFilePath((self.absolutePath() + "/korvella").toStdString());
+  const std::string self = RunningProgramFilePath();
+  SetProgramFilePath(self.empty() ? std::string() : DirectoryOf(self) + "korvella");
+  SetIniNoticeHandler([](const std::string& text) { WriteStderr("korvella-cli: note: " + text + "\n"); });
+}
+
+// A closed standard stream would hand its number to the next file opened,
+// which would then receive the output. Standard output closed is held by a
+// read-only /dev/null, so that writing the result fails and is reported.
+void HoldClosedStandardStreams() {
+  for (const int fd : {0, 1, 2}) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int held = open("/dev/null", fd == 2 ? O_WRONLY : O_RDONLY);
+    if (held >= 0 && held != fd) {
+      dup2(held, fd);
+      close(held);
+    }
+  }
+}
+
+// The result counts only once it is written: a full disk or a closed output
+// is an error, not a success.
+int OutputStatus(int code) {
+  std::cout.flush();
+  if (std::cout) return code;
+  WriteStderr("korvella-cli: the output could not be written (disk full or output closed)\n");
+  return 1;
 }
 
 // Qt's notes (a missing runtime folder and the like) would mix with the one
@@ -32,6 +61,7 @@ void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& m
 }  // namespace
 
 int main(int argc, char** argv) {
+  HoldClosedStandardStreams();
   std::vector<std::string> args(argv + 1, argv + argc);
   TCommand command;
   try {
@@ -42,7 +72,7 @@ int main(int argc, char** argv) {
   }
   if (std::holds_alternative<THelpRequest>(command)) {
     std::cout << HelpText();
-    return 0;
+    return OutputStatus(0);
   }
 
   // Drawing text needs fonts, hence an application; never a display.
@@ -53,8 +83,9 @@ int main(int argc, char** argv) {
   UseWindowSettings();
   DecimalSeparator();  // read from the locale once, before pictures run on several threads
   try {
-    if (std::holds_alternative<TDetectOptions>(command)) return RunDetectCommand(std::get<TDetectOptions>(command));
-    return RunAreaCommand(std::get<TAreaOptions>(command));
+    if (std::holds_alternative<TDetectOptions>(command))
+      return OutputStatus(RunDetectCommand(std::get<TDetectOptions>(command)));
+    return OutputStatus(RunAreaCommand(std::get<TAreaOptions>(command)));
   } catch (const std::exception& e) {
     WriteStderr(std::string("korvella-cli: ") + e.what() + "\n");
     return 1;

@@ -9,12 +9,13 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <fstream>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "platform/Errors.h"
+#include "platform/MemoryLimit.h"
+#include "platform/NumberText.h"
 
 namespace {
 
@@ -70,6 +71,17 @@ struct TBmpHeader {
 };
 
 [[noreturn]] void Invalid() { throw EInvalidGraphic(); }
+[[noreturn]] void Invalid(const std::string& reason) { throw EInvalidGraphic(reason); }
+
+// Bit-field masks must pick disjoint bits inside the pixel, at least one
+// channel's worth: a picture of all-zero masks would be black whatever it holds.
+void CheckMasks(const TBmpHeader& h) {
+  const uint32_t r = h.Masks[0], g = h.Masks[1], b = h.Masks[2];
+  if ((r | g | b) == 0) Invalid("die Farbmasken sind alle null");
+  if ((r & g) | (r & b) | (g & b)) Invalid("die Farbmasken überschneiden sich");
+  if (h.BitCount < 32 && (r | g | b) >> h.BitCount != 0)
+    Invalid("eine Farbmaske reicht über die " + std::to_string(h.BitCount) + " Bit eines Pixels hinaus");
+}
 
 void ReadPalette(const uint8_t* head, size_t headSize, size_t offset, size_t entrySize,
                  TBmpHeader& h) {
@@ -138,6 +150,7 @@ TBmpHeader ParseHeader(const uint8_t* head, size_t headSize, uint64_t fileSize) 
         if (paletteOffset > headSize) Invalid();
       }
       for (int c = 0; c < 3; ++c) h.Masks[c] = U32(masks + 4 * c);
+      CheckMasks(h);
     } else if (h.BitCount == 16) {
       h.Masks[0] = 0x7C00, h.Masks[1] = 0x03E0, h.Masks[2] = 0x001F;
     } else if (h.BitCount == 32) {
@@ -145,7 +158,11 @@ TBmpHeader ParseHeader(const uint8_t* head, size_t headSize, uint64_t fileSize) 
     }
     if (h.BitCount <= 8) {
       const uint32_t colorsUsed = U32(info + 32), full = 1u << h.BitCount;
-      h.PaletteCount = colorsUsed == 0 ? full : std::min(colorsUsed, full);
+      if (colorsUsed > full)
+        Invalid("die Palette gibt " + std::to_string(colorsUsed) + " Farben an, bei " +
+                std::to_string(h.BitCount) + " Bit je Pixel sind höchstens " + std::to_string(full) +
+                " möglich");
+      h.PaletteCount = colorsUsed == 0 ? full : colorsUsed;
       ReadPalette(head, headSize, paletteOffset, 4, h);
     }
   } else {
@@ -161,20 +178,6 @@ TBmpHeader ParseHeader(const uint8_t* head, size_t headSize, uint64_t fileSize) 
       Invalid();
   }
   return h;
-}
-
-uint64_t AvailableMemory() {
-  // MemAvailable of the kernel where there is one, else the physical memory.
-  std::ifstream meminfo("/proc/meminfo");
-  std::string key;
-  uint64_t kib = 0;
-  while (meminfo >> key >> kib) {
-    if (key == "MemAvailable:") return kib * 1024;
-    meminfo.ignore(64, '\n');
-  }
-  const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
-  return pages > 0 && pageSize > 0 ? static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize)
-                                   : UINT64_MAX;
 }
 
 void AdviseHugePages(QImage& image) {
@@ -250,23 +253,31 @@ void ReadRows(QIODevice& device, const TBmpHeader& h, QImage& image) {
 }
 
 // Run-length encoded 4- or 8-bit indices, bottom-up. A stream that ends before
-// its end-of-bitmap mark while rows remain is truncated.
-void DecodeRle(const uint8_t* p, const uint8_t* end, const TBmpHeader& h, QImage& image) {
+// its end-of-bitmap mark while rows remain is truncated. Without kDraw the
+// stream is only followed, so that a broken one is found before the picture
+// is allocated.
+template <bool kDraw>
+void DecodeRle(const uint8_t* p, const uint8_t* end, const TBmpHeader& h, QImage* image) {
   const bool four = h.Compression == kRle4;
   const int32_t w = h.Width;
-  for (int32_t y = 0; y < h.Height; ++y) {
-    uint8_t* dst = image.scanLine(y);
-    for (int32_t x = 0; x < w; ++x) PutColor(dst + 3 * x, h.Palette[0]);
+  uint8_t* bottomRow = nullptr;
+  ptrdiff_t bytesPerLine = 0;
+  if constexpr (kDraw) {
+    for (int32_t y = 0; y < h.Height; ++y) {
+      uint8_t* dst = image->scanLine(y);
+      for (int32_t x = 0; x < w; ++x) PutColor(dst + 3 * x, h.Palette[0]);
+    }
+    bottomRow = image->scanLine(h.Height - 1);
+    bytesPerLine = image->bytesPerLine();
   }
-  uint8_t* bottomRow = image.scanLine(h.Height - 1);
-  const ptrdiff_t bytesPerLine = image.bytesPerLine();
   int32_t x = 0, y = 0;  // y counts rows from the bottom
   // Pixels past the row's end are dropped; x stops at w so that no run or
   // jump can make it overflow.
-  auto put = [&](uint32_t index) {
-    if (x == w) return;
-    PutColor(bottomRow - bytesPerLine * y + 3 * x, h.Palette[index]);
-    ++x;
+  auto run = [&](uint32_t count, auto indexOf) {
+    const uint32_t n = std::min<uint32_t>(count, static_cast<uint32_t>(w - x));
+    if constexpr (kDraw)
+      for (uint32_t i = 0; i < n; ++i) PutColor(bottomRow - bytesPerLine * y + 3 * (x + i), h.Palette[indexOf(i)]);
+    x += static_cast<int32_t>(n);
   };
   while (y < h.Height) {
     if (end - p < 2) Invalid();
@@ -274,7 +285,7 @@ void DecodeRle(const uint8_t* p, const uint8_t* end, const TBmpHeader& h, QImage
     p += 2;
     if (count > 0) {
       // Encoded run: one index, or two alternating nibbles.
-      for (uint32_t i = 0; i < count; ++i) put(four ? (i % 2 == 0 ? value >> 4 : value & 15) : value);
+      run(count, [&](uint32_t i) { return four ? (i % 2 == 0 ? value >> 4 : value & 15) : value; });
     } else if (value == 0) {
       x = 0;
       ++y;
@@ -290,23 +301,22 @@ void DecodeRle(const uint8_t* p, const uint8_t* end, const TBmpHeader& h, QImage
       const size_t bytes = four ? (value + 1) / 2 : value;
       const size_t padded = (bytes + 1) / 2 * 2;
       if (static_cast<size_t>(end - p) < padded) Invalid();
-      for (uint32_t i = 0; i < value; ++i) put(four ? (i % 2 == 0 ? p[i / 2] >> 4 : p[i / 2] & 15) : p[i]);
+      run(value, [&](uint32_t i) { return four ? (i % 2 == 0 ? p[i / 2] >> 4 : p[i / 2] & 15) : p[i]; });
       p += padded;
     }
   }
 }
 
-void ReadRle(QIODevice& device, uint64_t fileSize, const TBmpHeader& h, QImage& image) {
-  QByteArray stream;
+QByteArray ReadRleStream(QIODevice& device, uint64_t fileSize, const TBmpHeader& h) {
   try {
     if (!device.seek(static_cast<qint64>(h.DataOffset))) Invalid();
-    stream = device.read(static_cast<qint64>(fileSize - h.DataOffset));
+    return device.read(static_cast<qint64>(fileSize - h.DataOffset));
   } catch (const std::bad_alloc&) {
     throw EOutOfMemory();
   }
-  const uint8_t* p = reinterpret_cast<const uint8_t*>(stream.constData());
-  DecodeRle(p, p + stream.size(), h, image);
 }
+
+std::string GigabyteText(uint64_t bytes) { return FormatFloat("#0.0", static_cast<double>(bytes) / 1e9) + " GB"; }
 
 }  // namespace
 
@@ -315,6 +325,22 @@ uint64_t PictureMemoryLimit() {
 }
 
 void SetPictureMemoryLimit(uint64_t bytes) { MemoryLimitOverride = bytes; }
+
+uint64_t PictureWorkingBytes(int32_t width, int32_t height) {
+  auto pictureBytes = [](uint64_t w, uint64_t h) { return (3 * w + 3) / 4 * 4 * h; };
+  const uint64_t w = static_cast<uint64_t>(std::max(width, 0)), h = static_cast<uint64_t>(std::max(height, 0));
+  const uint64_t full = pictureBytes(w, h), half = pictureBytes(w / 2, h / 2);
+  // Halving holds both pictures; the run then holds the halved one and its planes.
+  return std::max(full + half, half + kDetectionBytesPerPixel * (w / 2) * (h / 2));
+}
+
+void CheckPictureMemory(int32_t width, int32_t height) {
+  const uint64_t needed = PictureWorkingBytes(width, height), available = PictureMemoryLimit();
+  if (needed > available)
+    throw EOutOfMemory("ein Bild von " + std::to_string(width) + " × " + std::to_string(height) +
+                       " Pixeln braucht etwa " + GigabyteText(needed) + ", verfügbar sind " +
+                       GigabyteText(available));
+}
 
 QImage NewPicture(int32_t width, int32_t height) {
   if (width <= 0 || height <= 0) return QImage();
@@ -338,11 +364,18 @@ QImage ReadBmp(QIODevice& device) {
   const QByteArray head = device.read(static_cast<qint64>(std::min<uint64_t>(fileSize, kHeadBytes)));
   const TBmpHeader header =
       ParseHeader(reinterpret_cast<const uint8_t*>(head.constData()), head.size(), fileSize);
-  QImage image = NewPicture(header.Width, header.Height);
-  if (header.Rle())
-    ReadRle(device, fileSize, header, image);
-  else
+  // Everything the picture will need is checked before anything is allocated.
+  CheckPictureMemory(header.Width, header.Height);
+  if (!header.Rle()) {
+    QImage image = NewPicture(header.Width, header.Height);
     ReadRows(device, header, image);
+    return image;
+  }
+  const QByteArray stream = ReadRleStream(device, fileSize, header);
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(stream.constData());
+  DecodeRle<false>(p, p + stream.size(), header, nullptr);
+  QImage image = NewPicture(header.Width, header.Height);
+  DecodeRle<true>(p, p + stream.size(), header, &image);
   return image;
 }
 

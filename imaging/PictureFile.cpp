@@ -1,20 +1,24 @@
 #include "imaging/PictureFile.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include "imaging/BmpReader.h"
 #include "imaging/HalveRows.h"
+#include "platform/FilePath.h"
 
 void LoadBitmapFile(const std::string& path, TBitmap& bitmap) {
-  const QString name = QString::fromStdString(path);
-  const QFileInfo info(name);
-  if (path.empty() || !info.exists()) throw EFOpenError(path, true);
-  // A folder, a pipe or a device is no bitmap file (and a pipe would block).
-  if (!info.isFile()) throw EInvalidGraphic();
-  // Unbuffered: whole chunks of rows go straight from the system to the decoder.
-  QFile file(name);
-  if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) throw EFOpenError(path);
+  // By the name's bytes, which need not be UTF-8.
+  QFile file;
+  switch (OpenRegularFile(path, file)) {
+    case TOpenResult::Missing:
+      throw EFOpenError(path, true);
+    case TOpenResult::NotRegular:  // a folder, a pipe or a device is no bitmap file
+      throw EInvalidGraphic();
+    case TOpenResult::Failed:
+      throw EFOpenError(path);
+    case TOpenResult::Opened:
+      break;
+  }
   bitmap.Assign(ReadBmp(file));
 }
 

@@ -1,7 +1,6 @@
 #include "imaging/PictureReader.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 #include <algorithm>
 #include <cstdint>
@@ -12,6 +11,7 @@
 
 #include "imaging/BmpReader.h"
 #include "imaging/PictureFile.h"
+#include "platform/FilePath.h"
 
 namespace {
 
@@ -59,13 +59,11 @@ std::optional<TPictureFormat> FormatOf(const QByteArray& head) {
   return std::nullopt;
 }
 
-// The format of a regular file by its first bytes; nothing for anything
-// else (a folder, a pipe, a file that cannot be opened), which the bitmap
-// loader then reports as it always has.
-std::optional<TPictureFormat> SniffFormat(const QString& name) {
-  if (!QFileInfo(name).isFile()) return std::nullopt;
-  QFile file(name);
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+// The format of a regular file by its first bytes, the file opened by the
+// name's bytes; nothing for anything else (a folder, a pipe, a file that
+// cannot be opened), which the bitmap loader then reports as it always has.
+std::optional<TPictureFormat> SniffFormat(const std::string& path, QFile& file) {
+  if (OpenRegularFile(path, file, false) != TOpenResult::Opened) return std::nullopt;
   return FormatOf(file.read(16));
 }
 
@@ -93,15 +91,17 @@ QImage To24Bits(QImage image) {
   return image;
 }
 
-QImage ReadWithQt(const QString& name, const TPictureFormat& format) {
+QImage ReadWithQt(QFile& file, const TPictureFormat& format) {
   if (!QImageReader::supportedImageFormats().contains(format.QtFormat))
     CannotRead(format, QStringLiteral("das Qt-Modul für %1-Bilder ist nicht installiert "
                                       "(Paket qt6-image-formats-plugins)")
                            .arg(QString::fromLatin1(format.Name)));
-  QImageReader reader(name, format.QtFormat);
+  file.seek(0);
+  QImageReader reader(&file, format.QtFormat);
   reader.setDecideFormatFromContent(false);
   reader.setAutoTransform(true);
   CheckMemory(reader.size(), reader.imageFormat());
+  if (reader.size().isValid()) CheckPictureMemory(reader.size().width(), reader.size().height());
   const uint64_t limitMb = PictureMemoryLimit() >> 20;
   reader.setAllocationLimit(static_cast<int>(std::min<uint64_t>(limitMb + 1, INT32_MAX)));
   const QImage image = reader.read();
@@ -112,8 +112,8 @@ QImage ReadWithQt(const QString& name, const TPictureFormat& format) {
 }  // namespace
 
 void LoadPictureFile(const std::string& path, TBitmap& bitmap) {
-  const QString name = QString::fromStdString(path);
-  const std::optional<TPictureFormat> format = SniffFormat(name);
+  QFile file;
+  const std::optional<TPictureFormat> format = SniffFormat(path, file);
   if (!format) {
     LoadBitmapFile(path, bitmap);
     return;
@@ -122,5 +122,5 @@ void LoadPictureFile(const std::string& path, TBitmap& bitmap) {
     throw EPictureFormatError(
         std::string("Das Bildformat ") + format->Name +
         " wird nicht unterstützt (lesbar sind BMP, PNG, JPEG, TIFF und WebP)");
-  bitmap.Assign(ReadWithQt(name, *format));
+  bitmap.Assign(ReadWithQt(file, *format));
 }

@@ -13,6 +13,8 @@ class EKorvellaError : public std::runtime_error {
 class EOutOfMemory : public EKorvellaError {
  public:
   EOutOfMemory() : EKorvellaError("Zu wenig Arbeitsspeicher") {}
+  // With what did not fit, e.g. the picture's size.
+  explicit EOutOfMemory(const std::string& detail) : EKorvellaError("Zu wenig Arbeitsspeicher: " + detail) {}
 };
 
 // A text that is not a number.
@@ -32,6 +34,7 @@ class EListError : public EKorvellaError {
 class EInvalidGraphic : public EKorvellaError {
  public:
   EInvalidGraphic() : EKorvellaError("Bitmap ist ungültig") {}
+  explicit EInvalidGraphic(const std::string& reason) : EKorvellaError("Bitmap ist ungültig: " + reason) {}
 };
 
 // A file that cannot be created (saving a picture).

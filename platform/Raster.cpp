@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "platform/Errors.h"
+#include "platform/FilePath.h"
 
 namespace {
 
@@ -117,7 +118,12 @@ void TBitmap::SaveToFile(const std::string& path) const {
     toSave = QImage(1, 1, QImage::Format_BGR888);
     toSave.fill(Qt::black);
   }
-  if (!toSave.save(QString::fromStdString(path), "BMP")) throw EFCreateError(path);
+  // Created by the name's bytes, which need not be UTF-8.
+  QFile file;
+  if (!CreateFileForWriting(path, file) || !toSave.save(&file, "BMP") || !file.flush())
+    throw EFCreateError(path);
+  file.close();
+  if (file.error() != QFileDevice::NoError) throw EFCreateError(path);
 }
 
 // --- TCanvas ---------------------------------------------------------------

@@ -7,30 +7,35 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
+#include <iostream>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "platform/Errors.h"
+#include "platform/FilePath.h"
 #include "platform/NumberText.h"
 
 namespace {
 
 std::string FProgramFilePath;  // empty: the running program file
+TIniNoticeHandler FNoticeHandler;  // empty: standard error
+std::string FLastNotice;
+
+// A setting that falls back to its default for a reason the user should know
+// is said once, not at every read.
+void Notice(const std::string& text) {
+  if (text == FLastNotice) return;
+  FLastNotice = text;
+  if (FNoticeHandler)
+    FNoticeHandler(text);
+  else
+    std::cerr << text << "\n";
+}
 
 constexpr size_t kMaxValueLength = 2047;
-
-std::string RunningProgramFilePath() {
-  if (QCoreApplication::instance())
-    return QCoreApplication::applicationFilePath().toStdString();
-  char buffer[PATH_MAX];
-  const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer);
-  return length > 0 ? std::string(buffer, static_cast<size_t>(length)) : std::string();
-}
 
 std::string ProgramFilePath() {
   return FProgramFilePath.empty() ? RunningProgramFilePath() : FProgramFilePath;
@@ -166,11 +171,20 @@ TLocation Locate(const std::string& text, const std::vector<TIniLine>& lines,
 
 // --- Reading ----------------------------------------------------------------
 
-enum class TFileRead { Read, Missing, Failed };
+enum class TFileRead { Read, Missing, Failed, NotRegular };
 
+// Only a regular file is read: a pipe would block the program, a device is
+// no settings file.
 TFileRead ReadFileText(const std::string& path, std::string& text) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return errno == ENOENT ? TFileRead::Missing : TFileRead::Failed;
+  if (!S_ISREG(info.st_mode)) return TFileRead::NotRegular;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return errno == ENOENT ? TFileRead::Missing : TFileRead::Failed;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return TFileRead::NotRegular;
+  }
   char buffer[65536];
   ssize_t n = 0;
   while ((n = read(fd, buffer, sizeof buffer)) != 0) {
@@ -198,13 +212,17 @@ std::string ValueText(std::string_view value) {
 
 // The entry's text, or nothing when the file, section or key is missing.
 std::optional<std::string> ReadValue(const std::string& section, const std::string& key) {
+  const std::string path = IniFilePath();
+  if (path.empty()) {
+    Notice("Der Pfad der Programmdatei ist nicht zu ermitteln; es gelten die Voreinstellungen");
+    return std::nullopt;
+  }
   std::string text;
-  if (ReadFileText(IniFilePath(), text) != TFileRead::Read) return std::nullopt;
-  const std::vector<TIniLine> lines = SplitLines(text);
-  const TLocation at = Locate(text, lines, section, key);
-  if (at.Entry < 0) return std::nullopt;
-  const std::string_view line = LineText(text, lines[static_cast<size_t>(at.Entry)]);
-  return ValueText(line.substr(at.Found.ValueBegin, at.Found.ValueEnd - at.Found.ValueBegin));
+  const TFileRead read = ReadFileText(path, text);
+  if (read == TFileRead::NotRegular)
+    Notice("Die Einstellungsdatei " + path + " ist keine gewöhnliche Datei; es gelten die Voreinstellungen");
+  if (read != TFileRead::Read) return std::nullopt;
+  return IniTextValue(text, section, key);
 }
 
 int HexDigit(char c) {
@@ -244,10 +262,17 @@ bool ParseInteger(std::string_view text, int32_t& value) {
 
 // --- Writing ----------------------------------------------------------------
 
-// The file text with the key set to the value: replaced in place, added
-// after the section's last entry, or added with a new section at the end.
-std::string WithValue(const std::string& text, const std::string& section, const std::string& key,
-                      const std::string& value) {
+// Ends an unterminated last line before anything is added after it. A lone
+// CR at the end is the start of that line's ending: only its LF is missing.
+void EndLastLine(std::string& text, const std::string& eol) {
+  if (text.empty() || text.back() == '\n') return;
+  text += text.back() == '\r' ? "\n" : eol;
+}
+
+}  // namespace
+
+std::string IniTextWithValue(const std::string& text, const std::string& section, const std::string& key,
+                             const std::string& value) {
   const std::vector<TIniLine> lines = SplitLines(text);
   const TLocation at = Locate(text, lines, section, key);
   const std::string eol = LineEnding(text);
@@ -258,25 +283,37 @@ std::string WithValue(const std::string& text, const std::string& section, const
     result.replace(lineStart + at.Found.ValueBegin, at.Found.ValueEnd - at.Found.ValueBegin, value);
   } else if (at.Section >= 0) {
     const TIniLine& after = lines[static_cast<size_t>(at.LastEntry)];
-    result.insert(after.Next, (after.Terminated ? "" : eol) + key + "=" + value + eol);
+    if (after.Terminated) {
+      result.insert(after.Next, key + "=" + value + eol);
+    } else {  // the file's last line
+      EndLastLine(result, eol);
+      result += key + "=" + value + eol;
+    }
   } else {
-    if (!result.empty() && result.back() != '\n') result += eol;
+    EndLastLine(result, eol);
     result += "[" + section + "]" + eol + key + "=" + value + eol;
   }
   return result;
 }
 
-std::string DirectoryOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+std::optional<std::string> IniTextValue(const std::string& text, const std::string& section,
+                                        const std::string& key) {
+  const std::vector<TIniLine> lines = SplitLines(text);
+  const TLocation at = Locate(text, lines, section, key);
+  if (at.Entry < 0) return std::nullopt;
+  const std::string_view line = LineText(text, lines[static_cast<size_t>(at.Entry)]);
+  return ValueText(line.substr(at.Found.ValueBegin, at.Found.ValueEnd - at.Found.ValueBegin));
 }
 
-// A settings file that is a link is written where the link points.
+namespace {
+
+// A settings file that is a link is written where the link points; a link
+// that points nowhere gives no target (empty).
 std::string WriteTarget(const std::string& path) {
   struct stat info {};
   if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
   char* resolved = realpath(path.c_str(), nullptr);
-  if (!resolved) return path;
+  if (!resolved) return std::string();
   std::string target(resolved);
   std::free(resolved);
   return target;
@@ -304,10 +341,16 @@ mode_t NewFileMode() {
 // Writes the whole content beside the file and renames it over the file, so
 // the old file stays intact until the new one is complete. The old file's
 // permissions carry over; a read-only file is refused like a read-only folder.
+// Only a regular file is replaced: a device or pipe in its place stays.
 bool ReplaceFile(const std::string& path, const std::string& content) {
   const std::string target = WriteTarget(path);
+  if (target.empty()) return false;
   struct stat old {};
   const bool exists = stat(target.c_str(), &old) == 0;
+  if (exists && !S_ISREG(old.st_mode)) {
+    errno = EINVAL;
+    return false;
+  }
   if (exists && access(target.c_str(), W_OK) != 0) return false;
   std::string temporary = target + ".XXXXXX";
   const int fd = mkstemp(temporary.data());
@@ -327,10 +370,15 @@ namespace {
 
 void WriteIniString(const std::string& section, const std::string& key, const std::string& value) {
   const std::string path = IniFilePath();
+  if (path.empty())
+    throw EKorvellaError(
+        "Der Pfad der Programmdatei ist nicht zu ermitteln; die Einstellungen können nicht "
+        "gespeichert werden");
   // A file that exists but cannot be read is never replaced by the one entry.
   std::string text;
-  if (ReadFileText(path, text) == TFileRead::Failed ||
-      !ReplaceFile(path, WithValue(text, section, key, value)))
+  const TFileRead read = ReadFileText(path, text);
+  if (read == TFileRead::Failed || read == TFileRead::NotRegular ||
+      !ReplaceFile(path, IniTextWithValue(text, section, key, value)))
     throw EIniFileException(path);
 }
 
@@ -349,9 +397,18 @@ std::string IniFileNameFor(const std::string& programFileName) {
 
 std::string IniFileName() { return IniFileNameFor(ProgramFilePath()); }
 
-std::string IniFilePath() { return DirectoryOf(ProgramFilePath()) + IniFileName(); }
+std::string IniFilePath() {
+  const std::string program = ProgramFilePath();
+  return program.empty() ? std::string() : DirectoryOf(program) + IniFileName();
+}
 
 void SetProgramFilePath(const std::string& fullPath) { FProgramFilePath = fullPath; }
+
+TIniNoticeHandler SetIniNoticeHandler(TIniNoticeHandler handler) {
+  FLastNotice.clear();
+  std::swap(FNoticeHandler, handler);
+  return handler;
+}
 
 std::string ReadIniString(const std::string& section, const std::string& key,
                           const std::string& defaultValue) {

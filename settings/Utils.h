@@ -1,13 +1,16 @@
 #pragma once
 // The settings file beside the program file.
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 
 // The settings file's name (no directory) for the running program file.
 std::string IniFileName();
 // The same rule for any program file name.
 std::string IniFileNameFor(const std::string& programFileName);
-// Full path of the settings file.
+// Full path of the settings file; empty when the program file's own path
+// cannot be found (reads then give their defaults, writes fail).
 std::string IniFilePath();
 // Tests and tools point the settings at another program file path.
 void SetProgramFilePath(const std::string& fullPath);
@@ -18,6 +21,20 @@ int32_t ReadIniInteger(const std::string& section, const std::string& key, int32
 double ReadIniFloat(const std::string& section, const std::string& key, double defaultValue);
 // Throws EIniFileException "In %s kann nicht geschrieben werden".
 void WriteIniInteger(const std::string& section, const std::string& key, int32_t value);
+
+// Why reads give their defaults although a file may be meant (the settings
+// file is a pipe or device, the program's path is unknown), said once per
+// reason. Without a handler the text goes to standard error. Returns the
+// previous handler.
+using TIniNoticeHandler = std::function<void(const std::string& text)>;
+TIniNoticeHandler SetIniNoticeHandler(TIniNoticeHandler handler);
+
+// The file format on a text: an entry's value (nothing when the section or
+// key is missing), and the text with an entry written.
+std::optional<std::string> IniTextValue(const std::string& text, const std::string& section,
+                                        const std::string& key);
+std::string IniTextWithValue(const std::string& text, const std::string& section, const std::string& key,
+                             const std::string& value);
 
 // Replaces the file's content whole: written beside it, then renamed over it,
 // so the old file stays intact until the new one is complete; a link is

@@ -1,6 +1,10 @@
 // korvella-cli run as a program on generated pictures: arguments, refusals,
 // the detection report against an in-process run, saved pages, and areas.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,6 +18,8 @@
 #include <QRegularExpression>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <span>
 #include <string>
 #include <vector>
@@ -678,6 +684,92 @@ TEST(CliArea, PerspectiveModelPrintsTheCorrectedTotalFirst) {
   EXPECT_NEAR(e["corrected_total"].toDouble(), truth, 0.02 * truth);
 }
 
+// ---------------------------------------------------------------- bytes and streams
+
+namespace {
+
+enum class TStdout { ToFile, ToDevFull, Closed };
+
+// Runs the program with arguments as raw bytes (names need not be UTF-8);
+// standard output goes to a file, to /dev/full or nowhere.
+TCliResult RunCliBytes(const std::string& program, const std::vector<std::string>& args, TStdout out) {
+  const std::string outFile = TestTempDir() + "/stdout.txt", errFile = TestTempDir() + "/stderr.txt";
+  const pid_t child = fork();
+  if (child == 0) {
+    if (out == TStdout::Closed) {
+      close(1);
+    } else {
+      const int fd = open(out == TStdout::ToFile ? outFile.c_str() : "/dev/full", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(fd, 1);
+      close(fd);
+    }
+    const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(err, 2);
+    close(err);
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    unsetenv("DISPLAY");
+    unsetenv("QT_QPA_PLATFORM");
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  TCliResult r;
+  r.Exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  auto read = [](const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  };
+  r.Out = out == TStdout::ToFile ? read(outFile) : std::string();
+  r.Err = read(errFile);
+  return r;
+}
+
+std::string CliBytes() { return QFile::encodeName(CliPath()).toStdString(); }
+
+}  // namespace
+
+// A picture and a saved page named in Latin-1 are the files of exactly those
+// bytes.
+TEST(CliBytes, NamesThatAreNotUtf8) {
+  const std::string picture = TestTempDir() + "/bild_\xe4.bmp", marked = TestTempDir() + "/markiert_\xe4.bmp";
+  ASSERT_EQ(std::rename(BallsPicture().toStdString().c_str(), picture.c_str()), 0);
+  const TCliResult r = RunCliBytes(CliBytes(), {"detect", picture, "--save-marked", marked}, TStdout::ToFile);
+  ASSERT_EQ(std::rename(picture.c_str(), BallsPicture().toStdString().c_str()), 0);
+  EXPECT_EQ(r.Exit, 0) << r.Err;
+  EXPECT_EQ(LineCount(r.Out), 6) << r.Out;  // the report line, the heading, four objects
+  struct stat info {};
+  EXPECT_EQ(stat(marked.c_str(), &info), 0) << "saved under the name given";
+}
+
+// The settings beside a program in a folder named in Latin-1 are its own.
+TEST(CliBytes, ProgramFolderThatIsNotUtf8) {
+  const std::string folder = TestTempDir() + "/programm_\xe4";
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  const std::string program = folder + "/korvella-cli";
+  ASSERT_TRUE(QFile::copy(CliPath(), QFile::decodeName(QByteArray::fromStdString(TestTempDir())) + "/cli-copy"));
+  ASSERT_EQ(std::rename((TestTempDir() + "/cli-copy").c_str(), program.c_str()), 0);
+  std::ofstream(folder + "/korvella.ini") << "[General]\nUnit=cm\n";
+  const TCliResult r = RunCliBytes(program, {"area", BallsPicture().toStdString(), "--polygon", PolygonArg(kLeaf).toStdString()},
+                                   TStdout::ToFile);
+  EXPECT_EQ(r.Exit, 0) << r.Err;
+  EXPECT_NE(r.Out.find(" qcm\n"), std::string::npos) << r.Out;
+  EXPECT_EQ(r.Err, "");
+}
+
+// Output that cannot be written is an error, not a success.
+TEST(CliBytes, LostOutputIsAnError) {
+  for (const TStdout out : {TStdout::ToDevFull, TStdout::Closed}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"detect", BallsPicture().toStdString()}, std::vector<std::string>{"--help"}}) {
+      const TCliResult r = RunCliBytes(CliBytes(), args, out);
+      EXPECT_EQ(r.Exit, 1) << args[0];
+      EXPECT_NE(r.Err.find("korvella-cli: the output could not be written"), std::string::npos) << r.Err;
+    }
+  }
+}
 // ---------------------------------------------------------------- outputs kept
 
 QString SourceFile(const QString& relative) {

@@ -13,12 +13,18 @@
 #include <functional>
 #include <random>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <fstream>
 
 #include "TestSupport.h"
 #include "imaging/BmpReader.h"
 #include "imaging/PictureFile.h"
+#include "imaging/PictureReader.h"
+#include "platform/MemoryLimit.h"
 
 namespace {
 
@@ -528,16 +534,133 @@ TEST(LoadBitmapFile, PictureTooLargeForMemory) {
   TBitmap bitmap;
   EXPECT_THROW(LoadBitmapFile(WriteFile("huge.bmp", rle(200000, 200000)), bitmap), EOutOfMemory);
   EXPECT_THROW(LoadBitmapFile(WriteFile("widest.bmp", rle(INT32_MAX, 1)), bitmap), EOutOfMemory);
-  SetPictureMemoryLimit(1000 * 1000);
+  // The 3 MB picture and its halved copy fit, the detection's planes of 23
+  // bytes for each of the 250,000 halved pixels do not: refused up front.
+  SetPictureMemoryLimit(6'499'999);
   EXPECT_THROW(LoadBitmapFile(WriteFile("over.bmp", rle(1000, 1000)), bitmap), EOutOfMemory);
-  LoadBitmapFile(WriteFile("under.bmp", rle(500, 500)), bitmap);
+  SetPictureMemoryLimit(6'500'000);
+  EXPECT_NO_THROW(LoadBitmapFile(WriteFile("over.bmp", rle(1000, 1000)), bitmap));
   SetPictureMemoryLimit(0);
-  EXPECT_EQ(bitmap.Width(), 500);
-  EXPECT_EQ(PixelOf(bitmap, 499, 499), Palette(2)[0]);
+  EXPECT_EQ(bitmap.Width(), 1000);
+  EXPECT_EQ(PixelOf(bitmap, 999, 999), Palette(2)[0]);
+  // The message names the picture's size.
+  SetPictureMemoryLimit(2'500'000'000);
   try {
-    LoadBitmapFile(WriteFile("huge.bmp", rle(200000, 200000)), bitmap);
+    LoadBitmapFile(WriteFile("huge.bmp", rle(20000, 20000)), bitmap);
+    ADD_FAILURE() << "loaded";
   } catch (const EOutOfMemory& e) {
-    EXPECT_STREQ(e.what(), "Zu wenig Arbeitsspeicher");
+    EXPECT_TRUE(QString(e.what()).startsWith("Zu wenig Arbeitsspeicher: ein Bild von 20000 × 20000 Pixeln"))
+        << e.what();
+  }
+  SetPictureMemoryLimit(0);
+}
+
+// The limit is the least of what the system, the address-space limit and the
+// control group leave; a process whose RLIMIT_AS leaves 64 MB sees no more.
+TEST(LoadBitmapFile, MemoryLimitHonoursTheAddressSpaceLimit) {
+  EXPECT_LE(PictureMemoryLimit(), SystemAvailableMemory());
+  EXPECT_LE(PictureMemoryLimit(), ControlGroupHeadroom());
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    uint64_t usedKib = 0;
+    std::ifstream status("/proc/self/status");
+    for (std::string key; status >> key;)
+      if (key == "VmSize:") status >> usedKib;
+    const rlimit limit{usedKib * 1024 + (64u << 20), RLIM_INFINITY};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
+    const uint64_t headroom = AddressSpaceHeadroom();
+    _exit(headroom <= (64u << 20) && PictureMemoryLimit() <= headroom ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A cut RLE stream is refused before its picture is allocated: a 1 GB
+// picture that ends after one run leaves the process's peak memory as it was.
+TEST(LoadBitmapFile, CutRleStreamIsFoundBeforeThePictureIsAllocated) {
+  TBmpLayout layout;
+  layout.Width = layout.Height = 18000;
+  layout.BitCount = 8;
+  layout.Compression = 1;
+  layout.Palette = Palette(2);
+  layout.ColorsUsed = 2;
+  layout.Data = std::string("\x05\x01\x00\x00", 4);  // one row, then nothing
+  const std::string path = WriteFile("cut.bmp", BuildBmp(layout));
+  SetPictureMemoryLimit(uint64_t{1} << 40);
+  rusage before{}, after{};
+  getrusage(RUSAGE_SELF, &before);
+  TBitmap bitmap;
+  EXPECT_THROW(LoadBitmapFile(path, bitmap), EInvalidGraphic);
+  getrusage(RUSAGE_SELF, &after);
+  SetPictureMemoryLimit(0);
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024) << "kB more at the peak";
+}
+
+// Bit fields that pick no bits or the same bits twice, and a palette larger
+// than the pixels can index, are refused with the reason.
+TEST(LoadBitmapFile, ImpossibleMasksAndPalettesAreRefusedWithTheReason) {
+  auto fields = [](uint32_t bitCount, std::vector<uint32_t> masks) {
+    TBmpLayout layout;
+    layout.Width = layout.Height = 1;
+    layout.BitCount = bitCount;
+    layout.Compression = 3;
+    layout.Masks = std::move(masks);
+    layout.Data = std::string(4, '\xFF');
+    return BuildBmp(layout);
+  };
+  TBmpLayout palette;
+  palette.Width = palette.Height = 1;
+  palette.BitCount = 8;
+  palette.Palette = Palette(2);
+  palette.ColorsUsed = 0x40000001;
+  palette.Data = std::string(4, '\0');
+  const struct {
+    std::string bytes;
+    const char* message;
+  } cases[] = {
+      {fields(16, {0, 0, 0}), "Bitmap ist ungültig: die Farbmasken sind alle null"},
+      {fields(32, {0x00FFFF00, 0x0000FF00, 0x000000FF}), "Bitmap ist ungültig: die Farbmasken überschneiden sich"},
+      {fields(16, {0x1F0000, 0x07E0, 0x001F}),
+       "Bitmap ist ungültig: eine Farbmaske reicht über die 16 Bit eines Pixels hinaus"},
+      {BuildBmp(palette),
+       "Bitmap ist ungültig: die Palette gibt 1073741825 Farben an, bei 8 Bit je Pixel sind höchstens 256 "
+       "möglich"},
+  };
+  for (const auto& c : cases) {
+    try {
+      Decode(c.bytes);
+      ADD_FAILURE() << "decoded: " << c.message;
+    } catch (const EInvalidGraphic& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+  }
+}
+
+// Names are the bytes the system knows the file by, UTF-8 or not.
+TEST(LoadBitmapFile, NamesThatAreNotUtf8) {
+  const std::string latin1 = TestTempDir() + "/bild_\xe4.bmp";
+  TBitmap bitmap;
+  bitmap.SetSize(3, 2);
+  bitmap.SaveToFile(latin1);
+  struct stat info {};
+  ASSERT_EQ(stat(latin1.c_str(), &info), 0) << "saved under exactly these bytes";
+  TBitmap loaded;
+  ASSERT_NO_THROW(LoadBitmapFile(latin1, loaded));
+  EXPECT_EQ(loaded.Width(), 3);
+  // Other formats too.
+  const std::string png = TestTempDir() + "/foto_\xe4.png";
+  QImage(5, 4, QImage::Format_RGB32).save(QString::fromStdString(TestTempDir() + "/foto.png"), "PNG");
+  ASSERT_EQ(std::rename((TestTempDir() + "/foto.png").c_str(), png.c_str()), 0);
+  ASSERT_NO_THROW(LoadPictureFile(png, loaded));
+  EXPECT_EQ(loaded.Width(), 5);
+  try {
+    LoadBitmapFile(TestTempDir() + "/bild_\xf6.bmp", loaded);
+    ADD_FAILURE() << "loaded a missing file";
+  } catch (const EFOpenError& e) {
+    EXPECT_NE(std::string(e.what()).find("bild_\xf6.bmp nicht gefunden"), std::string::npos);
   }
 }
 

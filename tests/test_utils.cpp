@@ -8,7 +8,9 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <vector>
 
 #include "SettingsFixture.h"
 #include "TestSupport.h"
@@ -370,4 +372,88 @@ TEST_F(Settings, ReadOnlyFileOrFolderIsRefused) {
   ExpectWriteFails(Ini);
   chmod(Dir.c_str(), 0755);
   EXPECT_EQ(ReadText(Ini), old);
+}
+
+// A lone CR ending the file is the start of the last line's ending: a write
+// completes it, and every value reads as before.
+TEST_F(Settings, LoneCarriageReturnAtTheEndStaysALineEnding) {
+  const struct {
+    std::string before, after;
+  } cases[] = {
+      {"[General]\r\nUnit=cm\r\nBallDiameter=6.5\r",
+       "[General]\r\nUnit=cm\r\nBallDiameter=6.5\r\n[Tools]\r\nLeft=10\r\n"},
+      {"[Tools]\r\nTop=2\r", "[Tools]\r\nTop=2\r\nLeft=10\r\n"},
+      {"[Tools]\nTop=2\r", "[Tools]\nTop=2\r\nLeft=10\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.before);
+    WriteText(Ini, c.before);
+    WriteIniInteger("Tools", "Left", 10);
+    EXPECT_EQ(ReadText(Ini), c.after);
+    EXPECT_EQ(ReadIniInteger("Tools", "Left", 0), 10);
+  }
+  EXPECT_EQ(ReadIniInteger("Tools", "Top", 0), 2);
+  WriteText(Ini, cases[0].before);
+  WriteIniInteger("Tools", "Left", 10);
+  EXPECT_EQ(ReadIniFloat("General", "BallDiameter", 5.0), 6.5);
+  EXPECT_EQ(ReadIniString("General", "Unit", "mm"), "cm");
+}
+
+// A pipe, a device or a link to one is no settings file: reads give the
+// defaults at once and say so once, writes are refused and leave it as it is.
+TEST_F(Settings, OnlyRegularFilesAreReadOrReplaced) {
+  std::vector<std::string> notices;
+  const TIniNoticeHandler record = [&](const std::string& text) { notices.push_back(text); };
+  const TIniNoticeHandler previous = SetIniNoticeHandler(record);
+  const std::string realFile = Dir + "/real.ini";
+  WriteText(realFile, "[Tools]\nLeft=7\n");
+  const struct {
+    const char* name;
+    std::function<void()> make;
+    std::function<bool()> unchanged;
+  } cases[] = {
+      {"pipe", [&] { mkfifo(Ini.c_str(), 0600); }, [&] { return fs::is_fifo(Ini); }},
+      {"link to a device", [&] { fs::create_symlink("/dev/null", Ini); },
+       [&] { return fs::is_symlink(Ini) && fs::is_character_file("/dev/null"); }},
+      {"link to nothing", [&] { fs::create_symlink(Dir + "/missing.ini", Ini); },
+       [&] { return fs::is_symlink(Ini) && !fs::exists(Dir + "/missing.ini"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(Ini);
+    notices.clear();
+    SetIniNoticeHandler(record);  // says it anew
+    c.make();
+    EXPECT_EQ(ReadIniInteger("Tools", "Left", 3), 3);
+    EXPECT_EQ(ReadIniString("General", "Unit", "mm"), "mm");
+    ExpectWriteFails(Ini);
+    EXPECT_TRUE(c.unchanged());
+    if (std::string(c.name) != "link to nothing") {
+      ASSERT_EQ(notices.size(), 1u) << "said once";
+      EXPECT_EQ(notices[0], "Die Einstellungsdatei " + Ini +
+                                " ist keine gewöhnliche Datei; es gelten die Voreinstellungen");
+    }
+  }
+  // A link to a regular file is followed (kept as a link, written where it points).
+  fs::remove(Ini);
+  fs::create_symlink(realFile, Ini);
+  EXPECT_EQ(ReadIniInteger("Tools", "Left", 0), 7);
+  WriteIniInteger("Tools", "Left", 8);
+  EXPECT_EQ(ReadText(realFile), "[Tools]\nLeft=8\n");
+  SetIniNoticeHandler(previous);
+}
+
+// The program file's folder is found by its bytes, whatever their encoding.
+TEST_F(Settings, ProgramFolderThatIsNotUtf8) {
+  const std::string folder = Dir + "/prog_\xe4";
+  fs::create_directory(folder);
+  SetProgramFilePath(folder + "/korvella");
+  EXPECT_EQ(IniFilePath(), folder + "/korvella.ini");
+  WriteIniInteger("Tools", "Left", 4);
+  EXPECT_EQ(ReadText(folder + "/korvella.ini"), "[Tools]\nLeft=4\n");
+  EXPECT_EQ(ReadIniInteger("Tools", "Left", 0), 4);
+  // The running program is found as well.
+  SetProgramFilePath("");
+  EXPECT_FALSE(IniFilePath().empty());
+  EXPECT_EQ(IniFilePath().front(), '/');
 }

@@ -20,6 +20,7 @@
 
 #include "imaging/PictureFile.h"
 #include "imaging/PictureReader.h"
+#include "platform/FilePath.h"
 #include "ui/Diagnostics.h"
 #include "ui/ErrorBox.h"
 #include "ui/FormStyle.h"
@@ -318,14 +319,13 @@ void TfMain::CloseIfRequested() {
 
 std::string TfMain::AskOpenFileName() {
   if (OpenDialogHook) return OpenDialogHook();
-  return QFileDialog::getOpenFileName(this, QString(), QString(), kOpenFilter).toStdString();
+  return FileNameBytes(QFileDialog::getOpenFileName(this, QString(), QString(), kOpenFilter));
 }
 
 std::string TfMain::AskSaveFileName() {
   if (SaveDialogHook) return SaveDialogHook();
-  return QFileDialog::getSaveFileName(this, QString(), QString(), kPictureFilter, nullptr,
-                                      QFileDialog::DontConfirmOverwrite)
-      .toStdString();
+  return FileNameBytes(QFileDialog::getSaveFileName(this, QString(), QString(), kPictureFilter, nullptr,
+                                                   QFileDialog::DontConfirmOverwrite));
 }
 
 void TfMain::Open1Click() {
@@ -353,7 +353,7 @@ void TfMain::OpenPicture(const std::string& path) {
   OrigHeight = height;
   PicturePath = path;
   Image1->Repaint();
-  setWindowTitle(QFileInfo(QString::fromStdString(path)).absoluteFilePath());
+  setWindowTitle(QFileInfo(FileNameText(path)).absoluteFilePath());
   FPicturePath = path;
   State.BallTableShown = false;
   State.Detected = false;

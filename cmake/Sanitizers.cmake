@@ -1,0 +1,19 @@
+# KORVELLA_SANITIZE: every target built with AddressSanitizer and
+# UndefinedBehaviorSanitizer; any finding ends the program with an error.
+# KORVELLA_FUZZ: also builds the libFuzzer targets of fuzz/ (clang only),
+# with the code under test instrumented for coverage.
+option(KORVELLA_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(KORVELLA_FUZZ "Build the libFuzzer targets (clang; implies KORVELLA_SANITIZE)" OFF)
+if(KORVELLA_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "KORVELLA_FUZZ needs clang (CXX=clang++-14)")
+  endif()
+  set(KORVELLA_SANITIZE ON)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+if(KORVELLA_SANITIZE)
+  set(KORVELLA_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=all
+      -fno-omit-frame-pointer)
+  add_compile_options(${KORVELLA_SANITIZERS} -g1)
+  add_link_options(${KORVELLA_SANITIZERS})
+endif()

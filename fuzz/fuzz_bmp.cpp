@@ -1,0 +1,64 @@
+// The bitmap decoder on any bytes: the in-memory and the file entry agree
+// (the same picture or the same error), and a decoded picture halves.
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "FuzzSupport.h"
+#include "imaging/BmpReader.h"
+#include "imaging/PictureFile.h"
+#include "platform/Errors.h"
+
+namespace {
+
+const std::string& FilePath() {
+  static const std::string path = "/tmp/korvella-fuzz-bmp-" + std::to_string(getpid()) + ".bmp";
+  return path;
+}
+
+void WriteInput(const uint8_t* data, size_t size) {
+  FILE* file = std::fopen(FilePath().c_str(), "wb");
+  Require(file != nullptr, "temporary file");
+  Require(std::fwrite(data, 1, size, file) == size || size == 0, "temporary file written");
+  std::fclose(file);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  EnsureApplication();
+  // Extents from a few header bytes may ask for gigabytes: refused as too
+  // large like on a small machine, instead of slowing every run.
+  SetPictureMemoryLimit(size_t{1} << 20);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  QImage decoded;
+  std::string memoryError;
+  try {
+    decoded = DecodeBmp(data, size);
+  } catch (const EKorvellaError& e) {
+    memoryError = e.what();
+  }
+  WriteInput(data, size);
+  TBitmap bitmap;
+  std::string fileError;
+  try {
+    LoadBitmapFile(FilePath(), bitmap);
+  } catch (const EKorvellaError& e) {
+    fileError = e.what();
+  }
+  Require(memoryError == fileError, "same error: '" + memoryError + "' / '" + fileError + "'");
+  if (!memoryError.empty()) return 0;
+  Require(decoded.format() == QImage::Format_BGR888 && decoded == bitmap.Image(), "same picture");
+  const int w = bitmap.Width(), h = bitmap.Height();
+  try {
+    HalveBitmap(bitmap);
+  } catch (const EOutOfMemory&) {
+    return 0;
+  }
+  Require(bitmap.Width() == w / 2 && bitmap.Height() == h / 2, "halved extents");
+  return 0;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// File names are the bytes the system knows them by. A name that is not valid
+// UTF-8 (a Latin-1 "bild_\xe4.bmp") does not survive a trip through QString,
+// so files are opened by their bytes and only then handed to Qt.
+#include <QFile>
+#include <string>
+
+// The running program file's full path, or empty when the system cannot say.
+std::string RunningProgramFilePath();
+
+// The folder part of a path up to and including its last '/', or empty.
+std::string DirectoryOf(const std::string& path);
+
+enum class TOpenResult { Opened, Missing, NotRegular, Failed };
+
+// Opens an existing regular file for reading into file. A folder, pipe or
+// device is NotRegular and is never read from (a pipe would block).
+TOpenResult OpenRegularFile(const std::string& path, QFile& file, bool unbuffered = true);
+
+// Creates or truncates the file for writing; false when the system refuses.
+bool CreateFileForWriting(const std::string& path, QFile& file);
+
+// A path for Qt's file dialogs and captions, and back.
+QString FileNameText(const std::string& path);
+std::string FileNameBytes(const QString& name);

@@ -1,0 +1,92 @@
+#include "platform/MemoryLimit.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+// The number after "key" in a "key value" file such as /proc/meminfo.
+bool ReadField(const std::string& path, const std::string& key, uint64_t& value) {
+  std::ifstream file(path);
+  std::string name;
+  while (file >> name) {
+    if (name == key) return static_cast<bool>(file >> value);
+    file.ignore(4096, '\n');
+  }
+  return false;
+}
+
+// A file holding one number; "max" (no limit) or anything else gives false.
+bool ReadNumber(const std::string& path, uint64_t& value) {
+  std::ifstream file(path);
+  return static_cast<bool>(file >> value);
+}
+
+// What a limit leaves above the usage, the reclaimable file cache not counted.
+uint64_t Headroom(const std::string& dir, const char* limitFile, const char* usageFile,
+                  const char* inactiveFileKey) {
+  uint64_t limit = 0, usage = 0, inactive = 0;
+  if (!ReadNumber(dir + "/" + limitFile, limit)) return UINT64_MAX;
+  if (!ReadNumber(dir + "/" + usageFile, usage)) usage = 0;
+  if (ReadField(dir + "/memory.stat", inactiveFileKey, inactive)) usage -= std::min(usage, inactive);
+  return limit > usage ? limit - usage : 0;
+}
+
+// The least headroom of the group and each group above it.
+uint64_t GroupHeadroom(const std::string& root, std::string path, const char* limitFile,
+                       const char* usageFile, const char* inactiveFileKey) {
+  uint64_t least = UINT64_MAX;
+  while (true) {
+    least = std::min(least, Headroom(root + path, limitFile, usageFile, inactiveFileKey));
+    if (path.empty() || path == "/") return least;
+    path.resize(path.rfind('/'));
+  }
+}
+
+}  // namespace
+
+uint64_t SystemAvailableMemory() {
+  uint64_t kib = 0;
+  if (ReadField("/proc/meminfo", "MemAvailable:", kib)) return kib * 1024;
+  const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+  return pages > 0 && pageSize > 0 ? static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize)
+                                   : UINT64_MAX;
+}
+
+uint64_t AddressSpaceHeadroom() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return UINT64_MAX;
+  uint64_t usedKib = 0;
+  ReadField("/proc/self/status", "VmSize:", usedKib);
+  const uint64_t used = usedKib * 1024;
+  return limit.rlim_cur > used ? limit.rlim_cur - used : 0;
+}
+
+uint64_t ControlGroupHeadroom() {
+  // Lines "0::/path" (cgroup v2) or "N:...memory...:/path" (v1).
+  std::ifstream groups("/proc/self/cgroup");
+  std::string line;
+  uint64_t least = UINT64_MAX;
+  while (std::getline(groups, line)) {
+    const size_t first = line.find(':'), second = line.find(':', first + 1);
+    if (first == std::string::npos || second == std::string::npos) continue;
+    const std::string controllers = line.substr(first + 1, second - first - 1);
+    const std::string path = line.substr(second + 1);
+    if (controllers.empty())
+      least = std::min(least, GroupHeadroom("/sys/fs/cgroup", path, "memory.max", "memory.current",
+                                            "inactive_file"));
+    else if (("," + controllers + ",").find(",memory,") != std::string::npos)
+      least = std::min(least, GroupHeadroom("/sys/fs/cgroup/memory", path, "memory.limit_in_bytes",
+                                            "memory.usage_in_bytes", "total_inactive_file"));
+  }
+  return least;
+}
+
+uint64_t AvailableMemory() {
+  return std::min({SystemAvailableMemory(), AddressSpaceHeadroom(), ControlGroupHeadroom()});
+}

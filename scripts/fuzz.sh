@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Runs every libFuzzer target of fuzz/ for SECONDS each (default 60), two at a
+# time, starting from the seeds in fuzz/corpus/<target>/. New inputs go to a
+# scratch corpus, an input that breaks a target to fuzz/findings/. Prints the
+# executions per target; fails when any target found something.
+set -euo pipefail
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+BUILD="${KORVELLA_CHECKED_BUILD_DIR:-$ROOT/build-fuzz}"
+EACH="${1:-60}"
+bash "$ROOT/scripts/checked.sh"
+
+WORK="$(mktemp -d /tmp/korvella-fuzz.XXXXXX)"
+trap 'rm -rf "$WORK"' EXIT
+mkdir -p "$ROOT/fuzz/findings"
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$ROOT/fuzz/lsan.supp}"
+
+run_one() {
+  local target="$1"
+  mkdir -p "$WORK/$target"
+  "$BUILD/fuzz/$target" "$WORK/$target" "$ROOT/fuzz/corpus/$target" -max_total_time="$EACH" \
+    -timeout=30 -max_len=16384 -print_final_stats=1 \
+    -artifact_prefix="$ROOT/fuzz/findings/$target-" >"$WORK/$target.log" 2>&1
+}
+
+targets=()
+for program in "$BUILD"/fuzz/fuzz_*; do
+  [ -f "$program" ] && [ -x "$program" ] && targets+=("$(basename "$program")")
+done
+pids=()
+for target in "${targets[@]}"; do
+  run_one "$target" &
+  pids+=($!)
+  # Two at a time: wait for the older of a pair before starting the next.
+  if [ ${#pids[@]} -ge 2 ]; then
+    wait "${pids[0]}" || true
+    pids=("${pids[@]:1}")
+  fi
+done
+wait || true
+
+failed=0
+for target in "${targets[@]}"; do
+  log="$WORK/$target.log"
+  runs="$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | grep -o '[0-9]*$' || echo '?')"
+  if grep -qE '^==[0-9]+==ERROR|^SUMMARY: |property broken|deadly signal|timeout after' "$log"; then
+    echo "$target: $runs executions, FOUND A FAULT (input in fuzz/findings/):"
+    grep -E 'ERROR|SUMMARY|property broken|Test unit written' "$log" | head -5
+    failed=1
+  else
+    echo "$target: $runs executions, nothing found"
+  fi
+done
+exit $failed

@@ -7,6 +7,7 @@
 #include "cli/Commands.h"
 #include "json/JsonText.h"
 #include "cli/PictureRun.h"
+#include "cli/PerspectiveCli.h"
 #include "cli/StderrGate.h"
 #include "measurement/AreaCommand.h"
 #include "measurement/BallTable.h"
@@ -85,7 +86,8 @@ TJson TriangleObject(const TTriangle& tr) {
 }
 
 std::string JsonResult(const TPictureRun& run, const std::string& label, const std::string& unit,
-                       const TRefBalls& balls, const TTriangles& triangles) {
+                       const TRefBalls& balls, const TTriangles& triangles,
+                       const TPerspectiveRun* perspective) {
   TJson json = {{"orig_width", run.OrigWidth}, {"orig_height", run.OrigHeight},
                 {"width", run.Picture.Width()}, {"height", run.Picture.Height()},
                 {"label", label}, {"unit", unit}, {"total", triangles.TotalArea()}};
@@ -95,6 +97,7 @@ std::string JsonResult(const TPictureRun& run, const std::string& label, const s
   TJson triangleList = TJson::array();
   for (int t = 0; t < triangles.Count(); ++t) triangleList.push_back(TriangleObject(triangles[t]));
   json["triangles"] = std::move(triangleList);
+  if (perspective) AddPerspectiveJson(json, *perspective, unit);
   return JsonText(json) + "\n";
 }
 
@@ -164,6 +167,8 @@ std::string AreaOfPolygon(const TAreaOptions& options) {
   TPictureRun run;
   OpenPicture(options.Picture, run);
   CheckVerticesInside(vertices, run.Picture);
+  TBitmap unmarked;  // the outlines' rims, before the run marks them
+  if (options.Perspective) unmarked.Assign(run.Picture.Image().copy());
   RunDetection(run, MarksOnly());
   TRefBalls balls(run.Objects);
   if (std::none_of(run.Objects.begin(), run.Objects.end(), [](const tLabelObs& o) { return o.IsBall; }))
@@ -182,5 +187,12 @@ std::string AreaOfPolygon(const TAreaOptions& options) {
   }
   const std::string unit = options.Unit.value_or(settingsUnit);
   if (options.Unit) label = WithUnit(label, settingsUnit, unit);
-  return options.Json ? JsonResult(run, label, unit, balls, triangles) : TextResult(label, triangles);
+  if (!options.Perspective)
+    return options.Json ? JsonResult(run, label, unit, balls, triangles, nullptr) : TextResult(label, triangles);
+  // The corrected total first, then everything the text model prints
+  const TPerspectiveRun perspective = RunPerspective(run.Objects, balls, triangles, run.Path, run.OrigWidth,
+                                                     run.OrigHeight, &unmarked, options.Focal35);
+  CheckPerspective(perspective, run.Path, options.Focal35);
+  if (options.Json) return JsonResult(run, label, unit, balls, triangles, &perspective);
+  return CorrectedLabel(perspective, unit) + "\n" + TextResult(label, triangles);
 }

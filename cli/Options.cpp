@@ -19,6 +19,13 @@ bool ParseInt(const std::string& text, int32_t& value) {
   return first != last && result.ec == std::errc() && result.ptr == last;
 }
 
+double ParseFocal35(const std::string& text) {
+  double value = 0;
+  if (!TryStrToFloat(text, value) || !(value > 0))
+    throw ECliUsage("--focal-35mm needs a focal length in mm (35 mm terms), not '" + text + "'");
+  return value;
+}
+
 // The command line's grammar, bound to the option records it fills.
 struct TGrammar {
   CLI::App App{"Korvella: reference balls and calibrated areas in photos, without a window.", "korvella-cli"};
@@ -29,6 +36,7 @@ struct TGrammar {
   std::vector<std::string> Chart;  // N FILE.bmp
   std::string Jobs;
   std::string Diameter, Unit;
+  std::string Model, Focal35;
 
   TGrammar() {
     App.require_subcommand(1);
@@ -76,6 +84,11 @@ struct TGrammar {
         ->expected(1, CLI::detail::expected_max_vector_size);
     Area->add_option("--csv", AreaOptions.Csv, "with --measurement: also write one row per file")
         ->type_name("FILE.csv");
+    Area->add_option("--model", Model, "perspective: first the real area on the photographed surface")
+        ->type_name("text|perspective");
+    Area->add_option("--focal-35mm", Focal35, "focal length in mm (35 mm terms) when the picture's EXIF data "
+                                              "and the \"FocalLength35mm\" setting give none")
+        ->type_name("MM");
   }
 
   // Saved pages belong to one picture; many would overwrite each other.
@@ -91,7 +104,8 @@ struct TGrammar {
   void CheckAreaSources() const {
     const TAreaOptions& o = AreaOptions;
     if (!o.Measurements.empty()) {
-      for (const char* name : {"PICTURE", "--polygon", "--diameter", "--diameters", "--unit"})
+      for (const char* name : {"PICTURE", "--polygon", "--diameter", "--diameters", "--unit", "--model",
+                                "--focal-35mm"})
         if (Area->count(name)) throw ECliUsage(std::string(name) + " cannot be used with --measurement: the file names it");
       if (o.Json && !o.Csv.empty()) throw ECliUsage("--measurement takes --json or --csv, not both");
       return;
@@ -118,6 +132,10 @@ struct TGrammar {
     CheckAreaSources();
     if (Area->count("--diameter")) AreaOptions.Diameter = Diameter;
     if (Area->count("--unit")) AreaOptions.Unit = Unit;
+    if (Area->count("--model") && Model != "text" && Model != "perspective")
+      throw ECliUsage("--model is text or perspective, not '" + Model + "'");
+    AreaOptions.Perspective = Model == "perspective";
+    if (Area->count("--focal-35mm")) AreaOptions.Focal35 = ParseFocal35(Focal35);
     return AreaOptions;
   }
 };
@@ -144,6 +162,7 @@ std::string UsageText() {
          "  korvella-cli detect PICTURE|FOLDER ... [--json] [--csv FILE.csv] [--jobs N] [--batch]\n"
          "  korvella-cli area PICTURE --polygon \"X,Y X,Y ...\" [--diameter D]\n"
          "                    [--diameters ROW=D,ROW=D ...] [--unit U] [--json]\n"
+         "                    [--model text|perspective] [--focal-35mm MM]\n"
          "  korvella-cli area --measurement FILE.json ... [--json | --csv FILE.csv]\n"
          "  korvella-cli --help\n";
 }
@@ -166,6 +185,11 @@ std::string HelpText() {
          "Ball diameters are typed as the ball table takes them, in the system's notation\n"
          "(\"1=6,5,2=7\" in a German locale). The settings file korvella.ini beside the\n"
          "window's program file gives the defaults.\n"
+         "\n"
+         "--model perspective prints the real area on the photographed surface first\n"
+         "(pinhole camera, surface plane through the balls' contact points), then the\n"
+         "text model's output. It needs the focal length: the picture's EXIF data, else\n"
+         "\"FocalLength35mm\" in section \"Camera\" of korvella.ini, else --focal-35mm.\n"
          "\n"
          "Examples:\n"
          "  korvella-cli detect samples/balls.bmp --json\n"

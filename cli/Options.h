@@ -39,6 +39,8 @@ struct TAreaOptions {
   std::vector<std::string> Diameters;   // "ROW=D,ROW=D ..." texts, in order given
   std::optional<std::string> Unit;
   bool Json = false;
+  bool Perspective = false;  // --model perspective (default text)
+  double Focal35 = 0;        // --focal-35mm; 0: not given
   std::vector<std::string> Measurements;  // saved measurements to recompute instead
   std::string Csv;                        // with Measurements: one row per file
 };

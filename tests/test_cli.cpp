@@ -30,6 +30,8 @@
 #include "imaging/PictureFile.h"
 #include "platform/NumberText.h"
 #include "platform/RunObserver.h"
+#include "tools/photocheck/ExifJpeg.h"
+#include "tools/synthetic/CameraPhoto.h"
 #include "tools/synthetic/SyntheticPicture.h"
 
 namespace {
@@ -601,6 +603,85 @@ TEST(CliArea, DiametersInTheSystemsNotation) {
                                 "de_DE.UTF-8");
   EXPECT_EQ(dot.Exit, 1);
   EXPECT_NE(dot.Err.find("diameter '12.5' is not a number (decimal separator ',')"), std::string::npos) << dot.Err;
+}
+
+// --model perspective: the real area on the photographed surface first, then
+// everything the text model prints; --model text changes nothing.
+TEST(CliArea, PerspectiveModelPrintsTheCorrectedTotalFirst) {
+  const TCameraPhoto photo = LeafPhoto(20, 8);
+  TBitmap bitmap;
+  RenderCameraPhoto(photo, bitmap);
+  const QString picture = Temp("tilted.bmp");
+  bitmap.SaveToFile(picture.toStdString());
+  const std::vector<TPoint> outline = ClickedOutline(photo);
+  const double truth = TrueClickedArea(photo, outline);
+  const QStringList area = {"area", picture, "--polygon", PolygonArg(outline), "--diameter", "10"};
+
+  const TCliResult text = RunCli(area);
+  ASSERT_EQ(text.Exit, 0) << text.Err;
+  EXPECT_EQ(RunCli(area + QStringList{"--model", "text"}).Out, text.Out);
+  const TCliResult corrected = RunCli(area + QStringList{"--model", "perspective", "--focal-35mm", "30"});
+  ASSERT_EQ(corrected.Exit, 0) << corrected.Err;
+  const size_t firstEnd = corrected.Out.find('\n');
+  const std::string first = corrected.Out.substr(0, firstEnd);
+  EXPECT_TRUE(QRegularExpression("^\\d+\\.\\d{4} qmm$").match(QString::fromStdString(first)).hasMatch()) << first;
+  EXPECT_NEAR(std::stod(first), truth, 0.02 * truth);
+  EXPECT_EQ(corrected.Out.substr(firstEnd + 1), text.Out);
+
+  const TCliResult json =
+      RunCli(area + QStringList{"--model", "perspective", "--focal-35mm", "30", "--json"});
+  const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(json.Out)).object();
+  EXPECT_EQ(o["model"].toString(), "perspective");
+  EXPECT_EQ(o["focal_source"].toString(), "command line");
+  EXPECT_NEAR(o["focal_length_px"].toDouble(), 2000, 1e-9);
+  EXPECT_EQ(o["corrected_label"].toString().toStdString(), first);
+  EXPECT_NEAR(o["tilt"].toDouble(), 20, 1);
+  EXPECT_NEAR(o["distance"].toDouble(), 330, 3.3);
+  const QJsonArray heights = o["ball_heights"].toArray();
+  EXPECT_EQ(heights.size(), 8);
+  for (const QJsonValue& h : heights) {
+    EXPECT_LT(std::abs(h["distance_from_plane"].toDouble()), 3);
+    EXPECT_TRUE(h["used"].toBool());
+  }
+
+  // Without a focal length: the reason, code 1; a wrong model or focal: usage
+  const TCliResult none = RunCli(area + QStringList{"--model", "perspective"});
+  EXPECT_EQ(none.Exit, 1);
+  EXPECT_NE(none.Err.find("the perspective correction needs the focal length"), std::string::npos) << none.Err;
+  EXPECT_TRUE(none.Out.empty());
+  for (const QStringList& wrong : {QStringList{"--model", "tilted"}, QStringList{"--focal-35mm", "wide"},
+                                   QStringList{"--focal-35mm", "-30"}})
+    EXPECT_EQ(RunCli(area + wrong).Exit, 2) << wrong.join(' ').toStdString();
+  const TCliResult saved = RunCli({"area", "--measurement", Temp("saved.json"), "--model", "perspective"});
+  EXPECT_EQ(saved.Exit, 2);
+  EXPECT_NE(saved.Err.find("--model cannot be used with --measurement"), std::string::npos) << saved.Err;
+
+  // The settings' focal length comes before the command line's, which is noted
+  const QString folder = Temp("camera");
+  QDir().mkpath(folder);
+  const QString program = folder + "/korvella-cli";
+  ASSERT_TRUE(QFile::copy(CliPath(), program));
+  QFile ini(folder + "/korvella.ini");
+  ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+  ini.write("[Camera]\nFocalLength35mm=30\n");
+  ini.close();
+  const TCliResult set = RunCli(area + QStringList{"--model", "perspective", "--focal-35mm", "50"}, program);
+  ASSERT_EQ(set.Exit, 0) << set.Err;
+  EXPECT_EQ(set.Out, corrected.Out);
+  EXPECT_NE(set.Err.find("--focal-35mm is not used"), std::string::npos) << set.Err;
+
+  // A camera's JPEG names its focal length itself
+  const QString jpeg = Temp("tilted.jpg");
+  ASSERT_TRUE(WriteExifJpeg(jpeg.toStdString(), bitmap.Image(),
+                            {{EXIF_TAG_FOCAL_LENGTH_IN_35MM_FILM, EXIF_FORMAT_SHORT, 30}}));
+  QStringList fromExif = area;
+  fromExif[1] = jpeg;
+  const TCliResult exif = RunCli(fromExif + QStringList{"--model", "perspective", "--json"});
+  ASSERT_EQ(exif.Exit, 0) << exif.Err;
+  const QJsonObject e = QJsonDocument::fromJson(QByteArray::fromStdString(exif.Out)).object();
+  EXPECT_EQ(e["focal_source"].toString(), "exif");
+  EXPECT_NEAR(e["focal_length_px"].toDouble(), 2000, 1e-9);
+  EXPECT_NEAR(e["corrected_total"].toDouble(), truth, 0.02 * truth);
 }
 
 // ---------------------------------------------------------------- bytes and streams

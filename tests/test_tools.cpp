@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QHeaderView>
+#include <QRegularExpression>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -21,6 +22,7 @@
 #include "platform/NumberText.h"
 #include "platform/RunObserver.h"
 #include "results/ResultsFile.h"
+#include "tools/synthetic/CameraPhoto.h"
 #include "ui/GridBallTable.h"
 #include "ui/ResultsDock.h"
 
@@ -578,6 +580,44 @@ TEST_F(TPaletteTest, FailedRunCleansUpBeforeTheErrorBox) {
   EXPECT_EQ(Main->FBalls->Count(), static_cast<int>(objects.size()) - 1);
   for (int i = 0; i < Main->FBalls->Count(); ++i)
     EXPECT_EQ(diametersAtError[i + 1], (*Main->FBalls)[i].IsBall ? "5" : "");
+}
+
+// Below the area a second line: the real area on the photographed surface
+// with its tilt and distance, once the settings give the focal length.
+TEST_F(TPaletteTest, PerspectiveLineBelowTheArea) {
+  const TCameraPhoto photo = LeafPhoto(25, 6);
+  TBitmap picture;
+  RenderCameraPhoto(photo, picture);
+  const std::string path = Folder + "/tilted.bmp";
+  picture.SaveToFile(path);
+  Start();
+  Open(path);
+  Click(Tools->sbRefBall);
+  Click(Tools->sbAreaSelect);
+  const std::vector<TPoint> outline = ClickedOutline(photo);
+  for (const TPoint& p : outline) ClickPicture(Qt::LeftButton, p.X, p.Y);
+  ClickPicture(Qt::RightButton, 0, 0);
+  SetDiameters([](const TRefBall&) { return std::string("10"); });
+
+  Click(Tools->sbAreaCalc);
+  ASSERT_TRUE(Errors.empty());
+  const std::string area = Tools->Label2->text().toStdString();
+  EXPECT_TRUE(Tools->Label3->isVisible());
+  EXPECT_EQ(Tools->Label3->text().toStdString(),
+            "Perspektivisch korrigiert: braucht die Brennweite (EXIF des Bildes oder \"FocalLength35mm\" im "
+            "Abschnitt \"Camera\")");
+
+  std::ofstream(IniFilePath()) << "[Camera]\nFocalLength35mm=30\n";
+  Click(Tools->sbAreaCalc);
+  EXPECT_EQ(Tools->Label2->text().toStdString(), area);  // the area command's total stays as it was
+  const QRegularExpression line(QString("^Perspektivisch korrigiert: (\\d+)\\%1(\\d) qmm \\(Neigung (\\d+)°, "
+                                        "Abstand (\\d+) mm\\)$").arg(DecimalSeparator()));
+  const QRegularExpressionMatch m = line.match(Tools->Label3->text());
+  ASSERT_TRUE(m.hasMatch()) << Tools->Label3->text().toStdString();
+  const double truth = TrueClickedArea(photo, outline);
+  EXPECT_NEAR(m.captured(1).toDouble() + m.captured(2).toDouble() / 10, truth, 0.02 * truth);
+  EXPECT_NEAR(m.captured(3).toInt(), 25, 1);
+  EXPECT_NEAR(m.captured(4).toInt(), 330, 3);
 }
 
 // ---------------------------------------------------------------- measurement files

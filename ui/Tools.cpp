@@ -10,9 +10,11 @@
 #include <exception>
 
 #include "measurement/AreaCommand.h"
+#include "perspective/PerspectiveRun.h"
 #include "ui/ErrorBox.h"
 #include "ui/FormStyle.h"
 #include "ui/GridBallTable.h"
+#include "settings/Utils.h"
 #include "ui/WindowObserver.h"
 #include "ui/fMain.h"
 
@@ -53,6 +55,10 @@ TfTools::TfTools(TfMain& main)
   Label2->adjustSize();
   // The result can be selected and copied.
   Label2->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  Label3 = new QLabel(this);
+  Label3->setWordWrap(true);
+  Label3->setGeometry(8, 290, kButtonWidth + 8, kClientHeight - kProgressHeight - 294);
+  Label3->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
   pb1 = new QProgressBar(this);
   pb1->setGeometry(0, kClientHeight - kProgressHeight, kClientWidth, kProgressHeight);
@@ -173,6 +179,15 @@ void TfTools::sbCalcClick() {
   }
 }
 
+// The corrected total beside the area command's, from the same balls and fans.
+void TfTools::ShowPerspective() {
+  const TRefBalls none;
+  const TPerspectiveRun run =
+      RunPerspective(FMain.FObjects, FMain.FBalls ? *FMain.FBalls : none, *FMain.FTriangles, FMain.PicturePath, FMain.OrigWidth,
+                     FMain.OrigHeight, &FMain.OpenedPicture);
+  Label3->setText(QString::fromStdString(PerspectiveLine(run, ReadIniString("General", "Unit", "mm"))));
+}
+
 void TfTools::sbAreaCalcClick() {
   std::string error;
   try {
@@ -180,6 +195,7 @@ void TfTools::sbAreaCalcClick() {
                                           FMain.Image1->Picture());
     Label2->setText(QString::fromStdString(total));
     Label2->adjustSize();
+    ShowPerspective();
     FMain.State.AreaLabelsShown = true;
     FMain.AddResult();
   } catch (const std::exception& e) {

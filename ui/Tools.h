@@ -28,6 +28,7 @@ class TfTools : public QWidget {
   QTableWidget* sgBalls = nullptr;
   QPushButton* sbAreaCalc = nullptr;
   QLabel *Label1 = nullptr, *Label2 = nullptr;
+  QLabel* Label3 = nullptr;  // the perspective-corrected total, or why there is none
   QProgressBar* pb1 = nullptr;
 
   // The grid as the ball table of the measurement (row 0 the headings).
@@ -52,6 +53,7 @@ class TfTools : public QWidget {
  private:
   QToolButton* ToggleButton(const char* caption, int top);
   void CreateBallGrid();
+  void ShowPerspective();
 
   TfMain& FMain;
   std::unique_ptr<TGridBallTable> FBallTable;

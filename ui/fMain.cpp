@@ -231,6 +231,7 @@ void TfMain::updateActions() {
   FTools->pb1->setVisible(State.RunInProgress);
   FTools->Label1->setVisible(State.AreaLabelsShown);
   FTools->Label2->setVisible(State.AreaLabelsShown);
+  FTools->Label3->setVisible(State.AreaLabelsShown);
   FTools->setVisible(FToolsVisible);
 }
 
@@ -402,6 +403,7 @@ void TfMain::OpenPicture(const std::string& path) {
   Image1->Picture().Assign(loaded.Image());
   OrigWidth = width;
   OrigHeight = height;
+  PicturePath = path;
   Image1->Repaint();
   setWindowTitle(QFileInfo(FileNameText(path)).absoluteFilePath());
   FPicturePath = FileNameBytes(QFileInfo(FileNameText(path)).absoluteFilePath());

@@ -73,6 +73,7 @@ class TfMain : public QMainWindow {
   TBitmap OpenedPicture;
   std::string FPicturePath;           // the shown picture's file, empty before the first
   std::vector<TResultRow> FResults;   // one row per successful area command
+  std::string PicturePath;  // the opened file, for its EXIF focal length
 
   // What the availability of the commands and the palette's optional parts
   // follow; updateActions() turns it into enabled and visible states.

@@ -127,6 +127,8 @@ void PaintBall(const TSyntheticBall& ball, TBitmap& bitmap) {
 
 }  // namespace
 
+int32_t TextureNoise(int32_t x, int32_t y, uint32_t seed) { return NoiseAt(x, y, seed); }
+
 void RenderScene(const TSyntheticScene& scene, TBitmap& bitmap) {
   const int32_t width = std::max(0, scene.Width), height = std::max(0, scene.Height);
   QImage image;

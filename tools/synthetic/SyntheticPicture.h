@@ -23,6 +23,9 @@ struct TSyntheticScene {
   std::vector<TPoint> Region;  // polygon filled with leaf green; empty for none
 };
 
+// The background's texture value 0..255 at a lattice point (x, y >= 0).
+int32_t TextureNoise(int32_t x, int32_t y, uint32_t seed);
+
 // Resizes the bitmap to the scene at 24 bits per pixel and paints it: textured
 // darker background, then the region (pixels whose centre lies inside the
 // polygon, even-odd rule), then the balls (bright, red channel high, a soft

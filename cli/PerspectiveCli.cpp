@@ -1,0 +1,69 @@
+#include "cli/PerspectiveCli.h"
+
+#include <iostream>
+
+#include "cli/Options.h"
+#include "platform/NumberText.h"
+
+namespace {
+
+std::string FaultText(TPerspectiveFault fault) {
+  switch (fault) {
+    case TPerspectiveFault::NoFocalLength:
+      return "the perspective correction needs the focal length: the picture has no EXIF focal length; "
+             "give --focal-35mm MM or set FocalLength35mm in section [Camera] of korvella.ini";
+    case TPerspectiveFault::TooFewBalls:
+      return "the perspective correction needs at least 3 accepted balls with a diameter";
+    case TPerspectiveFault::OnOneLine:
+      return "the perspective correction needs balls that do not lie on one line";
+    case TPerspectiveFault::BeyondHorizon:
+      return "the polygon reaches beyond the horizon of the surface the balls lie on";
+    case TPerspectiveFault::None:
+      break;
+  }
+  return "";
+}
+
+const char* SourceName(TFocalSource source) {
+  switch (source) {
+    case TFocalSource::Exif: return "exif";
+    case TFocalSource::Settings: return "settings";
+    case TFocalSource::CommandLine: return "command line";
+    case TFocalSource::None: break;
+  }
+  return "none";
+}
+
+}  // namespace
+
+void CheckPerspective(const TPerspectiveRun& run, const std::string& path, double commandLineFocal35) {
+  if (!run.Model.Valid()) throw ECliInput(path + ": " + FaultText(run.Model.Fault));
+  if (commandLineFocal35 > 0 && run.Focal.Source != TFocalSource::CommandLine)
+    std::cerr << "korvella-cli: note: --focal-35mm is not used; the focal length comes from the "
+              << (run.Focal.Source == TFocalSource::Exif ? "picture's EXIF data" : "settings") << " ("
+              << FloatToStr(run.Focal.Focal35) << " mm)\n";
+  for (const int row : run.Model.OffSurfaceRows())
+    std::cerr << "korvella-cli: warning: ball " << row
+              << " lies far off the surface the other balls lie on and is left out\n";
+}
+
+std::string CorrectedLabel(const TPerspectiveRun& run, const std::string& unit) {
+  return FormatFloat("#0.0000", run.Total) + " q" + unit;
+}
+
+void AddPerspectiveJson(TJson& json, const TPerspectiveRun& run, const std::string& unit) {
+  json["model"] = "perspective";
+  json["focal_length_px"] = run.Focal.Pixels;
+  json["focal_35mm"] = run.Focal.Focal35;
+  json["focal_source"] = SourceName(run.Focal.Source);
+  json["corrected_label"] = CorrectedLabel(run, unit);
+  json["corrected_total"] = run.Total;
+  json["tilt"] = run.Model.Plane.TiltDegrees();
+  json["distance"] = run.Model.Plane.AxisDistance();
+  json["normal_distance"] = run.Model.Plane.NormalDistance();
+  TJson heights = TJson::array();
+  for (const TPerspectiveBall& b : run.Model.Balls)
+    heights.push_back({{"row", b.Row}, {"distance_from_plane", b.Height}, {"used", b.Used},
+                       {"pixel_diameter", b.Cone.PixelDiameter(run.Focal.Pixels)}});
+  json["ball_heights"] = std::move(heights);
+}

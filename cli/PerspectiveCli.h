@@ -1,0 +1,18 @@
+#pragma once
+// korvella-cli area --model perspective: the corrected total beside the
+// area command's.
+#include <string>
+
+#include "json/JsonText.h"
+#include "perspective/PerspectiveRun.h"
+
+// Throws ECliInput with the reason when there is no corrected total; notes
+// balls left out and an unused --focal-35mm on standard error.
+void CheckPerspective(const TPerspectiveRun& run, const std::string& path, double commandLineFocal35);
+
+// The corrected total as the area command formats its own: "#0.0000 qUNIT".
+std::string CorrectedLabel(const TPerspectiveRun& run, const std::string& unit);
+
+// Adds model, focal lengths, corrected total, tilt, distances and each
+// ball's height above the surface to the JSON object.
+void AddPerspectiveJson(TJson& json, const TPerspectiveRun& run, const std::string& unit);

@@ -1,0 +1,60 @@
+#pragma once
+// Real areas on a photographed surface: the camera, each accepted ball in
+// camera space, the surface plane through their contact points, and every
+// polygon vertex's ray meeting that plane.
+#include <string>
+#include <vector>
+
+#include "imaging/Vision.h"
+#include "measurement/RefBalls.h"
+#include "measurement/Triangles.h"
+#include "perspective/BallCone.h"
+#include "perspective/Camera.h"
+#include "perspective/SurfacePlane.h"
+
+enum class TPerspectiveFault {
+  None,
+  NoFocalLength,   // neither the picture, the settings nor the command line give one
+  TooFewBalls,     // fewer than 3 accepted balls with a usable outline and diameter
+  OnOneLine,       // the balls lie on one line
+  BeyondHorizon,   // a polygon vertex's ray never meets the surface
+};
+
+struct TPerspectiveBall {
+  int Row = 0;          // ball table row (label)
+  TBallCone Cone;
+  double Radius = 0;    // real radius, the user's unit
+  TVec3 Centre;         // camera space
+  double Height = 0;    // contact point above the fitted surface (0 when none)
+  bool Used = false;    // part of the surface fit
+};
+
+struct TPerspective {
+  TPerspectiveFault Fault = TPerspectiveFault::NoFocalLength;
+  TCamera Camera;
+  std::vector<TPerspectiveBall> Balls;  // accepted balls with a fitted outline
+  TSurfacePlane Plane;
+
+  bool Valid() const { return Fault == TPerspectiveFault::None; }
+  // Rows of the balls left out of the fit as lying far off the surface.
+  std::vector<int> OffSurfaceRows() const;
+};
+
+// The model from the detection's object table (outline pixels of the halved
+// picture), the ball list with its real diameters applied, and the camera
+// (F = 0: no focal length known). With the halved picture as it was before
+// the detection marked it, each outline is placed to a fraction of a pixel
+// on the picture's rim; without it, at its pixels.
+TPerspective BuildPerspective(const tLabelObjcts& objects, const TRefBalls& balls, const TCamera& camera,
+                              const TBitmap* unmarkedPicture = nullptr);
+
+// Real area of one fan triangle on the surface, signed like its picture
+// (positive when its vertices run clockwise on screen). False when a vertex
+// lies beyond the surface's horizon.
+bool SurfaceTriangleArea(const TPerspective& model, const TTriangle& triangle, double& area);
+
+// The corrected total of all triangles, each counted with its fan's
+// orientation as the area command counts it, so that a fan's triangles add up
+// to its polygon's real area on the surface; sets model.Fault to BeyondHorizon and returns 0 when a
+// vertex lies beyond the horizon.
+double CorrectedTotal(TPerspective& model, const TTriangles& triangles);

@@ -1,0 +1,323 @@
+// The perspective model: cone fits of ball outlines, the surface plane, real
+// triangle areas, focal lengths from EXIF and settings, and whole camera
+// photos measured end to end against the true area of the clicked outline.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <algorithm>
+#include <fstream>
+#include <numbers>
+
+#include "SettingsFixture.h"
+#include "TestSupport.h"
+#include "perspective/PerspectiveRun.h"
+#include "platform/NumberText.h"
+#include "tools/photocheck/ExifJpeg.h"
+#include "tools/photocheck/MeasurePhoto.h"
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+const TCamera kCamera = TCamera::FromFocal35(30, 2400, 1600);  // F = 2000
+
+// Places (halved picture) on the exact outline of a sphere of radius r at
+// centre c, n of them around the cone of grazing rays.
+std::vector<TSubPixel> SphereOutline(TVec3 c, double r, int n) {
+  const TVec3 axis = Unit(c);
+  const double half = std::asin(r / Length(c));
+  const TVec3 e1 = Unit(Cross(axis, TVec3{0, 1, 0})), e2 = Cross(axis, e1);
+  std::vector<TSubPixel> places;
+  for (int k = 0; k < n; ++k) {
+    const double phi = 2 * kPi * k / n;
+    const TVec3 ray = std::cos(half) * axis + std::sin(half) * (std::cos(phi) * e1 + std::sin(phi) * e2);
+    const double u = kCamera.CX + kCamera.F * ray.X / ray.Z, v = kCamera.CY + kCamera.F * ray.Y / ray.Z;
+    places.push_back({(u - 0.5) / 2, (v - 0.5) / 2});
+  }
+  return places;
+}
+
+void ExpectNear(TVec3 a, TVec3 b, double tolerance) {
+  EXPECT_NEAR(a.X, b.X, tolerance);
+  EXPECT_NEAR(a.Y, b.Y, tolerance);
+  EXPECT_NEAR(a.Z, b.Z, tolerance);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ camera
+
+TEST(PerspectiveCamera, FocalByTheDiagonalInEveryOrientation) {
+  EXPECT_NEAR(kCamera.F, 2000, 1e-9);  // 30 mm x 2400 / 36 on a 3:2 picture
+  EXPECT_NEAR(TCamera::FromFocal35(30, 1600, 2400).F, 2000, 1e-9);
+  EXPECT_NEAR(TCamera::FromFocal35(26, 4000, 3000).F, 26 * 5000 / std::hypot(36.0, 24.0), 1e-9);
+  EXPECT_EQ(kCamera.CX, 1199.5);
+  EXPECT_EQ(kCamera.CY, 799.5);
+  // Halved pixel (600, 400) is the block of loaded pixels 1200..1201, 800..801
+  const TVec3 ray = kCamera.HalvedRay(TPoint{600, 400});
+  EXPECT_NEAR(ray.X * kCamera.F, 1, 1e-12);
+  EXPECT_NEAR(ray.Y * kCamera.F, 1, 1e-12);
+}
+
+// ------------------------------------------------------------------ one ball
+
+TEST(PerspectiveBallCone, FindsTheCentreOfAnExactOutlineAnywhereInThePicture) {
+  const struct {
+    TVec3 Centre;
+    double Radius;
+  } cases[] = {{{0, 0, 330}, 5}, {{120, -80, 300}, 5}, {{-150, 95, 410}, 8}, {{60, 70, 250}, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Centre.X);
+    const auto cone = FitBallCone(SphereOutline(c.Centre, c.Radius, 90), kCamera);
+    ASSERT_TRUE(cone);
+    ExpectNear(cone->Centre(c.Radius), c.Centre, 1e-6 * c.Centre.Z);
+    EXPECT_LT(cone->RmsPixels, 1e-6);
+    // Across the direction to the picture centre the outline spans about 2 F R / Z
+    EXPECT_NEAR(cone->PixelDiameter(kCamera.F), 2 * kCamera.F * c.Radius / c.Centre.Z,
+                0.01 * kCamera.F * c.Radius / c.Centre.Z);
+  }
+}
+
+TEST(PerspectiveBallCone, StraysLeftOutAndRingsTooSmallRefused) {
+  const TVec3 centre{100, 50, 330};
+  std::vector<TSubPixel> outline = SphereOutline(centre, 5, 80);
+  const TSubPixel first = outline[0];
+  outline.push_back({first.X + 6, first.Y + 6});  // a touching edge's pixels
+  outline.push_back({first.X + 7, first.Y + 5});
+  const auto cone = FitBallCone(outline, kCamera);
+  ASSERT_TRUE(cone);
+  EXPECT_EQ(cone->Pixels, 80);
+  ExpectNear(cone->Centre(5), centre, 1e-6 * 330);
+  EXPECT_FALSE(FitBallCone(SphereOutline(centre, 5, 7), kCamera));
+  EXPECT_FALSE(FitBallCone(SphereOutline(centre, 5, 40), TCamera{}));
+  EXPECT_FALSE(FitBallCone(std::vector<TSubPixel>(20, first), kCamera));
+}
+
+// ------------------------------------------------------------------ the surface
+
+namespace {
+
+// Balls of radius r touching the plane through (0, 0, distance) with the
+// given tilt about the x axis, at surface positions (s, t).
+std::vector<TBallOnSurface> BallsOnTiltedPlane(double tiltDegrees, double distance, double r,
+                                               const std::vector<std::pair<double, double>>& at) {
+  const double t = tiltDegrees * kPi / 180;
+  const TVec3 e1{1, 0, 0}, e2{0, std::cos(t), -std::sin(t)}, normal{0, -std::sin(t), -std::cos(t)};
+  std::vector<TBallOnSurface> balls;
+  for (const auto& [s, u] : at) balls.push_back({TVec3{0, 0, distance} + s * e1 + u * e2 + r * normal, r});
+  return balls;
+}
+
+const std::vector<std::pair<double, double>> kSpots = {{-100, -60}, {90, -70}, {110, 50}, {-80, 65}, {0, 80}};
+
+}  // namespace
+
+TEST(PerspectiveSurface, TiltAndDistanceOfBallsOnAPlane) {
+  for (const double tilt : {0.0, 15.0, 40.0}) {
+    SCOPED_TRACE(tilt);
+    const TSurfacePlane plane = FitSurfacePlane(BallsOnTiltedPlane(tilt, 330, 5, kSpots));
+    ASSERT_EQ(plane.Fault, TPlaneFault::None);
+    EXPECT_NEAR(plane.TiltDegrees(), tilt, 1e-9);
+    EXPECT_NEAR(plane.AxisDistance(), 330, 1e-9);
+    EXPECT_NEAR(plane.NormalDistance(), 330 * std::cos(tilt * kPi / 180), 1e-9);
+    EXPECT_LT(plane.Normal.Z, 0);  // faces the camera
+    for (const double h : plane.Heights) EXPECT_NEAR(h, 0, 1e-9);
+  }
+  // Balls of different sizes touch the same plane
+  std::vector<TBallOnSurface> mixed = BallsOnTiltedPlane(25, 300, 5, kSpots);
+  const std::vector<TBallOnSurface> big = BallsOnTiltedPlane(25, 300, 12, {{30, -20}, {-40, 10}});
+  mixed.insert(mixed.end(), big.begin(), big.end());
+  const TSurfacePlane plane = FitSurfacePlane(mixed);
+  EXPECT_NEAR(plane.TiltDegrees(), 25, 1e-9);
+  EXPECT_NEAR(plane.AxisDistance(), 300, 1e-9);
+}
+
+TEST(PerspectiveSurface, BallFarOffTheSurfaceLeftOutAndNamed) {
+  std::vector<TBallOnSurface> balls = BallsOnTiltedPlane(20, 330, 5, kSpots);
+  balls[2].Centre = balls[2].Centre + 12.0 * Unit(TVec3{0, -std::sin(20 * kPi / 180), -std::cos(20 * kPi / 180)});
+  const TSurfacePlane plane = FitSurfacePlane(balls);
+  ASSERT_EQ(plane.Fault, TPlaneFault::None);
+  EXPECT_EQ(plane.Used, (std::vector<bool>{true, true, false, true, true}));
+  EXPECT_NEAR(plane.Heights[2], 12, 1e-6);
+  EXPECT_NEAR(plane.TiltDegrees(), 20, 1e-9);
+  // A ball a little off (noise) stays in
+  balls = BallsOnTiltedPlane(20, 330, 5, kSpots);
+  balls[2].Centre.Z += 2;
+  EXPECT_EQ(FitSurfacePlane(balls).Used, std::vector<bool>(5, true));
+}
+
+TEST(PerspectiveSurface, TooFewBallsOrBallsOnOneLineGiveNoPlane) {
+  EXPECT_EQ(FitSurfacePlane(BallsOnTiltedPlane(10, 330, 5, {{0, 0}, {50, 50}})).Fault, TPlaneFault::TooFewBalls);
+  EXPECT_EQ(FitSurfacePlane(BallsOnTiltedPlane(10, 330, 5, {{0, 0}, {50, 50}, {100, 101}})).Fault,
+            TPlaneFault::OnOneLine);
+  EXPECT_EQ(FitSurfacePlane(BallsOnTiltedPlane(10, 330, 5, {{-100, 0}, {0, 4}, {100, 0}})).Fault,
+            TPlaneFault::OnOneLine);  // across the line less than a ball's diameter
+  EXPECT_EQ(FitSurfacePlane(BallsOnTiltedPlane(10, 330, 5, {{-100, 0}, {0, 30}, {100, 0}})).Fault,
+            TPlaneFault::None);
+}
+
+// ------------------------------------------------------------------ areas
+
+TEST(PerspectiveArea, TriangleAreasOnTheSurfaceKeepThePicturesTurn) {
+  TPerspective model;
+  model.Fault = TPerspectiveFault::None;
+  model.Camera = kCamera;
+  model.Plane.Normal = {0, 0, -1};
+  model.Plane.Offset = -400;  // straight down from 400 mm: 1 halved pixel = 2 x 400 / 2000 mm
+  const TTriangle clockwise({100, 100}, {200, 100}, {100, 300});
+  double area = 0;
+  ASSERT_TRUE(SurfaceTriangleArea(model, clockwise, area));
+  EXPECT_NEAR(area, 10000 * 0.4 * 0.4, 1e-9);
+  ASSERT_TRUE(SurfaceTriangleArea(model, TTriangle({100, 100}, {100, 300}, {200, 100}), area));
+  EXPECT_NEAR(area, -1600, 1e-9);
+  TTriangles fan;
+  fan.Add(std::make_unique<TTriangle>(clockwise));
+  fan.Add(std::make_unique<TTriangle>(TTriangle({100, 100}, {100, 300}, {200, 100})));
+  EXPECT_NEAR(CorrectedTotal(model, fan), 3200, 1e-9);  // lone triangles count as they turn
+  // A concave polygon's fan, its centre outside: the polygon's area, either way round
+  std::vector<TPoint> arrow = {{100, 100}, {400, 100}, {400, 400}, {300, 400}, {300, 150}, {100, 150}};
+  for (int turn = 0; turn < 2; ++turn) {
+    TTriangles arrowFan;
+    arrowFan.AddFan(arrow);
+    EXPECT_NEAR(CorrectedTotal(model, arrowFan), (300 * 50 + 100 * 250) * 0.16, 1e-6);
+    std::reverse(arrow.begin(), arrow.end());
+  }
+  // Tilted 70° about x: rows toward the top recede; row 0 lies beyond the horizon
+  const double t = 70 * kPi / 180;
+  model.Plane.Normal = {0, -std::sin(t), -std::cos(t)};
+  model.Plane.Offset = -400 * std::cos(t);
+  fan.Add(std::make_unique<TTriangle>(TTriangle({600, 100}, {700, 0}, {600, 300})));
+  EXPECT_FALSE(SurfaceTriangleArea(model, fan[2], area));
+  EXPECT_EQ(CorrectedTotal(model, fan), 0);
+  EXPECT_EQ(model.Fault, TPerspectiveFault::BeyondHorizon);
+}
+
+// ------------------------------------------------------------------ focal length
+
+namespace {
+
+// A small JPEG picture with the EXIF entries.
+void WriteExifFile(const std::string& path, const std::vector<TExifValue>& entries) {
+  QImage picture(16, 16, QImage::Format_RGB888);
+  picture.fill(Qt::gray);
+  ASSERT_TRUE(WriteExifJpeg(path, picture, entries));
+}
+
+}  // namespace
+
+class PerspectiveFocal : public OwnSettingsTest {};
+
+TEST_F(PerspectiveFocal, ExifThenSettingThenCommandLine) {
+  const std::string plain = Dir + "/plain.bmp", with35 = Dir + "/f35.jpg", withSensor = Dir + "/sensor.jpg";
+  std::ofstream(plain) << "BM";
+  WriteExifFile(with35, {{EXIF_TAG_FOCAL_LENGTH_IN_35MM_FILM, EXIF_FORMAT_SHORT, 28},
+                         {EXIF_TAG_FOCAL_LENGTH, EXIF_FORMAT_RATIONAL, 4.25}});
+  // 6.4 mm lens, 250 pixels per mm on a 4000 x 3000 sensor, picture scaled to 2000 x 1500
+  WriteExifFile(withSensor, {{EXIF_TAG_FOCAL_LENGTH, EXIF_FORMAT_RATIONAL, 6.4},
+                             {EXIF_TAG_FOCAL_PLANE_X_RESOLUTION, EXIF_FORMAT_RATIONAL, 2500},
+                             {EXIF_TAG_FOCAL_PLANE_RESOLUTION_UNIT, EXIF_FORMAT_SHORT, 3},
+                             {EXIF_TAG_PIXEL_X_DIMENSION, EXIF_FORMAT_LONG, 4000},
+                             {EXIF_TAG_PIXEL_Y_DIMENSION, EXIF_FORMAT_SHORT, 3000}});
+  TFocalLength f = ResolveFocalLength(with35, 2400, 1600, 50);
+  EXPECT_EQ(f.Source, TFocalSource::Exif);
+  EXPECT_EQ(f.Focal35, 28);
+  EXPECT_NEAR(f.Pixels, 28 * 2400 / 36.0, 1e-9);
+  f = ResolveFocalLength(withSensor, 2000, 1500);
+  EXPECT_EQ(f.Source, TFocalSource::Exif);
+  EXPECT_NEAR(f.Pixels, 6.4 * 250 / 2, 1e-9);
+  EXPECT_EQ(ResolveFocalLength(plain, 2400, 1600).Source, TFocalSource::None);
+  f = ResolveFocalLength(plain, 2400, 1600, 50);
+  EXPECT_EQ(f.Source, TFocalSource::CommandLine);
+  EXPECT_NEAR(f.Pixels, 50 * 2400 / 36.0, 1e-9);
+  WriteSettings("[camera]\nfocallength35mm=24.5\n");
+  f = ResolveFocalLength(plain, 2400, 1600, 50);
+  EXPECT_EQ(f.Source, TFocalSource::Settings);
+  EXPECT_EQ(f.Focal35, 24.5);
+  EXPECT_EQ(ResolveFocalLength(with35, 2400, 1600).Source, TFocalSource::Exif);
+  EXPECT_EQ(ResolveFocalLength(Dir + "/missing.jpg", 2400, 1600).Source, TFocalSource::Settings);
+}
+
+// ------------------------------------------------------------------ whole photos
+
+// Photos 330 mm away at 30 mm (35 mm terms), 10 mm balls around a leaf: the
+// corrected total within 2 % at every tilt, 1 % straight down, where the
+// area command's total is off by 4 to 24 %.
+TEST(PerspectivePhotos, CorrectedTotalWithinTwoPercentAtEveryTilt) {
+  const struct {
+    double Tilt, Azimuth;
+    int Balls;
+    double Tolerance;
+  } cases[] = {{0, 0, 8, 0.01}, {0, 0, 6, 0.01}, {10, 0, 7, 0.02}, {20, 0, 8, 0.02},
+               {30, 0, 6, 0.02}, {30, 45, 8, 0.02}, {40, 0, 8, 0.02}, {35, 120, 7, 0.02}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Tilt << "° toward " << c.Azimuth << "°, " << c.Balls << " balls");
+    const TPhotoMeasurement m = MeasurePhoto(LeafPhoto(c.Tilt, c.Balls, c.Azimuth));
+    ASSERT_EQ(m.AcceptedBalls, c.Balls);
+    ASSERT_TRUE(m.Model.Valid());
+    EXPECT_LT(std::abs(m.CorrectedError()), c.Tolerance) << m.CorrectedError();
+    EXPECT_LT(std::abs(m.CorrectedError()), std::abs(m.TextError()));
+    EXPECT_NEAR(m.Model.Plane.TiltDegrees(), c.Tilt, 1);
+    EXPECT_NEAR(m.Model.Plane.AxisDistance(), 330, 3.3);
+    EXPECT_TRUE(m.Model.OffSurfaceRows().empty());
+  }
+}
+
+TEST(PerspectivePhotos, BallOnABlockNamedAndLeftOut) {
+  TCameraPhoto photo = LeafPhoto(25, 7);
+  photo.Lifts = {0, 0, 0, 15};
+  const TPhotoMeasurement m = MeasurePhoto(photo);
+  ASSERT_TRUE(m.Model.Valid());
+  ASSERT_EQ(m.Model.OffSurfaceRows().size(), 1u);
+  // The one left out is the ball placed on the block
+  double u = 0, v = 0;
+  photo.Project(photo.Balls[3], u, v);
+  for (const TPerspectiveBall& b : m.Model.Balls) {
+    const TVec3 a = b.Cone.Axis;
+    const bool there = std::hypot(kCamera.CX + kCamera.F * a.X / a.Z - u, kCamera.CY + kCamera.F * a.Y / a.Z - v) < 150;
+    EXPECT_EQ(b.Used, !there) << b.Row;
+    if (!b.Used) {
+      EXPECT_NEAR(b.Height, 15, 2);
+    }
+  }
+  EXPECT_LT(std::abs(m.CorrectedError()), 0.02) << m.CorrectedError();
+}
+
+// The scale comes from the balls: a focal length 10 % long puts everything
+// 10 % farther but changes the area only through the perspective.
+TEST(PerspectivePhotos, FocalLengthOffByTenPercentMovesTheDistanceNotTheArea) {
+  const TPhotoMeasurement m = MeasurePhoto(LeafPhoto(20, 8), 33);
+  ASSERT_TRUE(m.Model.Valid());
+  EXPECT_NEAR(m.Model.Plane.AxisDistance(), 363, 4);
+  EXPECT_LT(std::abs(m.CorrectedError()), 0.02) << m.CorrectedError();
+}
+
+// ------------------------------------------------------------------ the line
+
+TEST(PerspectiveLineText, TotalTiltDistanceOrWhyNot) {
+  const char separator = DecimalSeparator();
+  SetDecimalSeparator(',');
+  TPerspectiveRun run;
+  run.Model.Fault = TPerspectiveFault::None;
+  run.Model.Plane.Normal = {0, -std::sin(31 * kPi / 180), -std::cos(31 * kPi / 180)};
+  run.Model.Plane.Offset = -330 * std::cos(31 * kPi / 180);
+  run.Total = 12554.2764;
+  EXPECT_EQ(PerspectiveLine(run, "mm"), "Perspektivisch korrigiert: 12554,3 qmm (Neigung 31°, Abstand 330 mm)");
+  TPerspectiveBall off;
+  off.Row = 4;
+  run.Model.Balls = {off, off};
+  run.Model.Balls[1].Row = 7;
+  EXPECT_EQ(PerspectiveLine(run, "cm"),
+            "Perspektivisch korrigiert: 12554,3 qcm (Neigung 31°, Abstand 330 cm)\n"
+            "Nicht auf der Fläche, ausgelassen: Kugeln 4, 7");
+  const std::pair<TPerspectiveFault, const char*> faults[] = {
+      {TPerspectiveFault::NoFocalLength, "braucht die Brennweite"},
+      {TPerspectiveFault::TooFewBalls, "braucht mindestens 3 erkannte Kugeln"},
+      {TPerspectiveFault::OnOneLine, "Kugeln liegen auf einer Linie"},
+      {TPerspectiveFault::BeyondHorizon, "über den Horizont"}};
+  for (const auto& [fault, text] : faults) {
+    run.Model.Fault = fault;
+    const std::string line = PerspectiveLine(run, "mm");
+    EXPECT_EQ(line.rfind("Perspektivisch korrigiert: ", 0), 0u);
+    EXPECT_NE(line.find(text), std::string::npos) << line;
+  }
+  SetDecimalSeparator(separator);
+}

@@ -27,6 +27,15 @@ std::string BallsText(const TResultRow& row, char decimalSeparator) {
   return text;
 }
 
+// Corrected area, tilt and distance, or three empty cells.
+std::vector<std::string> PerspectiveTexts(const TResultRow& row, char decimalSeparator) {
+  if (!row.Perspective) return {"", "", ""};
+  const TResultPerspective& p = *row.Perspective;
+  return {WithSeparator(FormatFloat("#0.0000", p.Area), decimalSeparator),
+          WithSeparator(FormatFloat("#0.0", p.TiltDegrees), decimalSeparator),
+          WithSeparator(FormatFloat("#0.0", p.Distance), decimalSeparator)};
+}
+
 }  // namespace
 
 int32_t CountPolygons(const TTriangles& triangles) {
@@ -47,21 +56,27 @@ std::vector<TResultBall> BallsUsed(const TRefBalls* balls, const TTriangles& tri
 
 TResultRow MakeResultRow(const std::string& picturePath, const std::string& when,
                          const TRefBalls* balls, const TTriangles& triangles,
-                         const std::string& lengthUnit) {
+                         const std::string& lengthUnit,
+                         const std::optional<TResultPerspective>& perspective) {
   return TResultRow{FileNameOf(picturePath),  when,
                     triangles.TotalArea(),    lengthUnit,
-                    CountPolygons(triangles), BallsUsed(balls, triangles)};
+                    CountPolygons(triangles), BallsUsed(balls, triangles),
+                    perspective};
 }
 
 std::vector<std::string> ResultHeadings() {
-  return {"Bild", "Datum/Zeit", "Fläche", "Einheit", "Polygone", "Kugeln"};
+  // The distance is in the length unit of the row's "Einheit", so its
+  // heading names no unit.
+  return {"Bild",     "Datum/Zeit", "Fläche",   "Einheit", "Fläche perspektivisch",
+          "Neigung (°)", "Abstand", "Polygone", "Kugeln"};
 }
 
 std::vector<std::string> ResultFields(const TResultRow& row, char decimalSeparator) {
-  return {row.Picture,
-          row.When,
-          WithSeparator(FormatFloat("#0.0000", row.Area), decimalSeparator),
-          "q" + row.LengthUnit,
-          IntToStr(row.Polygons),
-          BallsText(row, decimalSeparator)};
+  std::vector<std::string> fields = {
+      row.Picture, row.When, WithSeparator(FormatFloat("#0.0000", row.Area), decimalSeparator),
+      "q" + row.LengthUnit};
+  for (std::string& text : PerspectiveTexts(row, decimalSeparator)) fields.push_back(std::move(text));
+  fields.push_back(IntToStr(row.Polygons));
+  fields.push_back(BallsText(row, decimalSeparator));
+  return fields;
 }

@@ -2,6 +2,7 @@
 // One row of the results table: what a successful area command measured, on
 // which picture, when, and with which balls.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,14 @@ struct TResultBall {
   friend bool operator==(const TResultBall&, const TResultBall&) = default;
 };
 
+// The perspective-corrected figures of an area command that had them.
+struct TResultPerspective {
+  double Area = 0;         // square units
+  double TiltDegrees = 0;  // of the surface against the picture plane
+  double Distance = 0;     // of the surface from the camera, in the length unit
+  friend bool operator==(const TResultPerspective&, const TResultPerspective&) = default;
+};
+
 struct TResultRow {
   std::string Picture;     // file name without folder
   std::string When;        // "yyyy-MM-dd HH:mm:ss", local time
@@ -22,6 +31,7 @@ struct TResultRow {
   std::string LengthUnit;  // the "Unit" setting, e.g. "mm"
   int32_t Polygons = 0;
   std::vector<TResultBall> Balls;  // ascending by number
+  std::optional<TResultPerspective> Perspective;  // none: empty cells
 };
 
 // The polygons whose fans the triangle list holds.
@@ -33,10 +43,12 @@ std::vector<TResultBall> BallsUsed(const TRefBalls* balls, const TTriangles& tri
 // The row for the triangles as the area command has just computed them.
 TResultRow MakeResultRow(const std::string& picturePath, const std::string& when,
                          const TRefBalls* balls, const TTriangles& triangles,
-                         const std::string& lengthUnit);
+                         const std::string& lengthUnit,
+                         const std::optional<TResultPerspective>& perspective = std::nullopt);
 
 // Column headings and the row's texts, numbers with the given decimal
 // separator: area with four decimals as the result label shows it, the area
-// unit as "q" + length unit.
+// unit as "q" + length unit; the corrected area like the area, tilt and
+// distance with one decimal, all three empty without a corrected total.
 std::vector<std::string> ResultHeadings();
 std::vector<std::string> ResultFields(const TResultRow& row, char decimalSeparator);

@@ -65,7 +65,8 @@ TResultRow SampleRow() {
           625.0 / 441.0,
           "mm",
           2,
-          {{1, 5, 42}, {3, 6.5, 40.125}}};
+          {{1, 5, 42}, {3, 6.5, 40.125}},
+          TResultPerspective{12554.27642, 31.37, 329.96}};
 }
 
 std::string ReadFile(const std::string& path) {
@@ -107,18 +108,31 @@ TEST(BallsUsed, AcceptedBallsOfTheTrianglesOnceEachInTableOrder) {
   EXPECT_EQ(row.LengthUnit, "cm");
   EXPECT_EQ(row.Polygons, 2);
   EXPECT_EQ(row.Area, triangles.TotalArea());
+  EXPECT_FALSE(row.Perspective);
+  const TResultPerspective corrected{99.5, 12, 300};
+  EXPECT_EQ(MakeResultRow("leaf.bmp", "", &balls, triangles, "mm", corrected).Perspective, corrected);
 }
 
 TEST_F(Separator, TextsFollowTheRequestedDecimalSeparator) {
   SetDecimalSeparator(',');
-  EXPECT_EQ(ResultHeadings(), (std::vector<std::string>{"Bild", "Datum/Zeit", "Fläche", "Einheit",
-                                                        "Polygone", "Kugeln"}));
+  EXPECT_EQ(ResultHeadings(),
+            (std::vector<std::string>{"Bild", "Datum/Zeit", "Fläche", "Einheit",
+                                      "Fläche perspektivisch", "Neigung (°)", "Abstand",
+                                      "Polygone", "Kugeln"}));
+  TResultRow uncorrected = SampleRow();
+  uncorrected.Perspective.reset();
   for (const char decimal : {',', '.'}) {
     const std::string d(1, decimal);
     EXPECT_EQ(ResultFields(SampleRow(), decimal),
               (std::vector<std::string>{
-                  "Wiese, Süd.bmp", "2026-12-17 04:30:00", "1" + d + "4172", "qmm", "2",
+                  "Wiese, Süd.bmp", "2026-12-17 04:30:00", "1" + d + "4172", "qmm",
+                  "12554" + d + "2764", "31" + d + "4", "330" + d + "0", "2",
                   "Kugel 1: 5 mm = 42 px; Kugel 3: 6" + d + "5 mm = 40" + d + "13 px"}));
+    // Without a corrected total the three cells stay empty, not "0".
+    const std::vector<std::string> fields = ResultFields(uncorrected, decimal);
+    ASSERT_EQ(fields.size(), ResultHeadings().size());
+    EXPECT_EQ(std::vector<std::string>(fields.begin() + 4, fields.begin() + 7),
+              (std::vector<std::string>{"", "", ""}));
   }
 }
 
@@ -127,31 +141,34 @@ TEST_F(Separator, ClipboardTextIsTabSeparatedWithHeadings) {
   TResultRow tabbed = SampleRow();
   tabbed.Picture = "a\tb.bmp";
   tabbed.Balls.clear();
+  tabbed.Perspective.reset();
   EXPECT_EQ(ResultsTabText({SampleRow(), tabbed}),
-            "Bild\tDatum/Zeit\tFläche\tEinheit\tPolygone\tKugeln\n"
-            "Wiese, Süd.bmp\t2026-12-17 04:30:00\t1,4172\tqmm\t2\t"
+            "Bild\tDatum/Zeit\tFläche\tEinheit\tFläche perspektivisch\tNeigung (°)\tAbstand\t"
+            "Polygone\tKugeln\n"
+            "Wiese, Süd.bmp\t2026-12-17 04:30:00\t1,4172\tqmm\t12554,2764\t31,4\t330,0\t2\t"
             "Kugel 1: 5 mm = 42 px; Kugel 3: 6,5 mm = 40,13 px\n"
-            "a b.bmp\t2026-12-17 04:30:00\t1,4172\tqmm\t2\t\n");
+            "a b.bmp\t2026-12-17 04:30:00\t1,4172\tqmm\t\t\t\t2\t\n");
 }
 
 TEST_F(Separator, CsvFileInGermanAndOtherLocales) {
   TResultRow quoted = SampleRow();
   quoted.Picture = "sagt \"hallo\".bmp";
   quoted.Balls.resize(1);
+  quoted.Perspective.reset();
   const struct {
     char decimal;
     std::string csv;
   } cases[] = {
       {',',
-       "Bild;Datum/Zeit;Fläche;Einheit;Polygone;Kugeln\r\n"
-       "Wiese, Süd.bmp;2026-12-17 04:30:00;1,4172;qmm;2;\"Kugel 1: 5 mm = 42 px; Kugel 3: 6,5 mm = "
-       "40,13 px\"\r\n"
-       "\"sagt \"\"hallo\"\".bmp\";2026-12-17 04:30:00;1,4172;qmm;2;Kugel 1: 5 mm = 42 px\r\n"},
+       "Bild;Datum/Zeit;Fläche;Einheit;Fläche perspektivisch;Neigung (°);Abstand;Polygone;Kugeln\r\n"
+       "Wiese, Süd.bmp;2026-12-17 04:30:00;1,4172;qmm;12554,2764;31,4;330,0;2;\"Kugel 1: 5 mm = 42 "
+       "px; Kugel 3: 6,5 mm = 40,13 px\"\r\n"
+       "\"sagt \"\"hallo\"\".bmp\";2026-12-17 04:30:00;1,4172;qmm;;;;2;Kugel 1: 5 mm = 42 px\r\n"},
       {'.',
-       "Bild,Datum/Zeit,Fläche,Einheit,Polygone,Kugeln\r\n"
-       "\"Wiese, Süd.bmp\",2026-12-17 04:30:00,1.4172,qmm,2,Kugel 1: 5 mm = 42 px; Kugel 3: 6.5 mm "
-       "= 40.13 px\r\n"
-       "\"sagt \"\"hallo\"\".bmp\",2026-12-17 04:30:00,1.4172,qmm,2,Kugel 1: 5 mm = 42 px\r\n"},
+       "Bild,Datum/Zeit,Fläche,Einheit,Fläche perspektivisch,Neigung (°),Abstand,Polygone,Kugeln\r\n"
+       "\"Wiese, Süd.bmp\",2026-12-17 04:30:00,1.4172,qmm,12554.2764,31.4,330.0,2,Kugel 1: 5 mm = 42 "
+       "px; Kugel 3: 6.5 mm = 40.13 px\r\n"
+       "\"sagt \"\"hallo\"\".bmp\",2026-12-17 04:30:00,1.4172,qmm,,,,2,Kugel 1: 5 mm = 42 px\r\n"},
   };
   const std::string path = TestTempDir() + "/results.csv";
   for (const auto& c : cases) {

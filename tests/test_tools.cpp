@@ -618,6 +618,22 @@ TEST_F(TPaletteTest, PerspectiveLineBelowTheArea) {
   EXPECT_NEAR(m.captured(1).toDouble() + m.captured(2).toDouble() / 10, truth, 0.02 * truth);
   EXPECT_NEAR(m.captured(3).toInt(), 25, 1);
   EXPECT_NEAR(m.captured(4).toInt(), 330, 3);
+
+  // The results table carries the figures of that same line: empty cells
+  // for the run without focal length, the corrected ones for the second.
+  ASSERT_EQ(Main->FResults.size(), 2u);
+  EXPECT_FALSE(Main->FResults[0].Perspective);
+  ASSERT_TRUE(Main->FResults[1].Perspective);
+  const TResultPerspective& corrected = *Main->FResults[1].Perspective;
+  EXPECT_EQ(Tools->Label3->text().toStdString(),
+            "Perspektivisch korrigiert: " + FormatFloat("#0.0", corrected.Area) + " qmm (Neigung " +
+                FormatFloat("#0", corrected.TiltDegrees) + "°, Abstand " +
+                FormatFloat("#0", corrected.Distance) + " mm)");
+  const QTableWidget* table = Main->Results->Table;
+  for (int column = 4; column <= 6; ++column) EXPECT_EQ(table->item(0, column)->text(), "");
+  EXPECT_EQ(table->item(1, 4)->text().toStdString(), FormatFloat("#0.0000", corrected.Area));
+  EXPECT_EQ(table->item(1, 5)->text().toStdString(), FormatFloat("#0.0", corrected.TiltDegrees));
+  EXPECT_EQ(table->item(1, 6)->text().toStdString(), FormatFloat("#0.0", corrected.Distance));
 }
 
 // ---------------------------------------------------------------- measurement files
@@ -779,9 +795,12 @@ TEST_F(TPaletteTest, AreaResultsAreCollectedCopiedAndSaved) {
   QTest::keyClick(Main->Results->Table, Qt::Key_C, Qt::ControlModifier);
   const QStringList lines = QGuiApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
   ASSERT_EQ(lines.size(), 2);
-  EXPECT_EQ(lines[0], "Bild\tDatum/Zeit\tFläche\tEinheit\tPolygone\tKugeln");
+  EXPECT_EQ(lines[0],
+            "Bild\tDatum/Zeit\tFläche\tEinheit\tFläche perspektivisch\tNeigung (°)\tAbstand\t"
+            "Polygone\tKugeln");
+  // No focal length for this picture: the corrected cells stay empty.
   EXPECT_TRUE(lines[1].startsWith("balls.bmp\t" + QString::fromStdString(Main->FResults[1].When) +
-                                  "\t40000,0000\tqmm\t1\tKugel "));
+                                  "\t40000,0000\tqmm\t\t\t\t1\tKugel "));
 
   // Saved in German and in another locale, named ".csv" when typed without.
   for (const char decimal : {',', '.'}) {
@@ -797,7 +816,7 @@ TEST_F(TPaletteTest, AreaResultsAreCollectedCopiedAndSaved) {
     std::ifstream in(DialogAnswer + ".csv", std::ios::binary);
     const std::string csv(std::istreambuf_iterator<char>(in), {});
     EXPECT_EQ(csv, "\xEF\xBB\xBF" + ResultsCsv(Main->FResults, CsvStyleForLocale()));
-    EXPECT_NE(csv.find(decimal == ',' ? ";40000,0000;qmm;1;" : ",40000.0000,qmm,1,"),
+    EXPECT_NE(csv.find(decimal == ',' ? ";40000,0000;qmm;;;;1;" : ",40000.0000,qmm,,,,1,"),
               std::string::npos);
   }
   EXPECT_EQ(Errors.size(), 1u);

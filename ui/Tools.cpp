@@ -179,13 +179,16 @@ void TfTools::sbCalcClick() {
   }
 }
 
-// The corrected total beside the area command's, from the same balls and fans.
-void TfTools::ShowPerspective() {
+// The corrected total beside the area command's, from the same balls and fans;
+// the figures shown, for the results table, when there is a corrected total.
+std::optional<TResultPerspective> TfTools::ShowPerspective() {
   const TRefBalls none;
   const TPerspectiveRun run =
       RunPerspective(FMain.FObjects, FMain.FBalls ? *FMain.FBalls : none, *FMain.FTriangles, FMain.PicturePath, FMain.OrigWidth,
                      FMain.OrigHeight, &FMain.OpenedPicture);
   Label3->setText(QString::fromStdString(PerspectiveLine(run, ReadIniString("General", "Unit", "mm"))));
+  if (!run.Model.Valid()) return std::nullopt;
+  return TResultPerspective{run.Total, run.Model.Plane.TiltDegrees(), run.Model.Plane.AxisDistance()};
 }
 
 void TfTools::sbAreaCalcClick() {
@@ -195,9 +198,9 @@ void TfTools::sbAreaCalcClick() {
                                           FMain.Image1->Picture());
     Label2->setText(QString::fromStdString(total));
     Label2->adjustSize();
-    ShowPerspective();
+    const std::optional<TResultPerspective> perspective = ShowPerspective();
     FMain.State.AreaLabelsShown = true;
-    FMain.AddResult();
+    FMain.AddResult(perspective);
   } catch (const std::exception& e) {
     error = e.what();
   }

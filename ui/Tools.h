@@ -5,6 +5,9 @@
 // calls into the main window, whose updateActions() sets what is usable.
 #include <QWidget>
 #include <memory>
+#include <optional>
+
+#include "results/ResultRow.h"
 
 class QLabel;
 class QProgressBar;
@@ -53,7 +56,7 @@ class TfTools : public QWidget {
  private:
   QToolButton* ToggleButton(const char* caption, int top);
   void CreateBallGrid();
-  void ShowPerspective();
+  std::optional<TResultPerspective> ShowPerspective();
 
   TfMain& FMain;
   std::unique_ptr<TGridBallTable> FBallTable;

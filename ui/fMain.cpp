@@ -461,11 +461,11 @@ void TfMain::SaveVote1Click() { SaveShownPicture(*Image4, "votes"); }
 
 // --- Results ------------------------------------------------------------------
 
-void TfMain::AddResult() {
+void TfMain::AddResult(const std::optional<TResultPerspective>& perspective) {
   const std::string when =
       QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
   FResults.push_back(MakeResultRow(FPicturePath, when, FBalls.get(), *FTriangles,
-                                   ReadIniString("General", "Unit", "mm")));
+                                   ReadIniString("General", "Unit", "mm"), perspective));
   Results->Refresh();
   // The table appears with its first row, a few rows high so the picture
   // keeps most of the window; after that the menu shows and hides it.

@@ -108,8 +108,9 @@ class TfMain : public QMainWindow {
   void ToggleAreaMarking();
   void ShowPolygon();
   void CountBlackPixels();
-  // A row of the results table for the area the palette has just computed.
-  void AddResult();
+  // A row of the results table for the area the palette has just computed,
+  // with its perspective-corrected figures when there are any.
+  void AddResult(const std::optional<TResultPerspective>& perspective);
   // Measurement files. Both throw; a damaged file changes nothing, and a
   // measurement that does not fit the picture's balls leaves the picture
   // opened and detected but applies nothing of it.

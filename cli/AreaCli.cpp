@@ -7,7 +7,7 @@
 #include "cli/Commands.h"
 #include "json/JsonText.h"
 #include "cli/PictureRun.h"
-#include "cli/PerspectiveCli.h"
+#include "cli/TrueAreaCli.h"
 #include "cli/StderrGate.h"
 #include "measurement/AreaCommand.h"
 #include "measurement/BallTable.h"

@@ -10,7 +10,7 @@
 #include <exception>
 
 #include "measurement/AreaCommand.h"
-#include "perspective/PerspectiveRun.h"
+#include "camera/TrueAreaRun.h"
 #include "ui/ErrorBox.h"
 #include "ui/FormStyle.h"
 #include "ui/GridBallTable.h"

@@ -2,7 +2,7 @@
 // A camera photo measured as the user would: opened and halved, balls
 // detected, every accepted ball given the photo's diameter, the leaf's outline
 // clicked, the area command run; then the perspective model beside it.
-#include "perspective/PerspectiveModel.h"
+#include "camera/TrueArea.h"
 #include "tools/synthetic/CameraPhoto.h"
 
 struct TPhotoMeasurement {

@@ -8,9 +8,9 @@
 #include "imaging/Vision.h"
 #include "measurement/RefBalls.h"
 #include "measurement/Triangles.h"
-#include "perspective/BallCone.h"
-#include "perspective/Camera.h"
-#include "perspective/SurfacePlane.h"
+#include "camera/BallCone.h"
+#include "camera/Camera.h"
+#include "camera/SurfacePlane.h"
 
 enum class TPerspectiveFault {
   None,

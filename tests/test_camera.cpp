@@ -10,7 +10,7 @@
 
 #include "SettingsFixture.h"
 #include "TestSupport.h"
-#include "perspective/PerspectiveRun.h"
+#include "camera/TrueAreaRun.h"
 #include "platform/NumberText.h"
 #include "tools/photocheck/ExifJpeg.h"
 #include "tools/photocheck/MeasurePhoto.h"

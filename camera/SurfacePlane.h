@@ -3,7 +3,7 @@
 // one radius below its ball's centre, away from the camera.
 #include <vector>
 
-#include "perspective/Vec3.h"
+#include "camera/Vec3.h"
 
 struct TBallOnSurface {
   TVec3 Centre;       // camera space

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "perspective/Camera.h"
+#include "camera/Camera.h"
 
 enum class TFocalSource { None, Exif, Settings, CommandLine };
 

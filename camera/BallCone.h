@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "imaging/Vision.h"
-#include "perspective/Camera.h"
-#include "perspective/OutlineEdges.h"
-#include "perspective/Vec3.h"
+#include "camera/Camera.h"
+#include "camera/OutlineEdges.h"
+#include "camera/Vec3.h"
 
 struct TBallCone {
   TVec3 Axis;            // unit ray to the ball's centre

@@ -1,4 +1,4 @@
-#include "perspective/OutlineEdges.h"
+#include "camera/OutlineEdges.h"
 
 #include <cmath>
 

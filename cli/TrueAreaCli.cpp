@@ -1,4 +1,4 @@
-#include "cli/PerspectiveCli.h"
+#include "cli/TrueAreaCli.h"
 
 #include <iostream>
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "imaging/Vision.h"
-#include "perspective/Vec3.h"
+#include "camera/Vec3.h"
 
 struct TCamera {
   double F = 0;         // focal length, pixels of the picture as loaded

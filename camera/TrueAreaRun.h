@@ -3,8 +3,8 @@
 // palette shows for it.
 #include <string>
 
-#include "perspective/FocalLength.h"
-#include "perspective/PerspectiveModel.h"
+#include "camera/FocalLength.h"
+#include "camera/TrueArea.h"
 
 struct TPerspectiveRun {
   TFocalLength Focal;

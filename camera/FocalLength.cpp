@@ -1,4 +1,4 @@
-#include "perspective/FocalLength.h"
+#include "camera/FocalLength.h"
 
 #include <libexif/exif-data.h>
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "json/JsonText.h"
-#include "perspective/PerspectiveRun.h"
+#include "camera/TrueAreaRun.h"
 
 // Throws ECliInput with the reason when there is no corrected total; notes
 // balls left out and an unused --focal-35mm on standard error.

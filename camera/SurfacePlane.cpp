@@ -1,4 +1,4 @@
-#include "perspective/SurfacePlane.h"
+#include "camera/SurfacePlane.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "perspective/Camera.h"
+#include "camera/Camera.h"
 
 #include <cmath>
 

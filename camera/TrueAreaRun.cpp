@@ -1,4 +1,4 @@
-#include "perspective/PerspectiveRun.h"
+#include "camera/TrueAreaRun.h"
 
 #include "platform/NumberText.h"
 

@@ -1,4 +1,4 @@
-#include "perspective/PerspectiveModel.h"
+#include "camera/TrueArea.h"
 
 #include <cmath>
 

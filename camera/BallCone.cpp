@@ -1,4 +1,4 @@
-#include "perspective/BallCone.h"
+#include "camera/BallCone.h"
 
 #include <cmath>
 

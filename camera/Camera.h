@@ -2,10 +2,15 @@
 // The pinhole camera of one picture: focal length and principal point in
 // pixels of the picture as loaded (pixel centres on whole coordinates), and
 // the rays through points of the halved picture the window shows.
+#include <cmath>
 #include <cstdint>
 
 #include "imaging/Vision.h"
 #include "camera/Vec3.h"
+
+// The 35 mm film's diagonal in mm. A function, not a constant: cameras kept
+// in other files' constants are built before any constant of this module.
+inline double FilmDiagonal35() { return std::hypot(36.0, 24.0); }
 
 struct TCamera {
   double F = 0;         // focal length, pixels of the picture as loaded

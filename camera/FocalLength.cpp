@@ -9,8 +9,6 @@
 
 namespace {
 
-const double kFilmDiagonal = std::hypot(36.0, 24.0);
-
 struct TExifFree {
   void operator()(ExifData* data) const { exif_data_unref(data); }
 };
@@ -71,7 +69,7 @@ std::optional<TFocalLength> ExifFocalLength(const std::string& path, int32_t ori
   const double exifH = WholeEntry(data.get(), EXIF_TAG_PIXEL_Y_DIMENSION);
   if (exifW > 0 && exifH > 0) pixels *= std::hypot(double(origWidth), double(origHeight)) / std::hypot(exifW, exifH);
   TFocalLength result{TFocalSource::Exif, 0, pixels};
-  result.Focal35 = pixels * kFilmDiagonal / std::hypot(double(origWidth), double(origHeight));
+  result.Focal35 = pixels * FilmDiagonal35() / std::hypot(double(origWidth), double(origHeight));
   return result;
 }
 

@@ -117,6 +117,8 @@ TFileOutput RecomputeMeasurement(const TAreaOptions& options, const std::string&
   const std::string picture = ResolvedPicturePath(path, m.Picture);
   OpenPicture(picture, run);
   CheckPolygonsOnPicture(m, run.Picture, path);
+  TBitmap unmarked;  // the outlines' rims, before the run marks them
+  if (options.Perspective) unmarked.Assign(run.Picture.Image().copy());
   RunDetection(run, MarksOnly());
   TRefBalls balls(run.Objects);
   TTextTable table;
@@ -127,18 +129,28 @@ TFileOutput RecomputeMeasurement(const TAreaOptions& options, const std::string&
   const std::string label = WithUnit(AreaCommand(&balls, triangles, table, run.Picture),
                                      ReadIniString("General", "Unit", "mm"), m.Unit);
   const double total = triangles.TotalArea();
+  TJson json{{"file", path}, {"picture", picture}, {"label", label}, {"unit", m.Unit},
+             {"total", total}, {"saved_total", m.Total}};
+  std::string text = path + ": " + label + "\n";
+  std::string csv = CsvField(path) + "," + CsvField(picture) + "," + Double17(total) + "," + CsvField(m.Unit);
+  if (options.Perspective) {
+    const TPerspectiveRun perspective = RunPerspective(run.Objects, balls, triangles, path, run.OrigWidth,
+                                                       run.OrigHeight, &unmarked, options.Focal35);
+    CheckPerspective(perspective, path, options.Focal35);
+    AddPerspectiveJson(json, perspective, m.Unit);
+    text = path + ": " + CorrectedLabel(perspective, m.Unit) + " (perspektivisch korrigiert), " + label + "\n";
+    csv += "," + Double17(perspective.Total) + "," + Double17(perspective.Model.Plane.TiltDegrees()) + "," +
+           Double17(perspective.Model.Plane.AxisDistance());
+  }
   TFileOutput output;
-  if (options.Json)
-    output.Text = JsonText(TJson{{"file", path}, {"picture", picture}, {"label", label}, {"unit", m.Unit},
-                                 {"total", total}, {"saved_total", m.Total}}) + "\n";
-  else
-    output.Text = path + ": " + label + "\n";
-  output.Csv = CsvField(path) + "," + CsvField(picture) + "," + Double17(total) + "," + CsvField(m.Unit) + "\n";
+  output.Text = options.Json ? JsonText(json) + "\n" : text;
+  output.Csv = csv + "\n";
   return output;
 }
 
 int RecomputeMeasurements(const TAreaOptions& options) {
-  TCsvFile csv(options.Csv, "file,picture,total,unit");
+  TCsvFile csv(options.Csv, options.Perspective ? "file,picture,total,unit,corrected_total,tilt,distance"
+                                                : "file,picture,total,unit");
   const int exitCode = RunBatch(
       options.Measurements.size(), 0, options.Json, csv, [&](size_t index) { return options.Measurements[index]; },
       [&](size_t index, TPictureRun& run) { return RecomputeMeasurement(options, options.Measurements[index], run); });

@@ -104,8 +104,7 @@ struct TGrammar {
   void CheckAreaSources() const {
     const TAreaOptions& o = AreaOptions;
     if (!o.Measurements.empty()) {
-      for (const char* name : {"PICTURE", "--polygon", "--diameter", "--diameters", "--unit", "--model",
-                                "--focal-35mm"})
+      for (const char* name : {"PICTURE", "--polygon", "--diameter", "--diameters", "--unit"})
         if (Area->count(name)) throw ECliUsage(std::string(name) + " cannot be used with --measurement: the file names it");
       if (o.Json && !o.Csv.empty()) throw ECliUsage("--measurement takes --json or --csv, not both");
       return;
@@ -164,6 +163,7 @@ std::string UsageText() {
          "                    [--diameters ROW=D,ROW=D ...] [--unit U] [--json]\n"
          "                    [--model text|perspective] [--focal-35mm MM]\n"
          "  korvella-cli area --measurement FILE.json ... [--json | --csv FILE.csv]\n"
+         "                    [--model text|perspective] [--focal-35mm MM]\n"
          "  korvella-cli --help\n";
 }
 

@@ -1,8 +1,9 @@
 #include "cli/TrueAreaCli.h"
 
-#include <iostream>
+#include <string>
 
 #include "cli/Options.h"
+#include "cli/StderrGate.h"
 #include "platform/NumberText.h"
 
 namespace {
@@ -39,12 +40,12 @@ const char* SourceName(TFocalSource source) {
 void CheckPerspective(const TPerspectiveRun& run, const std::string& path, double commandLineFocal35) {
   if (!run.Model.Valid()) throw ECliInput(path + ": " + FaultText(run.Model.Fault));
   if (commandLineFocal35 > 0 && run.Focal.Source != TFocalSource::CommandLine)
-    std::cerr << "korvella-cli: note: --focal-35mm is not used; the focal length comes from the "
-              << (run.Focal.Source == TFocalSource::Exif ? "picture's EXIF data" : "settings") << " ("
-              << FloatToStr(run.Focal.Focal35) << " mm)\n";
+    WriteStderr(std::string("korvella-cli: note: --focal-35mm is not used; the focal length comes from the ") +
+                (run.Focal.Source == TFocalSource::Exif ? "picture's EXIF data" : "settings") + " (" +
+                FloatToStr(run.Focal.Focal35) + " mm)\n");
   for (const int row : run.Model.OffSurfaceRows())
-    std::cerr << "korvella-cli: warning: ball " << row
-              << " lies far off the surface the other balls lie on and is left out\n";
+    WriteStderr("korvella-cli: warning: " + path + ": ball " + std::to_string(row) +
+                " lies far off the surface the other balls lie on and is left out\n");
 }
 
 std::string CorrectedLabel(const TPerspectiveRun& run, const std::string& unit) {

@@ -115,10 +115,12 @@ bool TPolygonMarking::RemoveLastVertex(TBitmap& picture) {
   // that one again; a pixel no longer in the mark's colour was drawn over
   // by something else and keeps that.
   TCanvas& canvas = picture.Canvas();
-  const std::array<TPoint, 4> covered = MarkPixels(mark.Vertex);
-  for (size_t i = 0; mark.Drawn && i < covered.size(); ++i)
-    if (canvas.GetPixel(covered[i].X, covered[i].Y) == clBlue)
-      canvas.SetPixel(covered[i].X, covered[i].Y, mark.Covered[i]);
+  if (mark.Drawn) {
+    const std::array<TPoint, 4> covered = MarkPixels(mark.Vertex);
+    for (size_t i = 0; i < covered.size(); ++i)
+      if (canvas.GetPixel(covered[i].X, covered[i].Y) == clBlue)
+        canvas.SetPixel(covered[i].X, covered[i].Y, mark.Covered[i]);
+  }
   --PolyCount;
   PolyPoints.resize(static_cast<size_t>(PolyCount));
   return true;

@@ -652,9 +652,6 @@ TEST(CliArea, PerspectiveModelPrintsTheCorrectedTotalFirst) {
   for (const QStringList& wrong : {QStringList{"--model", "tilted"}, QStringList{"--focal-35mm", "wide"},
                                    QStringList{"--focal-35mm", "-30"}})
     EXPECT_EQ(RunCli(area + wrong).Exit, 2) << wrong.join(' ').toStdString();
-  const TCliResult saved = RunCli({"area", "--measurement", Temp("saved.json"), "--model", "perspective"});
-  EXPECT_EQ(saved.Exit, 2);
-  EXPECT_NE(saved.Err.find("--model cannot be used with --measurement"), std::string::npos) << saved.Err;
 
   // The settings' focal length comes before the command line's, which is noted
   const QString folder = Temp("camera");
@@ -964,6 +961,49 @@ QString WriteText(const std::string& name, const std::string& text) {
   EXPECT_TRUE(file.open(QIODevice::WriteOnly));
   file.write(QByteArray::fromStdString(text));
   return file.fileName();
+}
+
+// A saved measurement recomputed with --model perspective carries the same
+// corrected total as the single-picture command; without a focal length the
+// file fails on its own line and the batch goes on.
+TEST(CliMeasurement, PerspectiveModelAddsTheCorrectedTotal) {
+  const TCameraPhoto photo = LeafPhoto(20, 8);
+  TBitmap bitmap;
+  RenderCameraPhoto(photo, bitmap);
+  const QString picture = Temp("tilted-saved.bmp");
+  bitmap.SaveToFile(picture.toStdString());
+  const std::vector<TPoint> outline = ClickedOutline(photo);
+  const TCliResult direct = RunCli({"area", picture, "--polygon", PolygonArg(outline), "--diameter", "10",
+                                    "--model", "perspective", "--focal-35mm", "30", "--json"});
+  ASSERT_EQ(direct.Exit, 0) << direct.Err;
+  const QJsonObject one = QJsonDocument::fromJson(QByteArray::fromStdString(direct.Out)).object();
+
+  std::string diameters, polygon;
+  for (int i = 0; i < one["balls"].toArray().size(); ++i) diameters += (i ? ",10" : "10");
+  for (const TPoint& p : outline)
+    polygon += (polygon.empty() ? "[" : ",[") + std::to_string(p.X) + "," + std::to_string(p.Y) + "]";
+  const QString saved =
+      WriteText("tilted-saved.json", MeasurementJson("tilted-saved.bmp", "[" + diameters + "]", "[[" + polygon + "]]"));
+
+  const TCliResult r = RunCli({"area", "--measurement", saved, "--model", "perspective", "--focal-35mm", "30", "--json"});
+  ASSERT_EQ(r.Exit, 0) << r.Err;
+  const QJsonObject recomputed = QJsonDocument::fromJson(QByteArray::fromStdString(r.Out)).object();
+  EXPECT_EQ(recomputed["model"].toString(), "perspective");
+  EXPECT_EQ(recomputed["corrected_total"].toDouble(), one["corrected_total"].toDouble());
+  EXPECT_EQ(recomputed["tilt"].toDouble(), one["tilt"].toDouble());
+  EXPECT_EQ(recomputed["total"].toDouble(), one["total"].toDouble());
+
+  const TCliResult csv = RunCli({"area", "--measurement", saved, "--model", "perspective", "--focal-35mm", "30",
+                                 "--csv", Temp("corrected.csv")});
+  ASSERT_EQ(csv.Exit, 0) << csv.Err;
+  QFile table(Temp("corrected.csv"));
+  ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(table.readLine().startsWith("file,picture,total,unit,corrected_total,tilt,distance"));
+
+  const TCliResult none = RunCli({"area", "--measurement", saved, saved, "--model", "perspective", "--json"});
+  EXPECT_EQ(none.Exit, 1);
+  EXPECT_EQ(Lines(none.Out).size(), 2u) << none.Out;
+  EXPECT_NE(none.Out.find("the perspective correction needs the focal length"), std::string::npos) << none.Out;
 }
 
 // Files in order, each recomputed like the window's area with the file's

@@ -98,11 +98,12 @@ void BuildEdgeMap(CVisionKernel& kernel, short_matrix& GradX, short_matrix& Grad
 // The kernel, the gradient planes and the edge objects live only here.
 tLabelObjcts FindCandidates(TDetectionTargets& targets, tLabelObjcts& Centres,
                             TRunObserver& observer, const TStageClock& stage) {
-  // Red channel of the picture; the marked picture is at 24 bits afterwards
-  // whichever of the two the run reads.
+  // Red channel of the picture the run reads, which is only read: pixels it
+  // shares with a shown picture are not copied. The marked picture is at 24
+  // bits afterwards whichever of the two the run reads.
+  targets.Picture.SetPixelFormat(TPixelFormat::pf24bit);
   CVisionKernel kernel =
-      CVisionKernel::CreateFromBitmap(targets.Source ? *targets.Source : targets.Picture, 'r');
-  if (targets.Source) targets.Picture.SetPixelFormat(TPixelFormat::pf24bit);
+      CVisionKernel::CreateFromPicture(targets.Source ? *targets.Source : targets.Picture, 'r');
   stage("kernel");
   tLabelObjcts EdgeObjects;
   {

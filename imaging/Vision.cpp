@@ -100,44 +100,74 @@ CVisionKernel CVisionKernel::CreateFromBitmap(TBitmap& bitmap, char channel) {
   CVisionKernel kernel;
   kernel.Width = bitmap.Width();
   kernel.Height = bitmap.Height();
-  AllocatePlane(kernel.FGrey, kernel.Width, kernel.Height);
+  ReservePlane(kernel.FGrey, kernel.Width, kernel.Height);
   bitmap.SetPixelFormat(TPixelFormat::pf24bit);
-  if (kernel.FGrey.empty()) return kernel;
+  if (kernel.Width > 0 && kernel.Height > 0) {
+    kernel.FRows = bitmap.ScanLine(0);
+    kernel.FRowStride = bitmap.BytesPerLine();
+  }
+  kernel.TakeChannel(kernel.FRows, kernel.FRowStride, channel);
+  return kernel;
+}
 
-  kernel.FRows = bitmap.ScanLine(0);
-  kernel.FRowStride = bitmap.BytesPerLine();
+CVisionKernel CVisionKernel::CreateFromPicture(const TBitmap& picture, char channel) {
+  CVisionKernel kernel;
+  kernel.Width = picture.Width();
+  kernel.Height = picture.Height();
+  ReservePlane(kernel.FGrey, kernel.Width, kernel.Height);
+  if (kernel.Width <= 0 || kernel.Height <= 0) {
+    kernel.TakeChannel(nullptr, 0, channel);
+    return kernel;
+  }
+  const QImage::Format bgr = QtFormatOf(TPixelFormat::pf24bit);
+  if (picture.Image().format() == bgr) {
+    kernel.TakeChannel(picture.ScanLine(0), picture.BytesPerLine(), channel);
+    return kernel;
+  }
+  const QImage converted = picture.Image().convertToFormat(bgr);
+  if (converted.isNull()) throw EOutOfMemory();
+  kernel.TakeChannel(converted.constScanLine(0), converted.bytesPerLine(), channel);
+  return kernel;
+}
+
+// Grey from the selected channel of the 24-bit rows (row 0 at rows), row by
+// row from the top; the red channel eight rows at a time, so that each column
+// gets eight bytes per store instead of one (a blocked transposition into the
+// x-major plane). Every cell is written, so the plane needs no zeroing first.
+void CVisionKernel::TakeChannel(const uint8_t* rows, ptrdiff_t stride, char channel) {
   const int offset = ChannelOffset(channel);
-  if (offset == -2) return kernel;
-
-  // Grey from the selected channel, row by row from the top; the red channel
-  // eight rows at a time, so that each column gets eight bytes per store
-  // instead of one (a blocked transposition into the x-major plane).
-  const int32_t width = kernel.Width, height = kernel.Height;
-  uint8_t* grey = kernel.FGrey.data();
+  const size_t cells = CellCount();
+  if (offset == -2 || cells == 0) {
+    FGrey.assign(cells, 0);
+    return;
+  }
+  FGrey.resize(cells);
+  const int32_t width = Width, height = Height;
+  auto row = [&](int32_t y) { return rows + static_cast<ptrdiff_t>(y) * stride; };
+  uint8_t* grey = FGrey.data();
   int32_t firstRow = 0;
   if (offset == 2) {
     for (; firstRow + 8 <= height; firstRow += 8) {
-      const uint8_t* rows[8];
-      for (int k = 0; k < 8; ++k) rows[k] = kernel.PixelAt(0, firstRow + k) + 2;
+      const uint8_t* red[8];
+      for (int k = 0; k < 8; ++k) red[k] = row(firstRow + k) + 2;
       uint8_t* cell = grey + firstRow;
       for (int32_t x = 0; x < width; ++x, cell += height) {
         const size_t at = 3 * static_cast<size_t>(x);
-        const uint8_t block[8] = {rows[0][at], rows[1][at], rows[2][at], rows[3][at],
-                                  rows[4][at], rows[5][at], rows[6][at], rows[7][at]};
+        const uint8_t block[8] = {red[0][at], red[1][at], red[2][at], red[3][at],
+                                  red[4][at], red[5][at], red[6][at], red[7][at]};
         std::memcpy(cell, block, sizeof block);
       }
     }
   }
   for (int32_t y = firstRow; y < height; ++y) {
-    const uint8_t* row = kernel.PixelAt(0, y);
+    const uint8_t* pixels = row(y);
     uint8_t* cell = grey + y;
     if (offset >= 0) {
-      for (int32_t x = 0; x < width; ++x, cell += height) *cell = row[3 * x + offset];
+      for (int32_t x = 0; x < width; ++x, cell += height) *cell = pixels[3 * x + offset];
     } else {
-      for (int32_t x = 0; x < width; ++x, cell += height) *cell = Luminance(row + 3 * x);
+      for (int32_t x = 0; x < width; ++x, cell += height) *cell = Luminance(pixels + 3 * x);
     }
   }
-  return kernel;
 }
 
 void CVisionKernel::ResetAccu() { AllocatePlane(FAccu, Width, Height); }

@@ -45,6 +45,10 @@ class CVisionKernel {
   // kernel is handed out. The kernel keeps no reference beyond the bitmap's
   // pixel memory, valid while the bitmap is neither resized nor converted.
   static CVisionKernel CreateFromBitmap(TBitmap& bitmap, char channel);
+  // The grey plane alone, from a picture the kernel leaves untouched: it is
+  // neither converted nor, when its pixels are shared, copied. PixelAt is not
+  // available on such a kernel.
+  static CVisionKernel CreateFromPicture(const TBitmap& picture, char channel);
 
   void ResetAccu();
   // The same, zeroing column by column and ticking the observer after each:
@@ -106,6 +110,7 @@ class CVisionKernel {
                         TRunObserver& observer);
   void FloodLabel(int32_t from, int32_t to, int32_t x, int32_t y, std::vector<TPoint>& stack,
                   TRunObserver& observer);
+  void TakeChannel(const uint8_t* rows, ptrdiff_t stride, char channel);
   size_t CellCount() const { return static_cast<size_t>(Width) * static_cast<size_t>(Height); }
   // Creates Accu when a caller forgot ResetAccu, so that whole-plane methods
   // never walk a missing plane.

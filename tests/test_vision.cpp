@@ -22,6 +22,7 @@
 #include "imaging/MaskRegions.h"
 #include "imaging/Vision.h"
 #include "platform/Errors.h"
+#include "platform/PlaneCache.h"
 #include "platform/Raster.h"
 
 namespace {
@@ -244,14 +245,39 @@ TEST(VisionKernel, GreyPlaneHoldsEveryPixelsChannel) {
     for (const char channel : {'r', 'g', 'b', 'c'}) {
       SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " " + channel);
       const CVisionKernel k = CVisionKernel::CreateFromBitmap(bitmap, channel);
+      const CVisionKernel read = CVisionKernel::CreateFromPicture(std::as_const(bitmap), channel);
       for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x) {
           const uint8_t* bgr = bitmap.ScanLine(y) + 3 * x;
           const int expected = channel == 'b' ? bgr[0] : channel == 'g' ? bgr[1] : channel == 'r' ? bgr[2]
                                              : (77 * bgr[2] + 151 * bgr[1] + 28 * bgr[0]) >> 8;
           ASSERT_EQ(k.GetGrey(x, y), expected) << x << "," << y;
+          ASSERT_EQ(read.GetGrey(x, y), expected) << x << "," << y;
         }
     }
+  }
+}
+
+// A picture the kernel only reads keeps its format and its shared pixels;
+// one at 32 bits gives the grey of its 24-bit conversion. Plane memory kept
+// from an earlier kernel is overwritten whole.
+TEST(VisionKernel, PictureReadWithoutConversionOrCopy) {
+  TBitmap shown;
+  shown.SetSize(2000, 1100);  // a grey plane of mapped, reusable memory
+  shown.Canvas().SetPixel(7, 9, TColor{200, 100, 50});
+  shown.SetPixelFormat(TPixelFormat::pf32bit);
+  TBitmap source;
+  source.Assign(shown.Image());
+  TPlaneCache planes;
+  for (const char channel : {'b', 'r', '?'}) {
+    SCOPED_TRACE(channel);
+    const TPlaneCache::TUse use(planes);
+    { const CVisionKernel dirty = CVisionKernel::CreateFromPicture(std::as_const(source), 'b'); }
+    const CVisionKernel k = CVisionKernel::CreateFromPicture(std::as_const(source), channel);
+    EXPECT_EQ(source.PixelFormat(), TPixelFormat::pf32bit);
+    EXPECT_EQ(source.Image().constBits(), shown.Image().constBits());
+    EXPECT_EQ(k.GetGrey(7, 9), channel == 'b' ? 50 : channel == 'r' ? 200 : 0);
+    EXPECT_EQ(k.GetGrey(8, 9), 0);
   }
 }
 

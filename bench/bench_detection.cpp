@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "detection/DetectRefBalls.h"
+#include "platform/PlaneCache.h"
 #include "platform/Raster.h"
 #include "platform/RunObserver.h"
 #include "tools/synthetic/SyntheticPicture.h"
@@ -114,6 +115,7 @@ TOutcome Measure(const TBitmap& original, int runs) {
   TOutcome outcome;
   TBitmap picture, accu, edge, vote;
   CTImage edgeImage, magImage;
+  TPlaneCache planes;  // kept between runs, as the window keeps them
   for (int run = 0; run < runs; ++run) {
     picture.Assign(original.Image().copy());  // each run marks its picture
     TDetectionTargets targets{picture, accu, edge, vote, 500, 415,
@@ -126,7 +128,10 @@ TOutcome Measure(const TBitmap& original, int runs) {
     const long faults = PageFaults();
     times.Start();
     const Clock::time_point start = Clock::now();
-    DetectRefBalls(targets, objects, silent, nullptr, &times);
+    {
+      const TPlaneCache::TUse use(planes, width, height);
+      DetectRefBalls(targets, objects, silent, nullptr, &times);
+    }
     const double wall = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
     if (run == 0) {
       outcome.ColdNs = times.Total();

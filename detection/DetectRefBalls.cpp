@@ -11,6 +11,7 @@
 #include "detection/SimdVoting.h"
 #include "edges/SimdThinning.h"
 #include "edges/uCanny.h"
+#include "imaging/MaskRegions.h"
 #include "platform/Errors.h"
 #include "platform/NumberText.h"
 #include "platform/TickCount.h"
@@ -46,11 +47,6 @@ class TStageClock {
  private:
   TStageListener* FListener;
 };
-
-void CollectRegions(CVisionKernel& kernel, tLabelObjcts& objects, TRunObserver& observer) {
-  const int32_t n = kernel.LabelRegions(observer);
-  kernel.CollectObjects(n, objects, observer);
-}
 
 // Numbers and red crosses at the centre candidates; entry 0, the background,
 // gets none. The text uses the canvas's current font and brush.
@@ -124,7 +120,7 @@ tLabelObjcts FindCandidates(TDetectionTargets& targets, tLabelObjcts& Centres,
       observer.AccuReady(targets.AccuPicture);
     }
     stage("peaks");
-    CollectRegions(kernel, Centres, observer);
+    CollectMaskRegions(kernel, Centres, observer);
     stage("centre labels");
     observer.SetProgressPosition(0);
     BuildEdgeMap(kernel, GradX, GradY, targets, observer, stage);
@@ -134,7 +130,7 @@ tLabelObjcts FindCandidates(TDetectionTargets& targets, tLabelObjcts& Centres,
     kernel.DrawGrey('c', targets.EdgePicture, observer);
     observer.EdgeReady(targets.EdgePicture);
   }
-  CollectRegions(kernel, EdgeObjects, observer);
+  CollectMaskRegions(kernel, EdgeObjects, observer);
   stage("edge labels");
   tLabelObjcts Matched = PairCentres(Centres, EdgeObjects);
   stage("pairing");

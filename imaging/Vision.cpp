@@ -503,8 +503,13 @@ void CVisionKernel::CollectObjects(int32_t n, tLabelObjcts& objects,
     observer.Tick(height);
   }
 
-  // Finishing: rounded centroid, then the largest and smallest border distance.
-  for (size_t i = 0; i < entries; ++i) {
+  FinishObjects(objects, sumX, sumY, observer);
+}
+
+void FinishObjects(tLabelObjcts& objects, const std::vector<int64_t>& sumX,
+                   const std::vector<int64_t>& sumY, TRunObserver& observer) {
+  // Rounded centroid, then the largest and smallest border distance.
+  for (size_t i = 0; i < objects.size(); ++i) {
     tLabelObs& object = objects[i];
     if (object.Count <= 0) continue;
     object.X = RoundEven(static_cast<double>(sumX[i]) / object.Count);

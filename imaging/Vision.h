@@ -33,6 +33,11 @@ using tLabelObjcts = std::vector<tLabelObs>;
 // Euclidean distance; squares summed in 64 bits.
 double PointDistance(TPoint a, TPoint b);
 
+// The finishing of collected objects from their coordinate sums (one per
+// entry): rounded centroid, then the largest and smallest border distance.
+void FinishObjects(tLabelObjcts& objects, const std::vector<int64_t>& sumX,
+                   const std::vector<int64_t>& sumY, TRunObserver& observer);
+
 class CVisionKernel {
  public:
   // Converts the bitmap to 24 bits per pixel and takes the grey plane from the

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "KernelFixture.h"
+#include "imaging/MaskRegions.h"
 #include "imaging/Vision.h"
 #include "platform/Errors.h"
 #include "platform/Raster.h"
@@ -616,6 +617,52 @@ TEST(RegionLabelling, PictureSizedRegionLabelsWithoutDeepRecursion) {
   EXPECT_EQ(o.Border.back(), (TPoint{size - 2, size - 2}));
   EXPECT_TRUE(objects[0].Border.empty());
   EXPECT_EQ(objects[0].Count, 0);
+}
+
+// The run-based collection against the label plane's numbering and
+// statistics: random masks of every density on odd and degenerate sizes,
+// and the shapes whose numbering has a catch (cells of the last row and
+// column, which no region reaches but which use up numbers; regions joined
+// only diagonally; a region filling the picture; more than 255 regions).
+TEST(RegionLabelling, RunsGiveTheObjectsOfTheLabelPlane) {
+  using TPaint = bool (*)(int32_t x, int32_t y, int32_t w, int32_t h);
+  const std::pair<const char*, TPaint> shapes[] = {
+      {"filled", [](int32_t, int32_t, int32_t, int32_t) { return true; }},
+      {"last row and column", [](int32_t x, int32_t y, int32_t w, int32_t h) { return x == w - 1 || y == h - 1; }},
+      {"checkerboard", [](int32_t x, int32_t y, int32_t, int32_t) { return (x + y) % 2 == 0; }},
+      {"diagonal stripes", [](int32_t x, int32_t y, int32_t, int32_t) { return (x + 2 * y) % 5 == 0; }},
+      {"dots", [](int32_t x, int32_t y, int32_t, int32_t) { return x % 2 == 0 && y % 3 == 0; }},
+      {"frame", [](int32_t x, int32_t y, int32_t w, int32_t h) { return x < 2 || y < 2 || x > w - 4 || y > h - 4; }},
+  };
+  std::mt19937 random(4242);
+  std::uniform_int_distribution<int> percent(0, 99), value(1, 255);
+  auto expectSame = [](CVisionKernel& k, const std::string& what) {
+    tLabelObjcts runs;
+    TSilentObserver silent;
+    CollectMaskRegions(k, runs, silent);
+    tLabelObjcts plane;
+    k.CollectObjects(k.LabelRegions(), plane);
+    ExpectSameObjects(runs, plane, what);
+  };
+  for (const auto& [w, h] : {std::pair{1, 1}, std::pair{2, 2}, std::pair{3, 3}, std::pair{1, 9},
+                             std::pair{9, 1}, std::pair{2, 7}, std::pair{17, 13}, std::pair{64, 3},
+                             std::pair{131, 97}, std::pair{401, 299}}) {
+    const std::string size = std::to_string(w) + "x" + std::to_string(h);
+    for (int density : {0, 3, 30, 55, 80, 100}) {
+      CVisionKernel k = BlankKernel(w, h);
+      for (int32_t x = 0; x < w; ++x)
+        for (int32_t y = 0; y < h; ++y)
+          if (percent(random) < density) k.SetGrey(x, y, value(random));
+      expectSame(k, size + " density " + std::to_string(density));
+    }
+    for (const auto& [name, paint] : shapes) {
+      CVisionKernel k = BlankKernel(w, h);
+      for (int32_t x = 0; x < w; ++x)
+        for (int32_t y = 0; y < h; ++y)
+          if (paint(x, y, w, h)) k.SetGrey(x, y, 1);
+      expectSame(k, size + " " + name);
+    }
+  }
 }
 
 // --- Object statistics ------------------------------------------------------------------

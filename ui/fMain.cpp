@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QWindow>
 #include <exception>
+#include <memory>
 
 #include "imaging/PictureFile.h"
 #include "imaging/PictureReader.h"
@@ -25,6 +26,7 @@
 #include "platform/FileName.h"
 #include "results/ResultsFile.h"
 #include "platform/FilePath.h"
+#include "platform/PlaneCache.h"
 #include "ui/Diagnostics.h"
 #include "ui/ErrorBox.h"
 #include "ui/FormStyle.h"
@@ -65,7 +67,11 @@ TMouseButton ToMouseButton(Qt::MouseButton button) {
 }  // namespace
 
 TfMain::TfMain()
-    : DetectionRun([](TDetectionTargets& targets, tLabelObjcts& objects, TRunObserver& observer) {
+    : DetectionRun([planes = std::make_shared<TPlaneCache>()](TDetectionTargets& targets, tLabelObjcts& objects,
+                                                              TRunObserver& observer) {
+        // The window keeps its last run's planes for the next run on a
+        // picture of the same size, so that run faults no fresh memory in.
+        const TPlaneCache::TUse use(*planes, targets.Picture.Width(), targets.Picture.Height());
         ::DetectRefBalls(targets, objects, observer);
       }) {
   setWindowTitle(QStringLiteral("Korvella"));

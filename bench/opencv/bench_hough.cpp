@@ -6,7 +6,8 @@
 //   bench_hough textured|clean [runs]
 //
 // Cold is each side's first run in this fresh process (fresh memory, first
-// use of its code), warm the least CPU time of the further runs. OpenCV is
+// use of its code), warm the least CPU time of the further runs, which reuse
+// the planes of the run before as the window does. OpenCV is
 // used here only, never by the program or its tests.
 #include <QGuiApplication>
 #include <time.h>
@@ -22,6 +23,7 @@
 
 #include "detection/DetectRefBalls.h"
 #include "imaging/PictureFile.h"
+#include "platform/PlaneCache.h"
 #include "platform/RunObserver.h"
 #include "tools/synthetic/SyntheticPicture.h"
 
@@ -79,7 +81,9 @@ int main(int argc, char** argv) {
   TBitmap picture, accu, edge, vote;
   CTImage edgeImage, magImage;
   size_t balls = 0;
+  TPlaneCache planes;  // kept between runs, as the window keeps them
   const TTimes ours = Time(runs, [&] {
+    const TPlaneCache::TUse use(planes, width, height);
     picture.Assign(photo.Image());  // shares the pixels until the run writes
     TDetectionTargets targets{picture, accu, edge, vote, 500, 415, 2 * width, 2 * height, edgeImage, magImage};
     targets.Draw = TDrawings{false, false, false, TDrawings::NoChart};

@@ -1,0 +1,66 @@
+// Planes kept between runs: a use takes back blocks of the size it asks for,
+// returns the kept blocks it did not take, and a use for another picture
+// size starts from nothing.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/PlaneAllocator.h"
+#include "platform/PlaneCache.h"
+
+namespace {
+
+using TPlane = std::vector<int32_t, TPlaneAllocator<int32_t>>;
+constexpr size_t kCells = size_t{3} << 20;  // 12 MB, a mapped block
+constexpr size_t kBytes = kCells * sizeof(int32_t);
+
+const int32_t* RunWithPlane(TPlaneCache& cache, int32_t width, int32_t height, size_t cells = kCells) {
+  const TPlaneCache::TUse use(cache, width, height);
+  TPlane plane(cells, 7);
+  return plane.data();
+}
+
+}  // namespace
+
+TEST(PlaneCache, RunsOfOneSizeReuseTheirPlanesAndHoldOneRunsWorth) {
+  TPlaneCache cache;
+  const int32_t* first = RunWithPlane(cache, 2000, 1500);
+  EXPECT_EQ(cache.HeldBytes(), kBytes);
+  EXPECT_EQ(RunWithPlane(cache, 2000, 1500), first);
+  EXPECT_EQ(cache.HeldBytes(), kBytes);
+
+  // A run that asks for another block size keeps its own and returns the old.
+  RunWithPlane(cache, 2000, 1500, 2 * kCells);
+  EXPECT_EQ(cache.HeldBytes(), 2 * kBytes);
+
+  // Another picture size: the old planes go before the run allocates.
+  {
+    const TPlaneCache::TUse use(cache, 1000, 700);
+    EXPECT_EQ(cache.HeldBytes(), 0u);
+  }
+  cache.Release();
+  EXPECT_EQ(cache.HeldBytes(), 0u);
+}
+
+TEST(PlaneCache, NothingIsKeptWithoutAUseOrForSmallBlocks) {
+  TPlaneCache cache;
+  { TPlane outside(kCells); }
+  EXPECT_EQ(cache.HeldBytes(), 0u);
+  {
+    const TPlaneCache::TUse use(cache);
+    TPlane small(1000);
+  }
+  EXPECT_EQ(cache.HeldBytes(), 0u);
+  // Uses nest: the inner cache is the one in use, and the outer one again after it.
+  TPlaneCache inner;
+  {
+    const TPlaneCache::TUse outerUse(cache);
+    {
+      const TPlaneCache::TUse innerUse(inner);
+      TPlane plane(kCells);
+    }
+    TPlane plane(kCells);
+  }
+  EXPECT_EQ(inner.HeldBytes(), kBytes);
+  EXPECT_EQ(cache.HeldBytes(), kBytes);
+}

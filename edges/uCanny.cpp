@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "edges/SimdEdgeScan.h"
 #include "platform/Errors.h"
 
 namespace {
@@ -81,6 +82,40 @@ inline uint8_t ThinPixel(double gyv, double gxv, const double* m, const TSides t
   const double scaled = 20 * f;
   const uint8_t value = RoundByte(scaled < 255 ? scaled : 255.0);  // NaN never survives
   return static_cast<uint8_t>(value & -static_cast<int>(survives));
+}
+
+// ---------------------------------------------------------------------------
+// Thresholds
+
+// seed and follow from the histogram of image's magnitudes.
+void ThresholdsFromHistogram(const int64_t counter[256], const CTImage& image, int32_t& seed, int32_t& follow) {
+  // Seed: highest value reached by at least target pixels
+  const double longerSide = std::max(image.Width, image.Height);
+  const int64_t target = static_cast<int64_t>(std::nearbyint(0.9 * longerSide));
+  int32_t t = 255;
+  int64_t sum = counter[255];
+  while (sum < target) {
+    --t;
+    if (t < 0) break;
+    sum += counter[t];
+  }
+  seed = t;
+
+  // Follow: halfway between seed and the lowest value present, only when no
+  // pixel is 0; an empty histogram has no lowest value and leaves it alone
+  int32_t k = 0;
+  while (k <= 255 && counter[k] == 0) ++k;
+  if (k > 0 && k <= 255) follow = static_cast<int32_t>(std::nearbyint((seed + k) / 2.0));
+}
+
+// Checks the images, clears the edge map and, when seed < follow, takes both
+// thresholds from thresholds (AutoThresholds or its plain reference).
+void StartHysteresis(int32_t& seed, int32_t& follow, CTImage& edges, const CTImage& magnitudes,
+                     void (*thresholds)(const CTImage&, int32_t&, int32_t&)) {
+  CheckSameExtents(edges, magnitudes);
+  const size_t count = static_cast<size_t>(edges.Data.Width()) * static_cast<size_t>(edges.Data.Height());
+  std::fill_n(edges.Data.data(), count, uint8_t{0});
+  if (seed < follow) thresholds(magnitudes, seed, follow);
 }
 
 // ---------------------------------------------------------------------------
@@ -205,18 +240,51 @@ void Hysteresis(int32_t seed, int32_t follow, CTImage& edges, const CTImage& mag
 
 void Hysteresis(int32_t seed, int32_t follow, CTImage& edges, const CTImage& magnitudes,
                 TRunObserver& observer) {
-  CheckSameExtents(edges, magnitudes);
+  // Clear the edge map, thresholds
+  StartHysteresis(seed, follow, edges, magnitudes, AutoThresholds);
   const int32_t width = edges.Width, height = edges.Height;
-  const size_t count = static_cast<size_t>(edges.Data.Width()) * static_cast<size_t>(edges.Data.Height());
-
-  // Clear the edge map
-  std::fill_n(edges.Data.data(), count, uint8_t{0});
-
-  // Thresholds
-  if (seed < follow) AutoThresholds(magnitudes, seed, follow);
 
   // With seed <= follow every pixel a trace could reach is a seed itself:
   // the edges are exactly the seeds, no tracing needed
+  if (seed <= follow) {
+    for (int32_t x = 0; x < width; ++x) {
+      MarkSeeds(magnitudes.Data[x], height, seed, edges.Data[x]);
+      observer.Tick(height);
+    }
+    return;
+  }
+
+  // Trace from every seed, x outer, y inner. A column's seeds depend on the
+  // magnitudes alone, which tracing leaves as they are, so finding them all
+  // before tracing the first visits the same pixels in the same order
+  std::vector<int32_t> rows;
+  try {
+    rows.resize(static_cast<size_t>(height));
+  } catch (const std::bad_alloc&) {
+    throw EOutOfMemory();
+  }
+  TEdgeTracer tracer(edges, magnitudes, follow, observer);
+  for (int32_t x = 0; x < width; ++x) {
+    const int32_t seeds = FindSeeds(magnitudes.Data[x], height, seed, rows.data());
+    for (int32_t i = 0; i < seeds; ++i) tracer.Trace(x, rows[i]);
+    observer.Tick(height);
+  }
+}
+
+void AutoThresholds(const CTImage& image, int32_t& seed, int32_t& follow) {
+  CheckImage(image);
+  int64_t counter[256] = {};
+  CountMagnitudes(image, HistMargin, counter);
+  ThresholdsFromHistogram(counter, image, seed, follow);
+}
+
+void PlainHysteresis(int32_t seed, int32_t follow, CTImage& edges, const CTImage& magnitudes,
+                     TRunObserver& observer) {
+  // Clear the edge map, thresholds
+  StartHysteresis(seed, follow, edges, magnitudes, PlainAutoThresholds);
+  const int32_t width = edges.Width, height = edges.Height;
+
+  // Edges are exactly the seeds when seed <= follow
   if (seed <= follow) {
     for (int32_t x = 0; x < width; ++x) {
       const uint8_t* magCol = magnitudes.Data[x];
@@ -227,8 +295,8 @@ void Hysteresis(int32_t seed, int32_t follow, CTImage& edges, const CTImage& mag
     return;
   }
 
-  // Trace from every seed, x outer, y inner; a thinned map is mostly 0, and
-  // with seed > 0 eight zero bytes at a time hold no seed
+  // Trace from every seed, x outer, y inner; with seed > 0 eight zero bytes
+  // at a time hold no seed
   TEdgeTracer tracer(edges, magnitudes, follow, observer);
   for (int32_t x = 0; x < width; ++x) {
     const uint8_t* magCol = magnitudes.Data[x];
@@ -247,7 +315,7 @@ void Hysteresis(int32_t seed, int32_t follow, CTImage& edges, const CTImage& mag
   }
 }
 
-void AutoThresholds(const CTImage& image, int32_t& seed, int32_t& follow) {
+void PlainAutoThresholds(const CTImage& image, int32_t& seed, int32_t& follow) {
   CheckImage(image);
 
   // Histogram inside the margin
@@ -256,24 +324,7 @@ void AutoThresholds(const CTImage& image, int32_t& seed, int32_t& follow) {
     const uint8_t* col = image.Data[x];
     for (int32_t y = HistMargin; y < image.Height - HistMargin; ++y) ++counter[col[y]];
   }
-
-  // Seed: highest value reached by at least target pixels
-  const double longerSide = std::max(image.Width, image.Height);
-  const int64_t target = static_cast<int64_t>(std::nearbyint(0.9 * longerSide));
-  int32_t t = 255;
-  int64_t sum = counter[255];
-  while (sum < target) {
-    --t;
-    if (t < 0) break;
-    sum += counter[t];
-  }
-  seed = t;
-
-  // Follow: halfway between seed and the lowest value present, only when no
-  // pixel is 0; an empty histogram has no lowest value and leaves it alone
-  int32_t k = 0;
-  while (k <= 255 && counter[k] == 0) ++k;
-  if (k > 0 && k <= 255) follow = static_cast<int32_t>(std::nearbyint((seed + k) / 2.0));
+  ThresholdsFromHistogram(counter, image, seed, follow);
 }
 
 void TraceEdge(int32_t x, int32_t y, int32_t level, CTImage& edges, const CTImage& magnitudes) {

@@ -39,6 +39,12 @@ void Hysteresis(int32_t seed, int32_t follow, CTImage& edges, const CTImage& mag
 // when no pixel is 0.
 void AutoThresholds(const CTImage& image, int32_t& seed, int32_t& follow);
 
+// The byte by byte Hysteresis and AutoThresholds, kept as the reference the
+// vector scans of the fast ones are proven against: same results, same ticks.
+void PlainHysteresis(int32_t seed, int32_t follow, CTImage& edges, const CTImage& magnitudes,
+                     TRunObserver& observer);
+void PlainAutoThresholds(const CTImage& image, int32_t& seed, int32_t& follow);
+
 // Marks (x, y) and everything 8-connected to it through pixels of magnitude
 // >= level, stopping at pixels already marked. Works with an explicit stack,
 // so chain length is bounded by memory, not by the thread's stack.

@@ -2,6 +2,7 @@
 // hysteresis tracking.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -11,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "SimdTargets.h"
+#include "edges/SimdEdgeScan.h"
 #include "edges/uCanny.h"
 
 namespace {
@@ -598,4 +601,134 @@ TEST(TraceEdge, AllEdgeMapOfNineMillionPixelsDoesNotExhaustTheStack) {
       expected += snake.Data[x][y] >= 100;
     }
   EXPECT_EQ(marked, expected);
+}
+
+// ---------------------------------------------------------------------------
+// Vector scans against the byte by byte reference, for every compiled
+// instruction set
+
+namespace {
+
+// Magnitude maps of the kinds a detection run meets and of the extremes.
+enum class TMapKind { Zero, Thinned, Sparse, Dense, Saturated, NoZero, Diagonal };
+
+uint8_t MapValue(TMapKind kind, std::mt19937& rng, int32_t x, int32_t y) {
+  const uint32_t u = rng() % 1000;
+  switch (kind) {
+    case TMapKind::Zero: return 0;
+    // mostly 0, many small values, a few strong ridges
+    case TMapKind::Thinned: return static_cast<uint8_t>(u < 700 ? 0 : u < 990 ? 1 + rng() % 40 : rng() % 256);
+    case TMapKind::Sparse: return static_cast<uint8_t>(u < 995 ? 0 : 1 + rng() % 255);
+    case TMapKind::Dense: return static_cast<uint8_t>(rng() % 256);
+    case TMapKind::Saturated: return static_cast<uint8_t>(u < 900 ? 255 : rng() % 256);
+    case TMapKind::NoZero: return static_cast<uint8_t>(1 + rng() % 255);
+    // one byte per column, at every row position in turn
+    default: return static_cast<uint8_t>(y == x % 97 ? 200 + x % 56 : 0);
+  }
+}
+
+// Counts every tick's weight, so that the fast stage is seen to report the
+// same work as the plain one.
+class TTickCounter : public TRunObserver {
+ public:
+  TTickCounter() : TRunObserver(1) {}
+  void ProcessMessages() override { ++Ticks; }
+  int64_t Ticks = 0;
+};
+
+}  // namespace
+
+TEST(EdgeScan, SeedsFoundAndMarkedExactlyAsTheByteLoopsForEverySeed) {
+  // Heights around every vector width and block of four vectors
+  std::mt19937 rng(31);
+  std::vector<uint8_t> column(700);
+  for (uint8_t& b : column) b = static_cast<uint8_t>(rng() % 4 == 0 ? rng() % 256 : 0);
+  column[0] = 255;
+  column[699] = 1;
+  ForEachSimdTarget([&] {
+    for (const int32_t height : {0, 1, 15, 16, 17, 63, 64, 65, 255, 256, 257, 700})
+      for (int32_t seed = -1; seed <= 256; ++seed) {
+        std::vector<int32_t> expected;
+        for (int32_t y = 0; y < height; ++y)
+          if (column[y] >= seed) expected.push_back(y);
+        std::vector<int32_t> rows(static_cast<size_t>(height) + 1, -7);
+        const int32_t count = FindSeeds(column.data(), height, seed, rows.data());
+        rows.resize(static_cast<size_t>(count));
+        ASSERT_EQ(rows, expected) << "height " << height << ", seed " << seed;
+
+        std::vector<uint8_t> marks(static_cast<size_t>(height) + 1, 7);
+        MarkSeeds(column.data(), height, seed, marks.data());
+        for (int32_t y = 0; y < height; ++y)
+          ASSERT_EQ(marks[y], column[y] >= seed ? 255 : 0) << "height " << height << ", seed " << seed << ", y " << y;
+        ASSERT_EQ(marks[height], 7) << "written past the column";
+      }
+  });
+}
+
+TEST(EdgeScan, FastThresholdsAndEdgeMapsEqualThePlainStagesBitForBit) {
+  struct TSize {
+    int32_t Width, Height;
+  };
+  const TSize sizes[] = {{1, 1}, {1, 37}, {45, 1}, {3, 300}, {65, 129}, {1001, 999}};
+  const TMapKind kinds[] = {TMapKind::Zero,      TMapKind::Thinned, TMapKind::Sparse,  TMapKind::Dense,
+                            TMapKind::Saturated, TMapKind::NoZero,  TMapKind::Diagonal};
+  struct TThresholds {
+    int32_t Seed, Follow;
+  };
+  // Tracing (seed above follow), seeds only (equal) and automatic (below)
+  const TThresholds thresholds[] = {{0, -1}, {1, 0},     {254, 100}, {255, 254}, {255, 1}, {1, 60},
+                                    {0, 60}, {100, 100}, {255, 255}, {300, 10},  {-3, -3}};
+  const int32_t margins[] = {0, 1, 3, 200};
+  std::mt19937 rng(2027);
+  for (const TSize& size : sizes)
+    for (const TMapKind kind : kinds) {
+      const std::string name = std::to_string(size.Width) + " x " + std::to_string(size.Height) + ", kind " +
+                               std::to_string(static_cast<int>(kind));
+      CTImage mags = MakeImage(size.Width, size.Height);
+      for (int32_t x = 0; x < size.Width; ++x)
+        for (int32_t y = 0; y < size.Height; ++y) mags.Data[x][y] = MapValue(kind, rng, x, y);
+
+      // The histograms the thresholds come from, inside every margin
+      std::vector<std::vector<int64_t>> plainCounts;
+      for (const int32_t margin : margins) {
+        std::vector<int64_t> counter(256, 0);
+        for (int32_t x = margin; x < size.Width - margin; ++x)
+          for (int32_t y = margin; y < size.Height - margin; ++y) ++counter[mags.Data[x][y]];
+        plainCounts.push_back(counter);
+      }
+      int32_t plainSeed = 1, plainFollow = 60;
+      PlainAutoThresholds(mags, plainSeed, plainFollow);
+
+      std::vector<CTImage> plainEdges;
+      std::vector<int64_t> plainTicks;
+      for (const TThresholds& t : thresholds) {
+        CTImage edges = MakeImage(size.Width, size.Height, 9);
+        TTickCounter ticks;
+        PlainHysteresis(t.Seed, t.Follow, edges, mags, ticks);
+        plainEdges.push_back(edges);
+        plainTicks.push_back(ticks.Ticks);
+      }
+
+      ForEachSimdTarget([&] {
+        for (size_t m = 0; m < std::size(margins); ++m) {
+          std::vector<int64_t> counter(256, 5);
+          CountMagnitudes(mags, margins[m], counter.data());
+          for (int64_t& c : counter) c -= 5;
+          ASSERT_EQ(counter, plainCounts[m]) << name << ", margin " << margins[m];
+        }
+        int32_t seed = 1, follow = 60;
+        AutoThresholds(mags, seed, follow);
+        ASSERT_EQ(seed, plainSeed) << name;
+        ASSERT_EQ(follow, plainFollow) << name;
+
+        for (size_t i = 0; i < std::size(thresholds); ++i) {
+          CTImage edges = MakeImage(size.Width, size.Height, 9);
+          TTickCounter ticks;
+          Hysteresis(thresholds[i].Seed, thresholds[i].Follow, edges, mags, ticks);
+          ASSERT_TRUE(SamePixels(edges, plainEdges[i]))
+              << name << ", seed " << thresholds[i].Seed << ", follow " << thresholds[i].Follow;
+          ASSERT_EQ(ticks.Ticks, plainTicks[i]) << name << ", seed " << thresholds[i].Seed;
+        }
+      });
+    }
 }

@@ -39,16 +39,13 @@ struct TTimes {
   double Cold = 0, Warm = 0;
 };
 
-TTimes Time(int runs, const std::function<void()>& run) {
-  TTimes t;
-  for (int i = 0; i < runs; ++i) {
-    const double start = CpuMs();
-    run();
-    const double ms = CpuMs() - start;
-    if (i == 0) t.Cold = ms;
-    else if (i == 1 || ms < t.Warm) t.Warm = ms;
-  }
-  return t;
+// Takes one run's CPU time into the figures: the first is the cold one.
+void Take(TTimes& t, int run, const std::function<void()>& work) {
+  const double start = CpuMs();
+  work();
+  const double ms = CpuMs() - start;
+  if (run == 0) t.Cold = ms;
+  else if (run == 1 || ms < t.Warm) t.Warm = ms;
 }
 
 }  // namespace
@@ -82,20 +79,29 @@ int main(int argc, char** argv) {
   CTImage edgeImage, magImage;
   size_t balls = 0;
   TPlaneCache planes;  // kept between runs, as the window keeps them
-  const TTimes ours = Time(runs, [&] {
+  TTimes ours, opencv;
+  std::vector<cv::Vec3f> circles;
+  auto runOurs = [&] {
     const TPlaneCache::TUse use(planes, width, height);
-    picture.Assign(photo.Image());  // shares the pixels until the run writes
+    picture.Assign(photo.Image());  // shares the pixels with the photo, as the window's picture does
     TDetectionTargets targets{picture, accu, edge, vote, 500, 415, 2 * width, 2 * height, edgeImage, magImage};
     targets.Draw = TDrawings{false, false, false, TDrawings::NoChart};
     tLabelObjcts objects;
     TSilentObserver silent;
     DetectRefBalls(targets, objects, silent);
     balls = static_cast<size_t>(std::count_if(objects.begin(), objects.end(), [](const tLabelObs& o) { return o.IsBall; }));
-  });
-  std::vector<cv::Vec3f> circles;
-  const TTimes opencv = Time(runs, [&] {
-    cv::HoughCircles(red, circles, cv::HOUGH_GRADIENT, 1, 10, 100, 20, 8, 22);
-  });
+  };
+  auto runOpenCv = [&] { cv::HoughCircles(red, circles, cv::HOUGH_GRADIENT, 1, 10, 100, 20, 8, 22); };
+  // The two take turns in rounds of a few runs each, so that a machine that
+  // slows down for a while slows both alike, while each side's runs follow
+  // one another as in a long-lived process.
+  constexpr int kRounds = 3;
+  for (int round = 0, run = 0; round < kRounds; ++round) {
+    const int count = (runs - run + kRounds - round - 1) / (kRounds - round);
+    for (int i = 0; i < count; ++i) Take(ours, run + i, runOurs);
+    for (int i = 0; i < count; ++i) Take(opencv, run + i, runOpenCv);
+    run += count;
+  }
 
   std::printf("%s %d x %d (halved 4000 x 3000), %d runs, CPU ms: %zu balls ours, %zu circles OpenCV\n",
               clean ? "clean" : "textured", width, height, runs, balls, circles.size());

@@ -58,7 +58,7 @@ void Sobel(const byte_matrix& g, float_matrix& gx, float_matrix& gy) {
 
 double ThreadNs() {
   timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
   return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "cli/Progress.h"
 #include "cli/StderrGate.h"
 #include "json/JsonText.h"
+#include "platform/ColumnBands.h"
 #include "platform/PlaneCache.h"
 
 TCsvFile::TCsvFile(const std::string& path, const std::string& heading) : FPath(path) {
@@ -65,6 +67,9 @@ int RunBatch(size_t count, int32_t jobs, bool json, TCsvFile& csv, const std::fu
       count, workers,
       [&](size_t index, size_t worker) {
         const TPlaneCache::TUse use(planes[worker]);
+        // Several workers already keep the cores busy with pictures side by side.
+        std::optional<TColumnBands::TSingle> oneBand;
+        if (workers > 1) oneBand.emplace();
         return CatchFailure([&] { return work(index, runs[worker]); });
       },
       [&](size_t index, TFileOutput& output) {

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "detection/SimdVoting.h"
+#include "platform/ColumnBands.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace korvella_voting {
@@ -45,12 +46,14 @@ void SobelColumn(const uint8_t* left, const uint8_t* mid, const uint8_t* right, 
   gx[height - 1] = gy[height - 1] = 0;
 }
 
-void ComputeSobelPlanes(const CVisionKernel& kernel, short_matrix& gx, short_matrix& gy,
-                        TRunObserver& observer) {
+// Columns first .. last - 1 of the Sobel planes; each column reads the grey
+// plane only, so bands of columns give the planes of one pass.
+void SobelColumns(const CVisionKernel& kernel, short_matrix& gx, short_matrix& gy, int32_t first,
+                  int32_t last, TRunObserver& observer) {
   const int32_t width = kernel.Width, height = kernel.Height;
   const uint8_t* grey = kernel.GreyPlane();
   const bool interior = width >= 3 && height >= 3;
-  for (int32_t x = 0; x < width; ++x) {
+  for (int32_t x = first; x < last; ++x) {
     if (!interior || x == 0 || x == width - 1) {
       std::fill_n(gx[x], height, int16_t{0});
       std::fill_n(gy[x], height, int16_t{0});
@@ -61,9 +64,19 @@ void ComputeSobelPlanes(const CVisionKernel& kernel, short_matrix& gx, short_mat
     observer.Tick(height - 2);
     observer.StepProgress();
   }
+}
+
+void ComputeSobelPlanes(const CVisionKernel& kernel, short_matrix& gx, short_matrix& gy,
+                        TRunObserver& observer) {
+  TColumnBands::Run(
+      kernel.Width, kernel.Height,
+      [&](int32_t first, int32_t last, TRunObserver& bandObserver) {
+        SobelColumns(kernel, gx, gy, first, last, bandObserver);
+      },
+      observer);
   // A picture 2 pixels high still steps once per interior column.
-  if (!interior)
-    for (int32_t x = 1; x <= width - 2; ++x) observer.StepProgress();
+  if (kernel.Width < 3 || kernel.Height < 3)
+    for (int32_t x = 1; x <= kernel.Width - 2; ++x) observer.StepProgress();
 }
 
 // The 21 votes of one strong pixel: cell (Round(ux * t + x), Round(uy * t + y))

@@ -13,6 +13,7 @@
 
 #include "edges/SimdThinning.h"
 #include "edges/uCanny.h"
+#include "platform/ColumnBands.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace korvella_thinning {
@@ -103,8 +104,11 @@ inline uint8_t FrameByte(int16_t gx, int16_t gy) {
   return static_cast<uint8_t>(static_cast<int32_t>(std::nearbyint(20 * Hypot(gy / 20.0, gx / 20.0))));
 }
 
-void ThinSobelPlanes(const short_matrix& gx, const short_matrix& gy, CTImage& magnitude,
-                     TRunObserver& observer) {
+// Columns first .. last - 1. Each band scales the two columns before its
+// first interior one itself: the scaling of a column depends on nothing
+// else, so the bands' columns are those of one pass.
+void ThinColumns(const short_matrix& gx, const short_matrix& gy, CTImage& magnitude, int32_t first,
+                 int32_t last, TRunObserver& observer) {
   const int32_t width = gx.Width(), height = gx.Height();
   const size_t lanes = hn::Lanes(D());
   const size_t padded = static_cast<size_t>(height) + 2 * lanes + 2;
@@ -120,11 +124,12 @@ void ThinSobelPlanes(const short_matrix& gx, const short_matrix& gy, CTImage& ma
   TColumn* mid = &columns[1];
   TColumn* right = &columns[2];
   const bool interior = width >= 3 && height >= 3;
-  if (interior) {
-    ScaleColumn(gx[0], gy[0], height, *left);
-    ScaleColumn(gx[1], gy[1], height, *mid);
+  const int32_t firstInterior = std::max(first, 1);
+  if (interior && firstInterior <= width - 2 && firstInterior < last) {
+    ScaleColumn(gx[firstInterior - 1], gy[firstInterior - 1], height, *left);
+    ScaleColumn(gx[firstInterior], gy[firstInterior], height, *mid);
   }
-  for (int32_t x = 0; x < width; ++x) {
+  for (int32_t x = first; x < last; ++x) {
     uint8_t* column = magnitude.Data[x];
     const int16_t* gxColumn = gx[x];
     const int16_t* gyColumn = gy[x];
@@ -142,6 +147,16 @@ void ThinSobelPlanes(const short_matrix& gx, const short_matrix& gy, CTImage& ma
     observer.Tick(height);
     observer.StepProgress();
   }
+}
+
+void ThinSobelPlanes(const short_matrix& gx, const short_matrix& gy, CTImage& magnitude,
+                     TRunObserver& observer) {
+  TColumnBands::Run(
+      gx.Width(), gx.Height(),
+      [&](int32_t first, int32_t last, TRunObserver& bandObserver) {
+        ThinColumns(gx, gy, magnitude, first, last, bandObserver);
+      },
+      observer);
 }
 
 }  // namespace HWY_NAMESPACE

@@ -35,13 +35,8 @@ std::string FileMessage(const std::string& path, const std::string& reason) {
 
 void OpenPicture(const std::string& path, TPictureRun& run) {
   try {
-    {
-      TQuietStderr quiet;
-      LoadPictureFile(path, run.Picture);
-    }
-    run.OrigWidth = run.Picture.Width();
-    run.OrigHeight = run.Picture.Height();
-    HalveBitmap(run.Picture);
+    TQuietStderr quiet;
+    LoadHalvedPictureFile(path, run.Picture, run.OrigWidth, run.OrigHeight);
   } catch (const std::exception& e) {
     throw ECliInput(FileMessage(path, e.what()));
   }

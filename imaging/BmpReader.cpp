@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "imaging/HalveRows.h"
 #include "platform/Errors.h"
 #include "platform/MemoryLimit.h"
 #include "platform/NumberText.h"
@@ -225,8 +226,56 @@ void ConvertRow(const uint8_t* src, uint8_t* dst, const TBmpHeader& h, const TCh
   }
 }
 
+// Where converted rows go: row r of the picture is converted into Row(r),
+// then RowDone(r) is told.
+class TRowSink {
+ public:
+  virtual ~TRowSink() = default;
+  virtual uint8_t* Row(int32_t r) = 0;
+  virtual void RowDone(int32_t /*r*/) {}
+};
+
+// Straight into the picture.
+class TPictureRows : public TRowSink {
+ public:
+  explicit TPictureRows(QImage& image) : FImage(image) {}
+  uint8_t* Row(int32_t r) override { return FImage.scanLine(r); }
+
+ private:
+  QImage& FImage;
+};
+
+// Into two rows of the picture at a time, whose 2 x 2 block means make a row
+// of the halved picture as soon as both rows are there; an odd last row
+// takes part in no block.
+class THalvingRows : public TRowSink {
+ public:
+  THalvingRows(int32_t width, int32_t height, bool topDown)
+      : FHalf(NewPicture(width / 2, height / 2)),
+        FStride(3 * static_cast<size_t>(width)),
+        FSecondOfPair(topDown ? 1 : 0) {
+    try {
+      FPair.resize(2 * FStride);
+    } catch (const std::bad_alloc&) {
+      throw EOutOfMemory();
+    }
+  }
+  uint8_t* Row(int32_t r) override { return FPair.data() + static_cast<size_t>(r & 1) * FStride; }
+  void RowDone(int32_t r) override {
+    if ((r & 1) != FSecondOfPair || r / 2 >= FHalf.height()) return;
+    HalveRows(FPair.data(), FPair.data() + FStride, FHalf.width(), FHalf.scanLine(r / 2));
+  }
+  QImage Half() const { return FHalf; }
+
+ private:
+  QImage FHalf;
+  size_t FStride;
+  int FSecondOfPair;  // 1 when rows arrive top first, 0 when bottom first
+  std::vector<uint8_t> FPair;
+};
+
 // Uncompressed rows, read a chunk of whole rows at a time.
-void ReadRows(QIODevice& device, const TBmpHeader& h, QImage& image) {
+void ReadRows(QIODevice& device, const TBmpHeader& h, TRowSink& sink) {
   const TChannel rgb[3] = {TChannel(h.Masks[0]), TChannel(h.Masks[1]), TChannel(h.Masks[2])};
   const uint64_t stride = h.Stride();
   const int32_t rowsPerChunk =
@@ -246,8 +295,9 @@ void ReadRows(QIODevice& device, const TBmpHeader& h, QImage& image) {
     if (got != wanted && (first + rows < h.Height || got < wanted - static_cast<qint64>(stride - h.RowBytesUsed())))
       Invalid();
     for (int32_t k = 0; k < rows; ++k) {
-      const int32_t r = first + k;  // files store the bottom row first unless top-down
-      ConvertRow(chunk.data() + stride * k, image.scanLine(h.TopDown ? r : h.Height - 1 - r), h, rgb);
+      const int32_t r = h.TopDown ? first + k : h.Height - 1 - (first + k);  // bottom row first unless top-down
+      ConvertRow(chunk.data() + stride * k, sink.Row(r), h, rgb);
+      sink.RowDone(r);
     }
   }
 }
@@ -358,7 +408,9 @@ QImage NewPicture(int32_t width, int32_t height) {
   return image;
 }
 
-QImage ReadBmp(QIODevice& device) {
+namespace {
+
+TBmpHeader ReadHeader(QIODevice& device) {
   const uint64_t fileSize = static_cast<uint64_t>(std::max<qint64>(device.size(), 0));
   if (!device.seek(0)) Invalid();
   const QByteArray head = device.read(static_cast<qint64>(std::min<uint64_t>(fileSize, kHeadBytes)));
@@ -366,17 +418,36 @@ QImage ReadBmp(QIODevice& device) {
       ParseHeader(reinterpret_cast<const uint8_t*>(head.constData()), head.size(), fileSize);
   // Everything the picture will need is checked before anything is allocated.
   CheckPictureMemory(header.Width, header.Height);
-  if (!header.Rle()) {
-    QImage image = NewPicture(header.Width, header.Height);
-    ReadRows(device, header, image);
-    return image;
-  }
+  return header;
+}
+
+QImage ReadRlePicture(QIODevice& device, const TBmpHeader& header) {
+  const uint64_t fileSize = static_cast<uint64_t>(std::max<qint64>(device.size(), 0));
   const QByteArray stream = ReadRleStream(device, fileSize, header);
   const uint8_t* p = reinterpret_cast<const uint8_t*>(stream.constData());
   DecodeRle<false>(p, p + stream.size(), header, nullptr);
   QImage image = NewPicture(header.Width, header.Height);
   DecodeRle<true>(p, p + stream.size(), header, &image);
   return image;
+}
+
+}  // namespace
+
+QImage ReadBmp(QIODevice& device) {
+  const TBmpHeader header = ReadHeader(device);
+  if (header.Rle()) return ReadRlePicture(device, header);
+  QImage image = NewPicture(header.Width, header.Height);
+  TPictureRows rows(image);
+  ReadRows(device, header, rows);
+  return image;
+}
+
+THalvedBmp ReadBmpHalved(QIODevice& device) {
+  const TBmpHeader header = ReadHeader(device);
+  if (header.Rle()) return {HalvePicture(ReadRlePicture(device, header)), header.Width, header.Height};
+  THalvingRows rows(header.Width, header.Height, header.TopDown);
+  ReadRows(device, header, rows);
+  return {rows.Half(), header.Width, header.Height};
 }
 
 QImage DecodeBmp(const uint8_t* data, size_t size) {

@@ -17,6 +17,16 @@
 QImage ReadBmp(QIODevice& device);
 QImage DecodeBmp(const uint8_t* data, size_t size);
 
+// The same file read and halved on the way (2 x 2 block means, see
+// HalvePicture): the picture at full size is never held, only two of its rows
+// at a time (a run-length encoded one is decoded whole first). The same
+// errors as ReadBmp; Width and Height are the file's extents.
+struct THalvedBmp {
+  QImage Half;
+  int32_t Width = 0, Height = 0;
+};
+THalvedBmp ReadBmpHalved(QIODevice& device);
+
 // A new 24-bit picture (contents undefined) whose memory is first checked
 // against PictureMemoryLimit. Large pictures are backed by huge pages where
 // the system offers them: touching fresh memory page by page costs more than

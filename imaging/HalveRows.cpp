@@ -7,6 +7,10 @@
 
 #include "imaging/HalveRows.h"
 
+#include <QImage>
+
+#include "imaging/BmpReader.h"
+
 HWY_BEFORE_NAMESPACE();
 namespace korvella_halving {
 namespace HWY_NAMESPACE {
@@ -56,5 +60,16 @@ HWY_EXPORT(HalveRows);
 
 void HalveRows(const uint8_t* top, const uint8_t* bottom, int32_t halfWidth, uint8_t* out) {
   HWY_DYNAMIC_DISPATCH(korvella_halving::HalveRows)(top, bottom, halfWidth, out);
+}
+
+QImage HalvePicture(const QImage& picture) {
+  const int32_t halfW = picture.width() / 2, halfH = picture.height() / 2;
+  // Block (x, y) reads only rows 2y and 2y + 1 of the source, so the halved
+  // picture is built beside it instead of from a copy of every pixel.
+  QImage half = NewPicture(halfW, halfH);
+  if (half.isNull()) return half;
+  for (int32_t y = 0; y < halfH; ++y)
+    HalveRows(picture.constScanLine(2 * y), picture.constScanLine(2 * y + 1), halfW, half.scanLine(y));
+  return half;
 }
 #endif

@@ -6,9 +6,8 @@
 #include "imaging/HalveRows.h"
 #include "platform/FilePath.h"
 
-void LoadBitmapFile(const std::string& path, TBitmap& bitmap) {
+void OpenBitmapFile(const std::string& path, QFile& file) {
   // By the name's bytes, which need not be UTF-8.
-  QFile file;
   switch (OpenRegularFile(path, file)) {
     case TOpenResult::Missing:
       throw EFOpenError(path, true);
@@ -19,22 +18,30 @@ void LoadBitmapFile(const std::string& path, TBitmap& bitmap) {
     case TOpenResult::Opened:
       break;
   }
+}
+
+void LoadBitmapFile(const std::string& path, TBitmap& bitmap) {
+  QFile file;
+  OpenBitmapFile(path, file);
   bitmap.Assign(ReadBmp(file));
 }
 
-void HalveBitmap(TBitmap& bitmap) {
-  const int w = bitmap.Width(), h = bitmap.Height();
-  const int halfW = w / 2, halfH = h / 2;
-  bitmap.SetPixelFormat(TPixelFormat::pf24bit);
-  // Block (x, y) reads only rows 2y and 2y + 1 of the source, so the halved
-  // picture is built beside it instead of from a copy of every pixel.
-  QImage half = NewPicture(halfW, halfH);
-  for (int y = 0; y < halfH; ++y) {
-    const uint8_t* top = bitmap.ScanLine(2 * y);
-    const uint8_t* bottom = bitmap.ScanLine(2 * y + 1);
-    HalveRows(top, bottom, halfW, half.scanLine(y));
-  }
+void AssignHalved(TBitmap& bitmap, const QImage& half, int32_t width, int32_t height) {
   bitmap.Assign(half);
-  // An empty result keeps its extents (W div 2 wide, H div 2 high).
-  if (half.isNull()) bitmap.SetSize(halfW, halfH);
+  if (half.isNull()) bitmap.SetSize(width / 2, height / 2);
+}
+
+void HalveBitmap(TBitmap& bitmap) {
+  const int32_t w = bitmap.Width(), h = bitmap.Height();
+  bitmap.SetPixelFormat(TPixelFormat::pf24bit);
+  AssignHalved(bitmap, HalvePicture(bitmap.Image()), w, h);
+}
+
+void LoadHalvedBitmapFile(const std::string& path, TBitmap& bitmap, int32_t& width, int32_t& height) {
+  QFile file;
+  OpenBitmapFile(path, file);
+  const THalvedBmp read = ReadBmpHalved(file);
+  AssignHalved(bitmap, read.Half, read.Width, read.Height);
+  width = read.Width;
+  height = read.Height;
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Opening a picture file and halving the opened picture.
+#include <cstdint>
 #include <string>
 
 #include "platform/Errors.h"
@@ -24,3 +25,16 @@ void LoadBitmapFile(const std::string& path, TBitmap& bitmap);
 // channel; an odd last row or column takes part in no block. The result is 24
 // bits per pixel. Throws EOutOfMemory.
 void HalveBitmap(TBitmap& bitmap);
+
+// LoadBitmapFile and HalveBitmap in one pass over the file, without the
+// picture at full size in memory; width and height get the file's extents.
+void LoadHalvedBitmapFile(const std::string& path, TBitmap& bitmap, int32_t& width, int32_t& height);
+
+class QFile;
+class QImage;
+// The halved picture of a width x height one into the bitmap; an empty
+// result keeps its extents (width div 2 wide, height div 2 high).
+void AssignHalved(TBitmap& bitmap, const QImage& half, int32_t width, int32_t height);
+
+// Opens the bitmap file by its name's bytes, with LoadBitmapFile's errors.
+void OpenBitmapFile(const std::string& path, QFile& file);

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "imaging/BmpReader.h"
+#include "imaging/HalveRows.h"
 #include "imaging/PictureFile.h"
 #include "platform/FilePath.h"
 
@@ -111,16 +112,39 @@ QImage ReadWithQt(QFile& file, const TPictureFormat& format) {
 
 }  // namespace
 
-void LoadPictureFile(const std::string& path, TBitmap& bitmap) {
+namespace {
+
+// A picture Qt reads, in 24 bits; a bitmap is left to our own decoder (false).
+bool ReadOtherFormat(const std::string& path, QImage& image) {
   QFile file;
   const std::optional<TPictureFormat> format = SniffFormat(path, file);
-  if (!format) {
-    LoadBitmapFile(path, bitmap);
-    return;
-  }
+  if (!format) return false;
   if (!format->QtFormat)
     throw EPictureFormatError(
         std::string("Das Bildformat ") + format->Name +
         " wird nicht unterstützt (lesbar sind BMP, PNG, JPEG, TIFF und WebP)");
-  bitmap.Assign(ReadWithQt(file, *format));
+  image = ReadWithQt(file, *format);
+  return true;
+}
+
+}  // namespace
+
+void LoadPictureFile(const std::string& path, TBitmap& bitmap) {
+  QImage image;
+  if (!ReadOtherFormat(path, image)) {
+    LoadBitmapFile(path, bitmap);
+    return;
+  }
+  bitmap.Assign(image);
+}
+
+void LoadHalvedPictureFile(const std::string& path, TBitmap& bitmap, int32_t& width, int32_t& height) {
+  QImage image;
+  if (!ReadOtherFormat(path, image)) {
+    LoadHalvedBitmapFile(path, bitmap, width, height);
+    return;
+  }
+  width = image.width();
+  height = image.height();
+  AssignHalved(bitmap, HalvePicture(image), width, height);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Opening a picture file of any format the program reads: bitmaps through our
 // own decoder, PNG, JPEG, TIFF and WebP through Qt's image readers.
+#include <cstdint>
 #include <string>
 
 #include "platform/Errors.h"
@@ -24,3 +25,8 @@ class EPictureFormatError : public EKorvellaError {
 // EOutOfMemory for a picture that does not fit in memory. The bitmap changes
 // only on success; its canvas settings stay.
 void LoadPictureFile(const std::string& path, TBitmap& bitmap);
+
+// LoadPictureFile and HalveBitmap together; width and height get the file's
+// extents. A bitmap is halved as it is read, so its picture at full size is
+// never held. The same errors; the bitmap changes only on success.
+void LoadHalvedPictureFile(const std::string& path, TBitmap& bitmap, int32_t& width, int32_t& height);

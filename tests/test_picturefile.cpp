@@ -782,3 +782,101 @@ TEST(HalveBitmap, OpenedPaletteFileHalves) {
   for (int y = 0; y < 400; y += 37)
     for (int x = 0; x < 500; x += 41) EXPECT_EQ(PixelOf(bitmap, x, y), layout.Palette[(x + y) % 256]);
 }
+
+// --- Loading and halving in one pass ---------------------------------------------
+
+namespace {
+
+// A bitmap of every kind the one-pass reader treats differently: stored
+// depth, row order, odd and even extents, extents whose half is 0.
+std::string SizedBmp(uint32_t bitCount, int w, int h, bool topDown) {
+  TBmpLayout layout;
+  layout.BitCount = bitCount;
+  layout.Width = w;
+  layout.Height = h;
+  layout.TopDown = topDown;
+  if (bitCount <= 8) layout.Palette = Palette(1u << bitCount);
+  layout.Data = EncodeRows(layout, [&](int x, int y) {
+    return bitCount <= 8 ? IndexOf(x, y, bitCount) : bitCount == 16 ? (x * 7 + y * 131) & 0x7FFF : PackBgr(TrueColor(x, y));
+  });
+  return BuildBmp(layout);
+}
+
+// The outcome of opening a file: the halved pixels, the file's extents, or the error text.
+struct TOpened {
+  std::string Error;
+  int32_t Width = 0, Height = 0, HalfWidth = 0, HalfHeight = 0;
+  QImage Half;
+  bool operator==(const TOpened& o) const {
+    return Error == o.Error && Width == o.Width && Height == o.Height && HalfWidth == o.HalfWidth &&
+           HalfHeight == o.HalfHeight && Half == o.Half;
+  }
+};
+
+template <typename Open>
+TOpened Opened(Open open) {
+  TOpened result;
+  TBitmap bitmap;
+  try {
+    open(bitmap, result.Width, result.Height);
+  } catch (const std::exception& e) {
+    result.Error = e.what();
+  }
+  result.HalfWidth = bitmap.Width();
+  result.HalfHeight = bitmap.Height();
+  result.Half = bitmap.Image();
+  return result;
+}
+
+}  // namespace
+
+// Reading and halving in one pass gives what loading the whole picture and
+// halving it gives, pixel for pixel, for every depth, row order and extent,
+// across the reader's chunks, for other formats, and for broken files.
+TEST(LoadHalvedPictureFile, SameAsLoadingThenHalving) {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const uint32_t bits : {1u, 4u, 8u, 16u, 24u, 32u})
+    for (const bool topDown : {false, true})
+      for (const auto& [w, h] : {std::pair{1, 1}, std::pair{2, 2}, std::pair{1, 5}, std::pair{6, 1},
+                                 std::pair{5, 3}, std::pair{6, 4}, std::pair{33, 17}})
+        files.emplace_back(std::to_string(bits) + " bits " + std::to_string(w) + "x" + std::to_string(h) +
+                               (topDown ? " top-down" : ""),
+                           SizedBmp(bits, w, h, topDown));
+  // Pairs of rows that straddle the reader's chunks of rows.
+  files.emplace_back("24 bits 2001x1003", SizedBmp(24, 2001, 1003, false));
+  files.emplace_back("24 bits 2001x1003 top-down", SizedBmp(24, 2001, 1003, true));
+  TBmpLayout rle;
+  rle.BitCount = 8;
+  rle.Compression = 1;
+  rle.Palette = Palette(256);
+  rle.Data = std::string("\x05\x01\x00\x00\x03\x02\x00\x00\x05\x07\x00\x01", 12);
+  files.emplace_back("RLE8", BuildBmp(rle));
+  const std::string good = SizedBmp(24, 6, 4, false);
+  files.emplace_back("one pixel missing", good.substr(0, good.size() - 4));
+  files.emplace_back("last row missing", good.substr(0, good.size() - 24));
+  files.emplace_back("text", "This is not a picture at all, only text.\n");
+  std::mt19937 random(17);
+  TBitmap noise;
+  FillRandom(noise, 7, 5, random);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  noise.Image().save(&buffer, "PNG");
+  files.emplace_back("PNG", png.toStdString());
+
+  for (const auto& [name, bytes] : files) {
+    SCOPED_TRACE(name);
+    const std::string path = WriteFile("halved.bmp", bytes);
+    const TOpened twoPasses = Opened([&](TBitmap& bitmap, int32_t& w, int32_t& h) {
+      LoadPictureFile(path, bitmap);
+      w = bitmap.Width();
+      h = bitmap.Height();
+      HalveBitmap(bitmap);
+    });
+    const TOpened onePass = Opened([&](TBitmap& bitmap, int32_t& w, int32_t& h) {
+      LoadHalvedPictureFile(path, bitmap, w, h);
+    });
+    EXPECT_TRUE(onePass == twoPasses) << onePass.Error << " / " << twoPasses.Error;
+    EXPECT_EQ(onePass.Error.empty(), name.find("missing") == std::string::npos && name != "text");
+  }
+}

@@ -399,9 +399,8 @@ void TfMain::Open1Click() {
 void TfMain::OpenPicture(const std::string& path) {
   // Load and halve aside, so that a failure leaves the shown picture as it was
   TBitmap loaded;
-  LoadPictureFile(path, loaded);
-  const int32_t width = loaded.Width(), height = loaded.Height();
-  HalveBitmap(loaded);
+  int32_t width = 0, height = 0;
+  LoadHalvedPictureFile(path, loaded, width, height);
 
   // Into Image1's own bitmap, whose canvas settings carry over; an unmarked
   // copy for the detection runs

@@ -1,8 +1,10 @@
 // The bitmap decoder on any bytes: the in-memory and the file entry agree
-// (the same picture or the same error), and a decoded picture halves.
+// (the same picture or the same error), a decoded picture halves, and reading
+// the file halved on the way gives that halved picture (or the same error).
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "FuzzSupport.h"
@@ -31,6 +33,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // Extents from a few header bytes may ask for gigabytes: refused as too
   // large like on a small machine, instead of slowing every run.
   SetPictureMemoryLimit(size_t{1} << 20);
+  std::atexit([] { std::remove(FilePath().c_str()); });
   return 0;
 }
 
@@ -51,7 +54,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fileError = e.what();
   }
   Require(memoryError == fileError, "same error: '" + memoryError + "' / '" + fileError + "'");
-  if (!memoryError.empty()) return 0;
+  TBitmap halved;
+  int32_t halvedWidth = 0, halvedHeight = 0;
+  std::string halvedError;
+  try {
+    LoadHalvedBitmapFile(FilePath(), halved, halvedWidth, halvedHeight);
+  } catch (const EKorvellaError& e) {
+    halvedError = e.what();
+  }
+  if (!memoryError.empty()) {
+    Require(halvedError == memoryError, "same error halved: '" + halvedError + "' / '" + memoryError + "'");
+    return 0;
+  }
   Require(decoded.format() == QImage::Format_BGR888 && decoded == bitmap.Image(), "same picture");
   const int w = bitmap.Width(), h = bitmap.Height();
   try {
@@ -60,5 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   Require(bitmap.Width() == w / 2 && bitmap.Height() == h / 2, "halved extents");
+  Require(halvedError.empty() && halvedWidth == w && halvedHeight == h && halved.Width() == w / 2 &&
+              halved.Height() == h / 2 && halved.Image() == bitmap.Image(),
+          "read halved: " + halvedError);
   return 0;
 }

@@ -7,16 +7,22 @@
 #include <QApplication>
 #include <QDir>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
+// Removed by the bytes of its entries' names: the tests leave names that are
+// not UTF-8, which a QDir cannot name and so would not remove.
 std::string TestTempDir() {
-  static const QString dir = [] {
-    QString path = QDir::tempPath() + "/korvella-test-" +
-                   QString::number(QCoreApplication::applicationPid());
-    QDir(path).removeRecursively();
-    QDir().mkpath(path);
+  static const std::string dir = [] {
+    const std::string path = QDir::tempPath().toStdString() + "/korvella-test-" +
+                             std::to_string(QCoreApplication::applicationPid());
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+    std::filesystem::create_directories(path, ignored);
     return path;
   }();
-  return dir.toStdString();
+  return dir;
 }
 
 int main(int argc, char** argv) {
@@ -25,6 +31,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   const int result = RUN_ALL_TESTS();
-  QDir(QString::fromStdString(TestTempDir())).removeRecursively();
+  std::error_code ignored;
+  std::filesystem::remove_all(TestTempDir(), ignored);
   return result;
 }

@@ -1,7 +1,7 @@
 // The fused, vectorised thinning against the plain chain it replaces
 // (division by 20, rounded magnitude, NonMaxSuppression) on 16-bit planes
 // chosen to hit every branch: full range, saturated, tiny, equal |gx| and
-// |gy|, and sizes around every vector width.
+// |gy|, values beyond a Sobel plane's, and sizes around every vector width.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,13 +14,17 @@
 
 namespace {
 
-enum class TPlaneKind { Uniform, Saturated, Tiny, Diagonal };
+enum class TPlaneKind { Uniform, Saturated, Tiny, Diagonal, BeyondSobel };
 
 int16_t PlaneValue(TPlaneKind kind, std::mt19937& rng) {
   switch (kind) {
     case TPlaneKind::Uniform: return static_cast<int16_t>(static_cast<int32_t>(rng() % 2041) - 1020);
     case TPlaneKind::Saturated: return static_cast<int16_t>(static_cast<int32_t>(rng() % 3) * 1020 - 1020);
     case TPlaneKind::Tiny: return static_cast<int16_t>(static_cast<int32_t>(rng() % 3) - 1);
+    // Planes that no Sobel pass gives, mostly in its range.
+    case TPlaneKind::BeyondSobel:
+      return rng() % 16 ? static_cast<int16_t>(static_cast<int32_t>(rng() % 2043) - 1021)
+                        : static_cast<int16_t>(rng());
     default: return static_cast<int16_t>(static_cast<int32_t>(rng() % 9) * 5 - 20);
   }
 }
@@ -48,7 +52,7 @@ TEST(SimdThinning, SameBytesAsScalingAndSuppression) {
   const int32_t sizes[][2] = {{1, 1}, {2, 9}, {9, 2}, {3, 3}, {5, 4}, {4, 17}, {18, 33},
                               {67, 66}, {130, 9}, {257, 131}, {700, 601}};
   const TPlaneKind kinds[] = {TPlaneKind::Uniform, TPlaneKind::Saturated, TPlaneKind::Tiny,
-                              TPlaneKind::Diagonal};
+                              TPlaneKind::Diagonal, TPlaneKind::BeyondSobel};
   uint32_t seed = 1;
   for (const auto& size : sizes)
     for (const TPlaneKind kind : kinds) {

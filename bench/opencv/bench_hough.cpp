@@ -5,11 +5,13 @@
 //
 //   bench_hough textured|clean [runs]
 //
-// Cold is each side's first run in this fresh process (fresh memory, first
-// use of its code), warm the least CPU time of the further runs, which reuse
-// the planes of the run before as the window does. OpenCV is
+// Cold is each side's first run in its fresh process (fresh memory, first use
+// of its code), warm the least CPU time of the further runs; ours reuse the
+// planes of the run before as the window does. OpenCV is
 // used here only, never by the program or its tests.
 #include <QGuiApplication>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <time.h>
 
 #include <algorithm>
@@ -23,6 +25,7 @@
 
 #include "detection/DetectRefBalls.h"
 #include "imaging/PictureFile.h"
+#include "platform/ColumnBands.h"
 #include "platform/PlaneCache.h"
 #include "platform/RunObserver.h"
 #include "tools/synthetic/SyntheticPicture.h"
@@ -82,6 +85,7 @@ int main(int argc, char** argv) {
   TTimes ours, opencv;
   std::vector<cv::Vec3f> circles;
   auto runOurs = [&] {
+    const TColumnBands::TSingle oneCore;  // one core each, as OpenCV's side
     const TPlaneCache::TUse use(planes, width, height);
     picture.Assign(photo.Image());  // shares the pixels with the photo, as the window's picture does
     TDetectionTargets targets{picture, accu, edge, vote, 500, 415, 2 * width, 2 * height, edgeImage, magImage};
@@ -92,6 +96,27 @@ int main(int argc, char** argv) {
     balls = static_cast<size_t>(std::count_if(objects.begin(), objects.end(), [](const tLabelObs& o) { return o.IsBall; }));
   };
   auto runOpenCv = [&] { cv::HoughCircles(red, circles, cv::HOUGH_GRADIENT, 1, 10, 100, 20, 8, 22); };
+
+  // OpenCV's side runs in a process of its own, forked before our first run,
+  // so that neither side's allocations shape the other's memory: in one
+  // process, the heap our runs leave behind made OpenCV's runs a third slower.
+  int toChild[2], fromChild[2];
+  if (pipe(toChild) != 0 || pipe(fromChild) != 0) return 1;
+  const pid_t child = fork();
+  if (child < 0) return 1;
+  if (child == 0) {
+    int run = 0, count = 0;
+    while (read(toChild[0], &count, sizeof count) == sizeof count && count > 0) {
+      for (int i = 0; i < count; ++i) Take(opencv, run + i, runOpenCv);
+      run += count;
+      const size_t found = circles.size();
+      if (write(fromChild[1], &opencv, sizeof opencv) != sizeof opencv ||
+          write(fromChild[1], &found, sizeof found) != sizeof found)
+        _exit(1);
+    }
+    _exit(0);
+  }
+  size_t found = 0;
   // The two take turns in rounds of a few runs each, so that a machine that
   // slows down for a while slows both alike, while each side's runs follow
   // one another as in a long-lived process.
@@ -99,12 +124,18 @@ int main(int argc, char** argv) {
   for (int round = 0, run = 0; round < kRounds; ++round) {
     const int count = (runs - run + kRounds - round - 1) / (kRounds - round);
     for (int i = 0; i < count; ++i) Take(ours, run + i, runOurs);
-    for (int i = 0; i < count; ++i) Take(opencv, run + i, runOpenCv);
+    if (write(toChild[1], &count, sizeof count) != sizeof count ||
+        read(fromChild[0], &opencv, sizeof opencv) != sizeof opencv ||
+        read(fromChild[0], &found, sizeof found) != sizeof found)
+      return 1;
     run += count;
   }
+  const int stop = 0;
+  if (write(toChild[1], &stop, sizeof stop) != sizeof stop) return 1;
+  waitpid(child, nullptr, 0);
 
   std::printf("%s %d x %d (halved 4000 x 3000), %d runs, CPU ms: %zu balls ours, %zu circles OpenCV\n",
-              clean ? "clean" : "textured", width, height, runs, balls, circles.size());
+              clean ? "clean" : "textured", width, height, runs, balls, found);
   std::printf("  %-6s ours %8.1f   OpenCV %8.1f   ratio %5.2f\n", "cold", ours.Cold, opencv.Cold,
               ours.Cold / opencv.Cold);
   std::printf("  %-6s ours %8.1f   OpenCV %8.1f   ratio %5.2f\n", "warm", ours.Warm, opencv.Warm,

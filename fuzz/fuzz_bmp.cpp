@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "FuzzSupport.h"
@@ -33,7 +32,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // Extents from a few header bytes may ask for gigabytes: refused as too
   // large like on a small machine, instead of slowing every run.
   SetPictureMemoryLimit(size_t{1} << 20);
-  std::atexit([] { std::remove(FilePath().c_str()); });
   return 0;
 }
 
@@ -62,6 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const EKorvellaError& e) {
     halvedError = e.what();
   }
+  // libFuzzer ends without running exit handlers: the file goes after each input.
+  std::remove(FilePath().c_str());
   if (!memoryError.empty()) {
     Require(halvedError == memoryError, "same error halved: '" + halvedError + "' / '" + memoryError + "'");
     return 0;

@@ -81,8 +81,9 @@ void FindRuns(const CVisionKernel& kernel, TColumnRuns& runs, TRunObserver& obse
 
 // Runs of neighbouring columns whose rows touch, diagonals included, belong
 // to one region.
-void JoinNeighbourColumns(const TColumnRuns& runs, TRunSets& sets) {
+void JoinNeighbourColumns(const TColumnRuns& runs, TRunSets& sets, int32_t height, TRunObserver& observer) {
   for (size_t x = 1; x + 1 < runs.Starts.size(); ++x) {
+    observer.Tick(height);
     size_t a = runs.Starts[x - 1], b = runs.Starts[x];
     const size_t aEnd = runs.Starts[x], bEnd = runs.Starts[x + 1];
     while (a < aEnd && b < bEnd) {
@@ -108,10 +109,11 @@ void JoinNeighbourColumns(const TColumnRuns& runs, TRunSets& sets) {
 // come after every region). Returns the largest region number, 0 without
 // regions.
 int32_t NumberRegions(const CVisionKernel& kernel, const TColumnRuns& runs, TRunSets& sets,
-                      std::vector<int32_t>& labels) {
+                      std::vector<int32_t>& labels, TRunObserver& observer) {
   labels.assign(runs.Runs.size(), 0);
   int32_t counter = 0, largest = 0;
   for (size_t x = 0; x + 1 < runs.Starts.size(); ++x) {
+    observer.Tick(kernel.Height);
     for (size_t r = runs.Starts[x]; r < runs.Starts[x + 1]; ++r) {
       const uint32_t root = sets.Find(static_cast<uint32_t>(r));
       labels[r] = root == r ? (largest = ++counter) : labels[root];
@@ -185,9 +187,9 @@ void CollectMaskRegions(const CVisionKernel& kernel, tLabelObjcts& objects, TRun
     TColumnRuns runs;
     FindRuns(kernel, runs, observer);
     TRunSets sets(runs.Runs.size());
-    JoinNeighbourColumns(runs, sets);
+    JoinNeighbourColumns(runs, sets, kernel.Height, observer);
     std::vector<int32_t> labels;
-    const int32_t n = NumberRegions(kernel, runs, sets, labels);
+    const int32_t n = NumberRegions(kernel, runs, sets, labels, observer);
     // Entry per number, background first; then the cells, then the finishing.
     const size_t entries = static_cast<size_t>(n) + 1;
     objects.assign(entries, tLabelObs{});

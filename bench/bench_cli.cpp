@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "tools/synthetic/SyntheticPicture.h"
 
 namespace {
@@ -79,10 +80,9 @@ TProcess RunCli(const std::string& cli, const std::string& photo) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  UseOffscreenUnlessDisplayed();
   QGuiApplication app(argc, argv);
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const int runs = CountArgument(argc, argv, 1, 5);
   const QString folder = argc > 2 ? QString(argv[2]) : QDir::temp().filePath("korvella-bench");
   QDir().mkpath(folder);
   const std::string cli = KORVELLA_CLI;

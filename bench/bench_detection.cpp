@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "detection/DetectRefBalls.h"
 #include "platform/PlaneCache.h"
 #include "platform/Raster.h"
@@ -36,22 +37,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double CpuNanoseconds() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return 1e9 * static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec);
-}
-
 // CPU time since the previous stage end, summed per stage name, in run order.
 class TStageTimes : public TStageListener {
  public:
   void Start() {
     FNames.clear();
     FNanoseconds.clear();
-    FLast = CpuNanoseconds();
+    FLast = ProcessCpuNanoseconds();
   }
   void StageDone(const char* stage) override {
-    const double now = CpuNanoseconds();
+    const double now = ProcessCpuNanoseconds();
     if (!FNanoseconds.count(stage)) FNames.push_back(stage);
     FNanoseconds[stage] += now - FLast;
     FLast = now;
@@ -222,10 +217,9 @@ void DrawWeb(const TSyntheticBall& ball, int32_t lines, double reach, TBitmap& p
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  UseOffscreenUnlessDisplayed();
   QGuiApplication app(argc, argv);
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  const int runs = CountArgument(argc, argv, 1, 3);
 
   // A 4000 x 3000 photo shown halved, a dozen balls of radius 15.
   TBitmap demo;

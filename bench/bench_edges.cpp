@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "edges/uCanny.h"
 
 namespace {
@@ -56,19 +57,13 @@ void Sobel(const byte_matrix& g, float_matrix& gx, float_matrix& gy) {
     }
 }
 
-double ThreadNs() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
-}
-
 template <typename F>
 double BestNsPerPixel(int runs, F&& stage) {
   double best = 1e300;
   for (int i = 0; i < runs; ++i) {
-    const double start = ThreadNs();
+    const double start = ProcessCpuNanoseconds();
     stage();
-    best = std::min(best, ThreadNs() - start);
+    best = std::min(best, ProcessCpuNanoseconds() - start);
   }
   return best / (static_cast<double>(kWidth) * kHeight);
 }

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/BenchSupport.h"
 #include "detection/Voting.h"
 #include "imaging/Vision.h"
 #include "platform/Raster.h"
@@ -24,14 +25,10 @@
 
 namespace {
 
-// The machine is shared, so stages are timed in this thread's CPU time.
+// The machine is shared, so stages are timed in the process's CPU time.
 struct Clock {
   using time_point = double;
-  static double now() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec * 1e9 + t.tv_nsec;
-  }
+  static double now() { return ProcessCpuNanoseconds(); }
 };
 
 double Nanoseconds(double from, double to) { return to - from; }
@@ -57,10 +54,9 @@ struct TStageTimes {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  UseOffscreenUnlessDisplayed();
   QGuiApplication app(argc, argv);
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const int runs = CountArgument(argc, argv, 1, 5);
   const int32_t width = 2000, height = 1500;
   const double pixels = double(width) * height;
 

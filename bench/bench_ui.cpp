@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "detection/DetectRefBalls.h"
 #include "imaging/PictureFile.h"
 #include "tools/synthetic/SyntheticPicture.h"
@@ -163,8 +164,7 @@ void BenchResponsiveness(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  UseOffscreenUnlessDisplayed();
   QApplication application(argc, argv);
   const QString folder = QDir::tempPath() + "/korvella-bench-ui-" +
                          QString::number(QCoreApplication::applicationPid());

@@ -23,6 +23,7 @@
 #include <opencv2/imgproc.hpp>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "detection/DetectRefBalls.h"
 #include "imaging/PictureFile.h"
 #include "platform/ColumnBands.h"
@@ -32,11 +33,7 @@
 
 namespace {
 
-double CpuMs() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return 1e3 * static_cast<double>(now.tv_sec) + 1e-6 * static_cast<double>(now.tv_nsec);
-}
+double CpuMs() { return 1e-6 * ProcessCpuNanoseconds(); }
 
 struct TTimes {
   double Cold = 0, Warm = 0;
@@ -54,11 +51,10 @@ void Take(TTimes& t, int run, const std::function<void()>& work) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  UseOffscreenUnlessDisplayed();
   QGuiApplication app(argc, argv);
   const bool clean = argc > 1 && std::strcmp(argv[1], "clean") == 0;
-  const int runs = argc > 2 ? std::max(2, std::atoi(argv[2])) : 6;
+  const int runs = CountArgument(argc, argv, 2, 6, 2);
   cv::setNumThreads(1);
 
   // The photo at full size, halved as the program halves it on opening.

@@ -37,19 +37,37 @@ std::string DirectoryOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-TOpenResult OpenRegularFile(const std::string& path, QFile& file, bool unbuffered) {
+int OpenRegularDescriptor(const std::string& path, TOpenResult& result, int& error) {
+  error = 0;
   struct stat info {};
-  if (path.empty() || stat(path.c_str(), &info) != 0)
-    return path.empty() || errno == ENOENT || errno == ENOTDIR ? TOpenResult::Missing : TOpenResult::Failed;
-  if (!S_ISREG(info.st_mode)) return TOpenResult::NotRegular;
+  if (path.empty() || stat(path.c_str(), &info) != 0) {
+    error = path.empty() ? ENOENT : errno;
+    result = error == ENOENT || error == ENOTDIR ? TOpenResult::Missing : TOpenResult::Failed;
+    return -1;
+  }
+  result = TOpenResult::NotRegular;
+  if (!S_ISREG(info.st_mode)) return -1;
   // Non-blocking in case a pipe took the file's place since the check.
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return errno == ENOENT ? TOpenResult::Missing : TOpenResult::Failed;
+  if (fd < 0) {
+    error = errno;
+    result = error == ENOENT ? TOpenResult::Missing : TOpenResult::Failed;
+    return -1;
+  }
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     close(fd);
-    return TOpenResult::NotRegular;
+    return -1;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  result = TOpenResult::Opened;
+  return fd;
+}
+
+TOpenResult OpenRegularFile(const std::string& path, QFile& file, bool unbuffered) {
+  TOpenResult result = TOpenResult::Failed;
+  int error = 0;
+  const int fd = OpenRegularDescriptor(path, result, error);
+  if (fd < 0) return result;
   const QIODevice::OpenMode mode = unbuffered ? QIODevice::ReadOnly | QIODevice::Unbuffered : QIODevice::ReadOnly;
   if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
     close(fd);

@@ -17,6 +17,11 @@ enum class TOpenResult { Opened, Missing, NotRegular, Failed };
 // device is NotRegular and is never read from (a pipe would block).
 TOpenResult OpenRegularFile(const std::string& path, QFile& file, bool unbuffered = true);
 
+// The same check on a descriptor opened read-only, blocking: the descriptor
+// (the caller closes it), or -1 with the result and, where a call failed,
+// its errno in error.
+int OpenRegularDescriptor(const std::string& path, TOpenResult& result, int& error);
+
 // Creates or truncates the file for writing; false when the system refuses.
 bool CreateFileForWriting(const std::string& path, QFile& file);
 

@@ -176,15 +176,11 @@ enum class TFileRead { Read, Missing, Failed, NotRegular };
 // Only a regular file is read: a pipe would block the program, a device is
 // no settings file.
 TFileRead ReadFileText(const std::string& path, std::string& text) {
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0) return errno == ENOENT ? TFileRead::Missing : TFileRead::Failed;
-  if (!S_ISREG(info.st_mode)) return TFileRead::NotRegular;
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return errno == ENOENT ? TFileRead::Missing : TFileRead::Failed;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(fd);
-    return TFileRead::NotRegular;
-  }
+  TOpenResult result = TOpenResult::Failed;
+  int error = 0;
+  const int fd = OpenRegularDescriptor(path, result, error);
+  if (result == TOpenResult::NotRegular) return TFileRead::NotRegular;
+  if (fd < 0) return error == ENOENT ? TFileRead::Missing : TFileRead::Failed;
   char buffer[65536];
   ssize_t n = 0;
   while ((n = read(fd, buffer, sizeof buffer)) != 0) {

@@ -3,6 +3,8 @@
 // vector instructions chosen for the running processor.
 #include <cstdint>
 
+class QImage;
+
 // out pixel k (three bytes) := (sum of the four pixels 2k, 2k + 1 of top and
 // bottom) >> 2 per channel, for k = 0 .. halfWidth - 1.
 void HalveRows(const uint8_t* top, const uint8_t* bottom, int32_t halfWidth, uint8_t* out);
@@ -10,5 +12,4 @@ void HalveRows(const uint8_t* top, const uint8_t* bottom, int32_t halfWidth, uin
 // The picture (24 bits per pixel) halved with HalveRows, rows 2y and 2y + 1
 // making row y; an odd last row or column takes part in no block. A null
 // image when either half extent is 0. Throws EOutOfMemory.
-class QImage;
 QImage HalvePicture(const QImage& picture);

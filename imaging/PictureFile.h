@@ -6,6 +6,9 @@
 #include "platform/Errors.h"
 #include "platform/Raster.h"
 
+class QFile;
+class QImage;
+
 // A file that does not exist or cannot be read.
 class EFOpenError : public EKorvellaError {
  public:
@@ -30,8 +33,6 @@ void HalveBitmap(TBitmap& bitmap);
 // picture at full size in memory; width and height get the file's extents.
 void LoadHalvedBitmapFile(const std::string& path, TBitmap& bitmap, int32_t& width, int32_t& height);
 
-class QFile;
-class QImage;
 // The halved picture of a width x height one into the bitmap; an empty
 // result keeps its extents (width div 2 wide, height div 2 high).
 void AssignHalved(TBitmap& bitmap, const QImage& half, int32_t width, int32_t height);

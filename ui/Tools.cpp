@@ -188,7 +188,7 @@ std::optional<TResultPerspective> TfTools::ShowPerspective() {
                      FMain.OrigHeight, &FMain.OpenedPicture);
   Label3->setText(QString::fromStdString(PerspectiveLine(run, ReadIniString("General", "Unit", "mm"))));
   if (!run.Model.Valid()) return std::nullopt;
-  return TResultPerspective{run.Total, run.Model.Plane.TiltDegrees(), run.Model.Plane.AxisDistance()};
+  return TResultPerspective{run.Total, run.Model.Plane.TiltDegrees(), run.Model.Plane.AxisDistance(), run.Uncertainty};
 }
 
 void TfTools::sbAreaCalcClick() {

@@ -11,6 +11,7 @@ constexpr int kGridSteps = 64;
 constexpr int kGoldenSteps = 40;
 constexpr int kPasses = 2;   // the second with the places near the first pass's cones
 constexpr size_t kMinBalls = 3;
+constexpr int kPlacesPerSample = 4;  // neighbouring rays share the halved picture's pixels and its blur
 
 struct TOutlineFit {
   const std::vector<TSubPixel>* Places;
@@ -85,5 +86,6 @@ TBallFocal FocalFromBalls(const std::vector<std::vector<TSubPixel>>& outlines, c
       (ConeSquares(fits, camera, focal + h, count) - 2 * at + ConeSquares(fits, camera, focal - h, count)) / (h * h);
   const int freedom = count - 3 * int(fits.size()) - 1;
   if (!(curvature > 0) || freedom < 1) return {};
-  return {focal, std::sqrt(2 * at / freedom / curvature) / focal};
+  const double placeVariance = at / freedom;
+  return {focal, std::sqrt(2 * placeVariance * kPlacesPerSample / curvature) / focal};
 }

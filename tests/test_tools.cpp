@@ -84,8 +84,8 @@ class TPaletteTest : public TUiTest {
 
   // Writes the text into column 1 of every accepted ball's row.
   void SetDiameters(const std::function<std::string(const TRefBall&)>& text) {
-    for (int i = 0; i < Main->FBalls->Count(); ++i)
-      if ((*Main->FBalls)[i].IsBall) Tools->BallTable().SetCell(1, i + 1, text((*Main->FBalls)[i]));
+    for (int i = 0; i < Main->Session().Balls()->Count(); ++i)
+      if ((*Main->Session().Balls())[i].IsBall) Tools->BallTable().SetCell(1, i + 1, text((*Main->Session().Balls())[i]));
   }
 
   // Every accepted ball's real diameter equal to its pixel diameter: one
@@ -211,19 +211,19 @@ TEST_F(TPaletteTest, DetectionFillsTheBallTable) {
   OpenBalls();
   Click(Tools->sbRefBall);
   ASSERT_TRUE(Errors.empty());
-  ASSERT_TRUE(Main->FBalls);
-  EXPECT_EQ(Main->FBalls->Count(), static_cast<int>(Main->FObjects.size()) - 1);
+  ASSERT_TRUE(Main->Session().Balls());
+  EXPECT_EQ(Main->Session().Balls()->Count(), static_cast<int>(Main->Session().Objects().size()) - 1);
 
   // One row per ball-list entry under the headings; the default diameter in
   // the rows of accepted balls only.
   const std::vector<std::string> numbers = Column(0), diameters = Column(1);
-  ASSERT_EQ(Tools->BallTable().RowCount(), Main->FBalls->Count() + 1);
+  ASSERT_EQ(Tools->BallTable().RowCount(), Main->Session().Balls()->Count() + 1);
   EXPECT_EQ(numbers[0], "Kugelnr.");
   EXPECT_EQ(diameters[0], "Durchmesser");
   int accepted = 0;
-  for (int i = 0; i < Main->FBalls->Count(); ++i) {
+  for (int i = 0; i < Main->Session().Balls()->Count(); ++i) {
     EXPECT_EQ(numbers[i + 1], IntToStr(i + 1));
-    const bool ball = (*Main->FBalls)[i].IsBall;
+    const bool ball = (*Main->Session().Balls())[i].IsBall;
     EXPECT_EQ(diameters[i + 1], ball ? "5" : "");
     accepted += ball;
   }
@@ -244,7 +244,7 @@ TEST_F(TPaletteTest, AreaOfAMarkedSquare) {
   Click(Tools->sbRefBall);
   Click(Tools->sbAreaSelect);
   MarkSquare();
-  ASSERT_EQ(Main->FTriangles->Count(), 4);
+  ASSERT_EQ(Main->Session().Triangles().Count(), 4);
 
   // A real diameter equal to the pixel diameter scales by 1; twice it by 4.
   struct Case {
@@ -279,8 +279,8 @@ TEST_F(TPaletteTest, DiameterTypedInTheGridIsUsed) {
   QApplication::setActiveWindow(Tools.get());
 
   // Every accepted row typed through the cell editor.
-  for (int i = 0; i < Main->FBalls->Count(); ++i) {
-    const TRefBall& ball = (*Main->FBalls)[i];
+  for (int i = 0; i < Main->Session().Balls()->Count(); ++i) {
+    const TRefBall& ball = (*Main->Session().Balls())[i];
     if (!ball.IsBall) continue;
     QTableWidgetItem* cell = Tools->sgBalls->item(i, 1);
     Tools->sgBalls->setCurrentItem(cell);
@@ -374,7 +374,7 @@ TEST_F(TPaletteTest, NewPictureStartsANewMeasurement) {
   EXPECT_FALSE(Tools->Label1->isVisible());
   EXPECT_FALSE(Tools->Label2->isVisible());
   EXPECT_FALSE(Tools->sbAreaCalc->isEnabled());
-  EXPECT_EQ(Main->FTriangles->Count(), 0);
+  EXPECT_EQ(Main->Session().Triangles().Count(), 0);
   EXPECT_TRUE(Main->FPolygonMarking.PolyPoints.empty());
   EXPECT_TRUE(Tools->sbAreaSelect->isChecked());
 
@@ -394,7 +394,7 @@ TEST_F(TPaletteTest, SecondDetectionOnTheMarkedPictureFindsTheSameBalls) {
   const std::string path = WriteScene("balls.bmp", BallScene());
   Open(path);
   Click(Tools->sbRefBall);
-  const tLabelObjcts first = Main->FObjects;
+  const tLabelObjcts first = Main->Session().Objects();
 
   TBitmap fresh, accu, edge, votes;
   LoadBitmapFile(path, fresh);
@@ -415,7 +415,7 @@ TEST_F(TPaletteTest, SecondDetectionOnTheMarkedPictureFindsTheSameBalls) {
   ASSERT_EQ(Tools->Label2->text().toStdString(), Square(10000));
   Click(Tools->sbRefBall);
   EXPECT_TRUE(Errors.empty());
-  ExpectSameObjects(Main->FObjects, first);
+  ExpectSameObjects(Main->Session().Objects(), first);
   ScaleOne();
   Click(Tools->sbAreaCalc);
   EXPECT_TRUE(Errors.empty());
@@ -541,7 +541,7 @@ TEST_F(TPaletteTest, ClosingDuringTheRunCancelsItAndCloses) {
   Click(Tools->sbRefBall);
   EXPECT_FALSE(Main->isVisible());
   EXPECT_TRUE(Errors.empty());
-  EXPECT_TRUE(Main->FObjects.empty());
+  EXPECT_TRUE(Main->Session().Objects().empty());
   EXPECT_TRUE(Main->Memo2->toPlainText().isEmpty());
   EXPECT_EQ(ReadIniInteger("Tools", "Left", -1), 15);
   EXPECT_EQ(ReadIniInteger("Tools", "Top", -1), 25);
@@ -554,8 +554,8 @@ TEST_F(TPaletteTest, FailedRunCleansUpBeforeTheErrorBox) {
   Start();
   OpenBalls();
   Click(Tools->sbRefBall);
-  const tLabelObjcts objects = Main->FObjects;
-  const TRefBalls* previous = Main->FBalls.get();
+  const tLabelObjcts objects = Main->Session().Objects();
+  const TRefBalls* previous = Main->Session().Balls();
   SetDiameters([](const TRefBall&) { return "7"; });
   Open(WriteScene("again.bmp", BallScene()));
   ASSERT_FALSE(Tools->sgBalls->isVisible());
@@ -574,12 +574,12 @@ TEST_F(TPaletteTest, FailedRunCleansUpBeforeTheErrorBox) {
   EXPECT_EQ(Errors, std::vector<std::string>{"Zu wenig Arbeitsspeicher"});
   EXPECT_EQ(atError, (TPaletteState{1, 1, 0, 0, 0, 1, 0, 0}));
   EXPECT_FALSE(Tools->sbRefBall->isChecked());
-  EXPECT_EQ(Main->FObjects.size(), objects.size());
-  ASSERT_TRUE(Main->FBalls);
-  EXPECT_NE(Main->FBalls.get(), previous);
-  EXPECT_EQ(Main->FBalls->Count(), static_cast<int>(objects.size()) - 1);
-  for (int i = 0; i < Main->FBalls->Count(); ++i)
-    EXPECT_EQ(diametersAtError[i + 1], (*Main->FBalls)[i].IsBall ? "5" : "");
+  EXPECT_EQ(Main->Session().Objects().size(), objects.size());
+  ASSERT_TRUE(Main->Session().Balls());
+  EXPECT_NE(Main->Session().Balls(), previous);
+  EXPECT_EQ(Main->Session().Balls()->Count(), static_cast<int>(objects.size()) - 1);
+  for (int i = 0; i < Main->Session().Balls()->Count(); ++i)
+    EXPECT_EQ(diametersAtError[i + 1], (*Main->Session().Balls())[i].IsBall ? "5" : "");
 }
 
 // Below the area a second line: the real area on the photographed surface
@@ -654,9 +654,9 @@ TEST_F(TPaletteTest, MeasurementSavedOpenedAndRecomputedGivesTheSameArea) {
   Click(Tools->sbAreaCalc);
   ASSERT_TRUE(Errors.empty()) << Errors.front();
   const QString label = Tools->Label2->text();
-  const double total = Main->FTriangles->TotalArea();
+  const double total = Main->Session().Triangles().TotalArea();
   const std::vector<std::string> diameters = Column(1);
-  const int triangles = Main->FTriangles->Count();
+  const int triangles = Main->Session().Triangles().Count();
   ASSERT_EQ(triangles, 4 + 3);
 
   Main->SaveDialogHook = [this] { return Folder + "/tray"; };  // ".json" is added
@@ -672,8 +672,8 @@ TEST_F(TPaletteTest, MeasurementSavedOpenedAndRecomputedGivesTheSameArea) {
   ASSERT_TRUE(Errors.empty()) << Errors.front();
   EXPECT_EQ(Main->windowTitle().toStdString(), Folder + "/balls.bmp");
   EXPECT_EQ(Column(1), diameters);
-  EXPECT_EQ(Main->FTriangles->Count(), triangles);
-  EXPECT_EQ(Main->FTriangles->TotalArea(), total);
+  EXPECT_EQ(Main->Session().Triangles().Count(), triangles);
+  EXPECT_EQ(Main->Session().Triangles().TotalArea(), total);
   EXPECT_EQ(Tools->Label2->text(), label);
   EXPECT_TRUE(Tools->Label2->isVisible());
 
@@ -693,7 +693,7 @@ TEST_F(TPaletteTest, MeasurementThatCannotBeUsedChangesNothingOfItsOwn) {
   Start();
   OpenBalls();
   Click(Tools->sbRefBall);
-  const int balls = Main->FBalls->Count();
+  const int balls = Main->Session().Balls()->Count();
   TMeasurement m;
   m.Picture = "balls.bmp";
   m.Unit = "mm";
@@ -719,7 +719,7 @@ TEST_F(TPaletteTest, MeasurementThatCannotBeUsedChangesNothingOfItsOwn) {
     ASSERT_EQ(Errors.size(), 1u);
     EXPECT_NE(Errors[0].find(c.message), std::string::npos) << Errors[0];
     EXPECT_EQ(Column(1), before);
-    EXPECT_EQ(Main->FTriangles->Count(), 0);
+    EXPECT_EQ(Main->Session().Triangles().Count(), 0);
     EXPECT_FALSE(Tools->Label2->isVisible());
   }
 }
@@ -728,13 +728,13 @@ TEST_F(TPaletteTest, BallTableNumbersAreFixedAndRowsTellTheirBall) {
   Start();
   OpenBalls();
   Click(Tools->sbRefBall);
-  ASSERT_TRUE(Main->FBalls);
-  Main->FBalls->Add(std::make_unique<TRefBall>());  // a rejected candidate
+  ASSERT_TRUE(Main->Session().Balls());
+  Main->Session().Balls()->Add(std::make_unique<TRefBall>());  // a rejected candidate
   Tools->FillBallGrid();
   int rejected = 0;
-  for (int i = 0; i < Main->FBalls->Count(); ++i) {
+  for (int i = 0; i < Main->Session().Balls()->Count(); ++i) {
     SCOPED_TRACE(i);
-    const TRefBall& ball = (*Main->FBalls)[i];
+    const TRefBall& ball = (*Main->Session().Balls())[i];
     const std::string tip = ball.IsBall ? "Mittelpunkt (" + IntToStr(ball.X) + ", " +
                                               IntToStr(ball.Y) + "), Durchmesser " +
                                               FormatFloat("#0.##", ball.PixelDiameter) + " Pixel"

@@ -687,40 +687,70 @@ TEST_F(TPaletteTest, MeasurementSavedOpenedAndRecomputedGivesTheSameArea) {
   EXPECT_EQ(line["saved_total"].toDouble(), total);
 }
 
-// A damaged file, or one that no longer fits the picture: a message naming
-// the file, and nothing of the measurement applied.
+// A damaged file, one whose vertices lie off its picture, or one that no
+// longer fits its picture's balls: a message naming the file, and the window
+// exactly as it was, its picture, polygon, diameters and area included.
 TEST_F(TPaletteTest, MeasurementThatCannotBeUsedChangesNothingOfItsOwn) {
-  Start();
-  OpenBalls();
-  Click(Tools->sbRefBall);
+  SquareMarkedOnBalls();
+  Click(Tools->sbAreaCalc);
+  ASSERT_TRUE(Errors.empty()) << Errors.front();
   const int balls = Main->Session().Balls()->Count();
   TMeasurement m;
-  m.Picture = "balls.bmp";
+  m.Picture = "other.bmp";  // another picture, with the balls of the first
+  WriteScene(m.Picture, [] {
+    TSyntheticScene scene = BallScene();
+    scene.Seed = 5;
+    return scene;
+  }());
   m.Unit = "mm";
   m.Diameters.assign(static_cast<size_t>(balls) + 1, 9.0);  // one row too many
-  m.Polygons = {kSquare};
+  m.Polygons = {kSmallSquare};
   const std::string misfit = Folder + "/misfit.json";
   WriteMeasurementFile(misfit, m);
+  m.Diameters.pop_back();
+  m.Polygons = {kSmallSquare, {{10, 10}, {400, 10}, {10, 20}}};
+  const std::string off = Folder + "/off.json";
+  WriteMeasurementFile(off, m);
   const std::string damaged = Folder + "/damaged.json";
   std::ofstream(damaged) << MeasurementText(m).substr(0, 40);
+
+  // Everything the user sees of the measurement
+  const auto window = [this] {
+    std::vector<QString> texts = {Main->windowTitle(), Tools->Label2->text(), Tools->Label3->text(),
+                                  Main->Memo2->toPlainText()};
+    for (const std::string& cell : Column(1)) texts.push_back(QString::fromStdString(cell));
+    return texts;
+  };
+  const auto pictures = [this] {
+    return std::vector<QImage>{Main->Image1->Picture().Image(), Main->Image2->Picture().Image(),
+                               Main->Image3->Picture().Image(), Main->Image4->Picture().Image()};
+  };
+  const std::vector<QString> shown = window();
+  const std::vector<QImage> before = pictures();
+  const double total = Main->Session().Total();
+  const std::string picture = Main->Session().PicturePath();
 
   struct Case {
     std::string file, message;
   };
   const Case cases[] = {{damaged, damaged + ", Zeile 1, Spalte"},
+                        {off, off + ", Stelle /polygons/1/1: der Eckpunkt 400,10 liegt nicht auf dem Bild (400 x 300 Pixel)"},
                         {misfit, misfit + ": die Messung hat " + std::to_string(balls + 1) + " Kugelzeilen"},
                         {Folder + "/missing.json", "missing.json nicht gefunden"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     Errors.clear();
-    const std::vector<std::string> before = Column(1);
     Main->OpenDialogHook = [&c] { return c.file; };
     Main->OpenMeasurement1->trigger();
     ASSERT_EQ(Errors.size(), 1u);
     EXPECT_NE(Errors[0].find(c.message), std::string::npos) << Errors[0];
-    EXPECT_EQ(Column(1), before);
-    EXPECT_EQ(Main->Session().Triangles().Count(), 0);
-    EXPECT_FALSE(Tools->Label2->isVisible());
+    EXPECT_EQ(window(), shown);
+    EXPECT_TRUE(pictures() == before);
+    EXPECT_EQ(Main->Session().PicturePath(), picture);
+    EXPECT_EQ(Main->Session().Triangles().Count(), 4);
+    EXPECT_EQ(Main->Session().Total(), total);
+    EXPECT_TRUE(Tools->Label2->isVisible());
+    EXPECT_TRUE(Tools->sbAreaCalc->isEnabled());
   }
 }
 

@@ -16,6 +16,7 @@
 #include "UiFixture.h"
 #include "detection/DetectRefBalls.h"
 #include "imaging/PictureFile.h"
+#include "json/JsonText.h"
 #include "measurement/AreaCommand.h"
 #include "measurementfile/MeasurementFile.h"
 #include "platform/Errors.h"
@@ -852,3 +853,138 @@ TEST_F(TPaletteTest, AreaResultsAreCollectedCopiedAndSaved) {
   EXPECT_EQ(Errors.size(), 1u);
   SetDecimalSeparator(saved);
 }
+
+// ---------------------------------------------------------------- one measurement, three ways
+
+namespace {
+
+// A picture, a polygon on its halved picture, the diameter typed for each
+// accepted ball (by its place among them) and the model.
+struct TSameMeasurement {
+  const char* Name;
+  std::function<void(const std::string& path)> WritePicture;
+  std::vector<TPoint> Polygon;
+  std::vector<int> Diameters;  // repeated for further balls
+  bool Perspective;
+};
+
+// The figures every way of measuring reports, as exact texts.
+struct TMeasuredFigures {
+  std::string Label, Total, Corrected, Tilt, Distance;
+  friend bool operator==(const TMeasuredFigures&, const TMeasuredFigures&) = default;
+  friend std::ostream& operator<<(std::ostream& out, const TMeasuredFigures& f) {
+    return out << f.Label << " | " << f.Total << " | " << f.Corrected << " | " << f.Tilt << " | " << f.Distance;
+  }
+};
+
+void WriteCameraPhoto(const TCameraPhoto& photo, const std::string& path) {
+  TBitmap picture;
+  RenderCameraPhoto(photo, picture);
+  picture.SaveToFile(path);
+}
+
+const TCameraPhoto kTilted = LeafPhoto(20, 6);
+
+const TSameMeasurement kSameMeasurements[] = {
+    {"SquareBetweenBalls", [](const std::string& path) { TBitmap b; RenderScene(BallScene(), b); b.SaveToFile(path); },
+     kSquare, {12, 7, 9}, false},
+    {"ConcaveOnBalls", [](const std::string& path) { TBitmap b; RenderScene(BallScene(), b); b.SaveToFile(path); },
+     {{40, 40}, {360, 40}, {360, 260}, {200, 120}, {40, 260}}, {5}, false},
+    {"LeafOnTiltedSurface", [](const std::string& path) { WriteCameraPhoto(kTilted, path); },
+     ClickedOutline(kTilted), {10}, false},
+    {"LeafPerspective", [](const std::string& path) { WriteCameraPhoto(kTilted, path); },
+     ClickedOutline(kTilted), {10, 10, 11}, true},
+};
+
+}  // namespace
+
+class SameMeasurementEverywhere : public TPaletteTest, public ::testing::WithParamInterface<TSameMeasurement> {
+ protected:
+  // The diameter texts of the accepted balls, in row order.
+  std::vector<std::pair<int, std::string>> Diameters() const {
+    std::vector<std::pair<int, std::string>> rows;
+    const TRefBalls& balls = *Main->Session().Balls();
+    for (int i = 0; i < balls.Count(); ++i)
+      if (balls[i].IsBall) {
+        const std::vector<int>& d = GetParam().Diameters;
+        rows.emplace_back(i + 1, std::to_string(d[std::min(rows.size(), d.size() - 1)]));
+      }
+    return rows;
+  }
+
+  TMeasuredFigures WindowFigures() const {
+    TMeasuredFigures f;
+    f.Label = Tools->Label2->text().toStdString();
+    f.Total = Double17(Main->Session().Total());
+    if (GetParam().Perspective) {
+      EXPECT_TRUE(Main->FResults.back().Perspective) << Tools->Label3->text().toStdString();
+      const TResultPerspective p = Main->FResults.back().Perspective.value_or(TResultPerspective{});
+      f.Corrected = Double17(p.Area);
+      f.Tilt = Double17(p.TiltDegrees);
+      f.Distance = Double17(p.Distance);
+    }
+    return f;
+  }
+
+  TMeasuredFigures CliFigures(QStringList args) const {
+    args << "--json";
+    if (GetParam().Perspective) args << "--model" << "perspective" << "--focal-35mm" << "30";
+    QProcess cli;
+    cli.start(QString::fromLocal8Bit(std::getenv("KORVELLA_BINARY_DIR")) + "/korvella-cli", args);
+    EXPECT_TRUE(cli.waitForFinished(120000));
+    EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    const QJsonObject o = QJsonDocument::fromJson(cli.readAllStandardOutput()).object();
+    TMeasuredFigures f;
+    f.Label = o["label"].toString().toStdString();
+    f.Total = Double17(o["total"].toDouble());
+    if (GetParam().Perspective) {
+      f.Corrected = Double17(o["corrected_total"].toDouble());
+      f.Tilt = Double17(o["tilt"].toDouble());
+      f.Distance = Double17(o["distance"].toDouble());
+    }
+    return f;
+  }
+};
+
+// Clicked in the window, given to the command line, saved and reopened in
+// the window, and recomputed from the file by the command line: the same
+// label and the same totals to the last bit.
+TEST_P(SameMeasurementEverywhere, GivesTheSameFigures) {
+  const TSameMeasurement& c = GetParam();
+  const std::string picture = Folder + "/picture.bmp";
+  c.WritePicture(picture);
+  std::ofstream(IniFilePath()) << "[Camera]\nFocalLength35mm=30\n";
+  Start();
+  Open(picture);
+  Click(Tools->sbRefBall);
+  Click(Tools->sbAreaSelect);
+  MarkPolygon(c.Polygon);
+  std::string rows;
+  for (const auto& [row, text] : Diameters()) {
+    Tools->BallTable().SetCell(1, row, text);
+    rows += (rows.empty() ? "" : ",") + std::to_string(row) + "=" + text;
+  }
+  Click(Tools->sbAreaCalc);
+  ASSERT_TRUE(Errors.empty()) << Errors.front();
+  const TMeasuredFigures window = WindowFigures();
+
+  std::string polygon;
+  for (const TPoint& p : c.Polygon) polygon += (polygon.empty() ? "" : " ") + std::to_string(p.X) + "," + std::to_string(p.Y);
+  EXPECT_EQ(CliFigures({"area", QString::fromStdString(picture), "--polygon", QString::fromStdString(polygon),
+                        "--diameters", QString::fromStdString(rows), "--unit", "mm"}),
+            window);
+
+  const std::string file = Folder + "/measurement.json";
+  Main->SaveDialogHook = [file] { return file; };
+  Main->SaveMeasurement1->trigger();
+  Stop();
+  Start();
+  Main->OpenDialogHook = [file] { return file; };
+  Main->OpenMeasurement1->trigger();
+  ASSERT_TRUE(Errors.empty()) << Errors.front();
+  EXPECT_EQ(WindowFigures(), window);
+  EXPECT_EQ(CliFigures({"area", "--measurement", QString::fromStdString(file)}), window);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, SameMeasurementEverywhere, ::testing::ValuesIn(kSameMeasurements),
+                         [](const ::testing::TestParamInfo<TSameMeasurement>& info) { return info.param.Name; });

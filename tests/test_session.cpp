@@ -12,16 +12,6 @@
 
 namespace {
 
-tLabelObs Ball(int32_t x, int32_t y) {
-  tLabelObs o;
-  o.X = x;
-  o.Y = y;
-  o.RMin = 20;  // pixel diameter 42
-  o.RMax = 22;
-  o.IsBall = true;
-  return o;
-}
-
 const std::vector<TPoint> kSquare{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
 
 class SessionTest : public ::testing::Test {
@@ -29,6 +19,16 @@ class SessionTest : public ::testing::Test {
   void SetUp() override {
     Picture.SetSize(40, 30);
     Session.OpenPicture("/photos/tray.bmp", 80, 60, Picture);
+  }
+  // A run that found one ball at (5, 5), 42 pixels across.
+  void DetectOneBall() {
+    Session.Objects().assign(2, tLabelObs());
+    tLabelObs& ball = Session.Objects()[1];
+    ball.X = ball.Y = 5;
+    ball.RMin = 20;
+    ball.RMax = 22;
+    ball.IsBall = true;
+    Session.TakeDetection();
   }
   TBitmap Picture;
   TMeasurementSession Session;
@@ -69,8 +69,7 @@ TEST_F(SessionTest, VerticesMustLieOnTheHalvedPicture) {
 // A region closed by the session is the fan the same clicks build, and the
 // area is named in the unit it is given.
 TEST_F(SessionTest, RegionsAreClosedAsClicksCloseThem) {
-  Session.Objects() = {tLabelObs(), Ball(5, 5)};
-  Session.TakeDetection();
+  DetectOneBall();
   ASSERT_TRUE(Session.HasAcceptedBall());
   TBitmap clicked;
   clicked.SetSize(40, 30);
@@ -99,8 +98,7 @@ TEST_F(SessionTest, RegionsAreClosedAsClicksCloseThem) {
 // last run stay until the next one; the picture's file is what the
 // perspective model reads the focal length from.
 TEST_F(SessionTest, NewPictureDropsTheRegionsAndKeepsTheBalls) {
-  Session.Objects() = {tLabelObs(), Ball(5, 5)};
-  Session.TakeDetection();
+  DetectOneBall();
   Session.CloseRegion(kSquare, Picture);
   TBitmap next;
   next.SetSize(20, 10);

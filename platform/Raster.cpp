@@ -226,3 +226,12 @@ TColor TCanvas::GetPixel(int x, int y) const {
   return TColor{static_cast<uint8_t>(c.red()), static_cast<uint8_t>(c.green()),
                 static_cast<uint8_t>(c.blue())};
 }
+
+void CopyCanvasSettings(const TCanvas& from, TCanvas& to) {
+  to.PenColor = from.PenColor;
+  to.PenStyle = from.PenStyle;
+  to.BrushColor = from.BrushColor;
+  to.BrushStyle = from.BrushStyle;
+  to.FontColor = from.FontColor;
+  to.FontHeight = from.FontHeight;
+}

@@ -67,6 +67,9 @@ class TCanvas {
   int FPenX = 0, FPenY = 0;
 };
 
+// Pen, brush and font of one canvas onto another, as if drawn with it.
+void CopyCanvasSettings(const TCanvas& from, TCanvas& to);
+
 class TBitmap {
  public:
   TBitmap();

@@ -753,6 +753,19 @@ TEST_F(TPaletteTest, MeasurementThatCannotBeUsedChangesNothingOfItsOwn) {
     EXPECT_TRUE(Tools->Label2->isVisible());
     EXPECT_TRUE(Tools->sbAreaCalc->isEnabled());
   }
+
+  // A detection run that fails on the measurement's picture
+  Errors.clear();
+  Main->DetectionRun = [](TDetectionTargets&, tLabelObjcts&, TRunObserver&) {
+    throw EKorvellaError("Lauf gescheitert");
+  };
+  Main->OpenDialogHook = [&misfit] { return misfit; };
+  Main->OpenMeasurement1->trigger();
+  EXPECT_EQ(Errors, std::vector<std::string>{"Lauf gescheitert"});
+  EXPECT_EQ(window(), shown);
+  EXPECT_TRUE(pictures() == before);
+  EXPECT_EQ(Main->Session().Total(), total);
+  EXPECT_TRUE(Tools->sbRefBall->isEnabled());
 }
 
 TEST_F(TPaletteTest, BallTableNumbersAreFixedAndRowsTellTheirBall) {

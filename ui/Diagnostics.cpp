@@ -25,15 +25,6 @@ struct TTextStamp {
   std::vector<uint32_t> Pixels;
 };
 
-void CopyCanvasSettings(const TCanvas& from, TCanvas& to) {
-  to.PenColor = from.PenColor;
-  to.PenStyle = from.PenStyle;
-  to.BrushColor = from.BrushColor;
-  to.BrushStyle = from.BrushStyle;
-  to.FontColor = from.FontColor;
-  to.FontHeight = from.FontHeight;
-}
-
 TBitmap& FilledScratch(TBitmap& scratch, int width, int height, QRgb fill) {
   QImage image(width, height, QImage::Format_RGB32);
   image.fill(fill);

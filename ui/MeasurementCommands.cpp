@@ -18,15 +18,6 @@ namespace {
 
 const char* const kMeasurementFilter = "Messungen (*.json);;Alle Dateien (*)";
 
-void CopyCanvasSettings(const TCanvas& from, TCanvas& to) {
-  to.PenColor = from.PenColor;
-  to.PenStyle = from.PenStyle;
-  to.BrushColor = from.BrushColor;
-  to.BrushStyle = from.BrushStyle;
-  to.FontColor = from.FontColor;
-  to.FontHeight = from.FontHeight;
-}
-
 // A name typed without an extension gets ".json".
 std::string WithJsonExtension(const std::string& path) {
   return path.empty() || !QFileInfo(QString::fromStdString(path)).suffix().isEmpty() ? path : path + ".json";

@@ -19,6 +19,19 @@ std::string WithJsonExtension(const std::string& path) {
   return path.empty() || !QFileInfo(QString::fromStdString(path)).suffix().isEmpty() ? path : path + ".json";
 }
 
+// The file's diameters and fans on the balls the detection has just found.
+void ApplyMeasurement(TfMain& main, const TMeasurement& m, const std::string& path) {
+  RestoreDiameters(m, *main.FBalls, main.Tools()->BallTable(), path);
+
+  // Opening the picture started a new measurement: the fans go on an empty list.
+  for (const std::vector<TPoint>& polygon : m.Polygons)
+    ReplayPolygon(polygon, main.Image1->Picture(), *main.FTriangles, main.FBalls.get());
+  main.Image1->Repaint();
+  main.State.AreaCalcEnabled = !m.Polygons.empty();
+  main.updateActions();
+  if (!m.Polygons.empty()) main.Tools()->sbAreaCalcClick();
+}
+
 }  // namespace
 
 void TfMain::SaveMeasurement1Click() {
@@ -66,14 +79,12 @@ void TfMain::OpenMeasurement(const std::string& path) {
   if (!FTools || !FTriangles) return;
   OpenPicture(ResolvedPicturePath(path, m.Picture));
   CheckPolygonsOnPicture(m, Image1->Picture(), path);
-  if (!FTools->DetectBalls() || !FBalls) return;  // the run's error is shown already
-  RestoreDiameters(m, *FBalls, FTools->BallTable(), path);
-
-  // Opening the picture started a new measurement: the fans go on an empty list.
-  for (const std::vector<TPoint>& polygon : m.Polygons)
-    ReplayPolygon(polygon, Image1->Picture(), *FTriangles, FBalls.get());
-  Image1->Repaint();
-  State.AreaCalcEnabled = !m.Polygons.empty();
-  updateActions();
-  if (!m.Polygons.empty()) FTools->sbAreaCalcClick();
+  FTools->DetectBalls([this, m, path](bool completed) {
+    if (!completed || !FBalls || !FTools) return;  // the run's error is shown already
+    try {
+      ApplyMeasurement(*this, m, path);
+    } catch (const std::exception& error) {
+      ShowError(error.what());
+    }
+  });
 }

@@ -4,6 +4,7 @@
 // detection run and the area result. It computes nothing itself; each command
 // calls into the main window, whose updateActions() sets what is usable.
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -16,6 +17,7 @@ class QTableWidget;
 class QToolButton;
 class TfMain;
 class TGridBallTable;
+struct TRunOutcome;
 
 class TfTools : public QWidget {
   Q_OBJECT
@@ -39,8 +41,9 @@ class TfTools : public QWidget {
 
   void InitBallGrid();
   void FillBallGrid();
-  // "Referenzkugelerkennung": true when the run completed; its error shown otherwise.
-  bool DetectBalls();
+  // "Referenzkugelerkennung" in the background; then learns whether the run
+  // completed (its error is shown otherwise).
+  void DetectBalls(std::function<void(bool completed)> then = {});
 
  public slots:
   void sbRefBallClick();
@@ -57,6 +60,8 @@ class TfTools : public QWidget {
   QToolButton* ToggleButton(const char* caption, int top);
   void CreateBallGrid();
   std::optional<TResultPerspective> ShowPerspective();
+  void BallsDetected(const TRunOutcome& run, const std::function<void(bool)>& then);
+  void RaiseWhenDone(const TRunOutcome& run, QToolButton* button);
 
   TfMain& FMain;
   std::unique_ptr<TGridBallTable> FBallTable;

@@ -27,7 +27,7 @@
 #include "results/ResultsFile.h"
 #include "platform/FilePath.h"
 #include "platform/PlaneCache.h"
-#include "ui/Diagnostics.h"
+#include "ui/BackgroundRun.h"
 #include "ui/ErrorBox.h"
 #include "ui/FormStyle.h"
 #include "ui/MarkingOverlay.h"
@@ -36,7 +36,6 @@
 #include "ui/StatusLine.h"
 #include "ui/Tools.h"
 #include "settings/Utils.h"
-#include "ui/WindowObserver.h"
 #include "ui/WindowPlacement.h"
 
 namespace {
@@ -89,7 +88,8 @@ TfMain::TfMain()
   updateActions();
 }
 
-TfMain::~TfMain() = default;
+// A command still working in the background ends at its next checkpoint.
+TfMain::~TfMain() { FRun.reset(); }
 
 void TfMain::CreateMenu() {
   File = menuBar()->addMenu(QStringLiteral("File"));
@@ -211,8 +211,9 @@ void TfMain::AttachTools(TfTools* tools) {
 // the program's state alone.
 void TfMain::updateActions() {
   const bool idle = !State.RunInProgress;
-  for (QAction* action : {Open1, Path1, Save1, SaveAccu1, SaveEdge1, SaveVote1, mnTools, Close1})
-    action->setEnabled(idle);
+  // Opening a picture and closing cancel a run; the pictures being drawn are
+  // not saved half done.
+  for (QAction* action : {Path1, Save1, SaveAccu1, SaveEdge1, SaveVote1}) action->setEnabled(idle);
   mnTools->setChecked(FToolsVisible);
   const bool canTakeBack = idle && FPolygonMarking.VerticesToTakeBack() > 0;
   mnRemoveVertex->setEnabled(canTakeBack);
@@ -234,7 +235,7 @@ void TfMain::updateActions() {
   FTools->sbCalc->setEnabled(idle && marking);
   FTools->sbAreaCalc->setEnabled(idle && State.AreaCalcEnabled);
   FTools->sgBalls->setVisible(State.BallTableShown);
-  FTools->pb1->setVisible(State.RunInProgress);
+  FTools->pb1->setVisible(State.Detecting);
   FTools->Label1->setVisible(State.AreaLabelsShown);
   FTools->Label2->setVisible(State.AreaLabelsShown);
   FTools->Label3->setVisible(State.AreaLabelsShown);
@@ -244,7 +245,7 @@ void TfMain::updateActions() {
 void TfMain::UpdateStatus() {
   TWorkflowState workflow;
   workflow.PictureOpen = !Image1->Picture().Empty();
-  workflow.RunInProgress = State.RunInProgress;
+  workflow.RunInProgress = State.Detecting;
   workflow.Detected = State.Detected;
   if (FBalls)
     for (int i = 0; i < FBalls->Count(); ++i)
@@ -331,6 +332,7 @@ void TfMain::Close1Click() { close(); }
 void TfMain::closeEvent(QCloseEvent* event) {
   if (State.RunInProgress) {
     State.CloseRequested = true;
+    CancelRun();
     event->ignore();
     return;
   }
@@ -343,17 +345,6 @@ void TfMain::closeEvent(QCloseEvent* event) {
     ShowError(error.what());
   }
   event->accept();
-}
-
-void TfMain::BeginRun() {
-  State.RunInProgress = true;
-  updateActions();
-}
-
-void TfMain::EndRun() {
-  State.RunInProgress = false;
-  State.Detected = true;
-  updateActions();
 }
 
 void TfMain::CloseIfRequested() {
@@ -401,6 +392,8 @@ void TfMain::OpenPicture(const std::string& path) {
   TBitmap loaded;
   int32_t width = 0, height = 0;
   LoadHalvedPictureFile(path, loaded, width, height);
+  // A run on the picture shown so far must not reach the new one
+  CancelRun();
 
   // Into Image1's own bitmap, whose canvas settings carry over; an unmarked
   // copy for the detection runs
@@ -494,15 +487,6 @@ void TfMain::mnSaveResultsClick() {
 
 // --- Commands of the palette ------------------------------------------------
 
-void TfMain::DetectRefBalls() {
-  TDetectionTargets targets{Image1->Picture(), Image2->Picture(), Image3->Picture(),
-                            Image4->Picture(), kChartWidth,       kChartHeight,
-                            OrigWidth,         OrigHeight,        EdgeImage,
-                            MagImage,          &OpenedPicture};
-  TWindowObserver observer(*this, FTools ? FTools->pb1 : nullptr);
-  DetectionRun(targets, FObjects, observer);
-}
-
 void TfMain::ToggleAreaMarking() { FPolygonMarking.ToggleAreaMarking(); }
 
 void TfMain::Image1MouseDown(Qt::MouseButton button, int x, int y) {
@@ -525,17 +509,6 @@ void TfMain::mnDropPolygonClick() {
   FPolygonMarking.DropPolygon(Image1->Picture());
   Image1->Repaint();
   updateActions();
-}
-
-void TfMain::ShowPolygon() {
-  const std::vector<std::string> lines = ::ShowPolygon(FPolygonMarking.PolyPoints, Image1->Picture());
-  for (const std::string& line : lines) Memo1->appendPlainText(QString::fromStdString(line));
-  Image1->Repaint();
-}
-
-void TfMain::CountBlackPixels() {
-  ::CountBlackPixels(Image1->Picture());
-  Image1->Repaint();
 }
 
 // --- Events that do nothing -------------------------------------------------

@@ -1,0 +1,131 @@
+#include "ui/BackgroundRun.h"
+
+#include <new>
+#include <system_error>
+#include <utility>
+
+#include "platform/Errors.h"
+#include "platform/Raster.h"
+
+// --- The run's side -------------------------------------------------------------
+
+TQueuedObserver::TQueuedObserver(const std::atomic<bool>& cancelled)
+    : TRunObserver(kTicksPerCheck), FCancelled(cancelled) {}
+
+void TQueuedObserver::ProcessMessages() {
+  if (FCancelled.load(std::memory_order_relaxed)) throw ERunCancelled();
+}
+
+void TQueuedObserver::PostProgress() {
+  if (!FProgressPending.exchange(true, std::memory_order_acq_rel)) emit progressChanged();
+  ProcessMessages();
+}
+
+void TQueuedObserver::SetProgressMax(int max) {
+  FMax.store(max, std::memory_order_relaxed);
+  PostProgress();
+}
+
+void TQueuedObserver::SetProgressPosition(int position) {
+  FPosition.store(position, std::memory_order_relaxed);
+  PostProgress();
+}
+
+void TQueuedObserver::StepProgress() {
+  FPosition.fetch_add(1, std::memory_order_relaxed);
+  PostProgress();
+}
+
+int TQueuedObserver::ProgressMax() {
+  // Cleared before the values are read: a step after this posts again.
+  FProgressPending.store(false, std::memory_order_release);
+  return FMax.load(std::memory_order_relaxed);
+}
+
+// The pictures go out as shallow copies; the run's next drawing into them
+// makes its own copy, so the window never sees a picture half drawn.
+void TQueuedObserver::AccuReady(const TBitmap& accu) {
+  emit accuReady(accu.Image());
+  ProcessMessages();
+}
+
+void TQueuedObserver::EdgeReady(const TBitmap& edge) {
+  emit edgeReady(edge.Image());
+  ProcessMessages();
+}
+
+void TQueuedObserver::ChartReady(int, const TBitmap& chart) {
+  bool post = false;
+  {
+    const std::lock_guard<std::mutex> lock(FChartLock);
+    FChart = chart.Image();
+    post = !FChartPending;
+    FChartPending = true;
+  }
+  if (post) emit chartReady();
+  ProcessMessages();
+}
+
+QImage TQueuedObserver::TakeChart() {
+  const std::lock_guard<std::mutex> lock(FChartLock);
+  FChartPending = false;
+  return std::exchange(FChart, QImage());
+}
+
+void TQueuedObserver::PictureMarked(const TBitmap& picture) {
+  emit pictureMarked(picture.Image());
+  ProcessMessages();
+}
+
+void TQueuedObserver::ReportLine(const std::string& line) {
+  emit reportLine(QString::fromStdString(line));
+}
+
+// --- The window's side ------------------------------------------------------------
+
+TBackgroundRun::TBackgroundRun() {
+  connect(this, &TBackgroundRun::workEnded, this, &TBackgroundRun::Ended, Qt::QueuedConnection);
+}
+
+TBackgroundRun::~TBackgroundRun() {
+  Cancel();
+  if (FThread.joinable()) FThread.join();
+}
+
+void TBackgroundRun::Start(TWork work, TEnded ended) {
+  FWork = std::move(work);
+  FEnded = std::move(ended);
+  try {
+    FThread = std::thread([this] { Work(); });
+  } catch (const std::system_error&) {
+    Work();
+  }
+}
+
+void TBackgroundRun::Cancel() {
+  FCancelledHere = true;
+  FCancelled.store(true, std::memory_order_relaxed);
+}
+
+// On the run's thread: the work, its error as text, then the queued end.
+void TBackgroundRun::Work() {
+  try {
+    FWork(FObserver);
+  } catch (const ERunCancelled&) {
+  } catch (const std::bad_alloc&) {
+    FError = EOutOfMemory().what();
+  } catch (const std::exception& error) {
+    FError = error.what();
+  } catch (...) {
+    FError = "Unbekannter Fehler";
+  }
+  emit workEnded();
+}
+
+void TBackgroundRun::Ended() {
+  if (FThread.joinable()) FThread.join();
+  TRunOutcome outcome;
+  outcome.Cancelled = FCancelledHere;
+  if (!outcome.Cancelled) outcome.Error = FError;
+  if (FEnded) FEnded(outcome);
+}

@@ -276,6 +276,27 @@ TEST_F(TBackgroundRunTest, OpeningAnotherPictureCancelsTheRunWithoutALateUpdate)
   EXPECT_TRUE(Tools->sgBalls->isVisible());
 }
 
+// "Rechnen" cancelled by the next picture: its texts and its 32 bits never
+// reach the new picture, and its button comes up.
+TEST_F(TBackgroundRunTest, OpeningAnotherPictureCancelsRechnen) {
+  Start();
+  Open(SamplePath("balls.bmp"));
+  Click(Tools->sbAreaSelect);
+  QTest::mouseClick(Tools->sbCalc, Qt::LeftButton);
+  ASSERT_TRUE(Main->State.RunInProgress);
+  const std::string other = SamplePath("single-ball.bmp");
+  Open(other);
+  WaitForRun();
+  TBitmap fresh;
+  int32_t width = 0, height = 0;
+  LoadHalvedPictureFile(other, fresh, width, height);
+  EXPECT_EQ(Main->Image1->Picture().Image(), fresh.Image());
+  EXPECT_EQ(Main->Image1->Picture().PixelFormat(), TPixelFormat::pf24bit);
+  EXPECT_FALSE(Tools->sbCalc->isChecked());
+  EXPECT_TRUE(Tools->sbCalc->isEnabled());
+  EXPECT_TRUE(Errors.empty());
+}
+
 // A window destroyed in the middle of a run waits for it to end at its next
 // checkpoint.
 TEST_F(TBackgroundRunTest, DestroyingTheWindowEndsTheRun) {

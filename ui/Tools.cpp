@@ -163,9 +163,9 @@ void TfTools::sbAreaSelectClick() {
   FMain.updateActions();
 }
 
-// The button is raised once its command has ended, unless it failed.
+// The button is raised once its command has ended, also when it was
+// cancelled, but not when it failed.
 void TfTools::RaiseWhenDone(const TRunOutcome& run, QToolButton* button) {
-  if (run.Cancelled) return;
   if (run.Error.empty())
     button->setChecked(false);
   else

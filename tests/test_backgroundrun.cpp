@@ -4,17 +4,16 @@
 // another picture cancels the run without a late update.
 #include <QAction>
 #include <QMenu>
-#include <QScrollBar>
 #include <QScrollArea>
-#include <QStatusBar>
+#include <QScrollBar>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <future>
 #include <thread>
 
 #include "UiFixture.h"
 #include "detection/DetectRefBalls.h"
-#include "imaging/PictureFile.h"
 #include "imaging/PictureReader.h"
 #include "measurement/BallTable.h"
 #include "measurement/RefBalls.h"

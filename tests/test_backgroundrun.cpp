@@ -128,8 +128,8 @@ TEST_F(TBackgroundRunTest, ThreadedCommandsLeaveWhatThePlainCommandsLeave) {
       SCOPED_TRACE(run);
       Snapshot(plain);
       TDetectionTargets targets{plain.Picture, plain.Accu, plain.Edge, plain.Votes, 500, 415,
-                                Main->OrigWidth, Main->OrigHeight, edgeImage, magImage,
-                                &Main->OpenedPicture};
+                                Main->Session().OrigWidth(), Main->Session().OrigHeight(), edgeImage, magImage,
+                                &Main->Session().UnmarkedPicture()};
       tLabelObjcts objects;
       TDetectionDetails details;
       TSilentObserver silent;
@@ -138,18 +138,18 @@ TEST_F(TBackgroundRunTest, ThreadedCommandsLeaveWhatThePlainCommandsLeave) {
       Click(Tools->sbRefBall);
       ASSERT_TRUE(Errors.empty()) << Errors.front();
       ExpectPages(plain);
-      ASSERT_EQ(Main->FObjects.size(), objects.size());
+      ASSERT_EQ(Main->Session().Objects().size(), objects.size());
       for (size_t i = 0; i < objects.size(); ++i) {
-        EXPECT_EQ(Main->FObjects[i].Border, objects[i].Border);
-        EXPECT_EQ(Main->FObjects[i].IsBall, objects[i].IsBall);
+        EXPECT_EQ(Main->Session().Objects()[i].Border, objects[i].Border);
+        EXPECT_EQ(Main->Session().Objects()[i].IsBall, objects[i].IsBall);
       }
       // The report line: the same sizes, the time is the run's own.
       const QStringList lines = Main->Memo2->toPlainText().split('\n');
       ASSERT_EQ(lines.size(), run);
       EXPECT_EQ(lines.back().section(" | ", 0, 1).toStdString(),
-                IntToStr(Main->OrigWidth) + " | " + IntToStr(Main->OrigHeight));
+                IntToStr(Main->Session().OrigWidth()) + " | " + IntToStr(Main->Session().OrigHeight()));
 
-      FillBallGrid(TRefBalls(objects), table);
+      FillBallGrid(TRefBalls(objects), table, 5);
       EXPECT_EQ(Tools->BallTable().Column(0), table.Column(0));
       EXPECT_EQ(Tools->BallTable().Column(1), table.Column(1));
     }
@@ -207,7 +207,7 @@ TEST_F(TBackgroundRunTest, WhileTheRunWorksOnlyWhatCannotDisturbItIsUsable) {
   Gate.set_value();
   WaitForRun();
   EXPECT_TRUE(Errors.empty());
-  EXPECT_FALSE(Main->FObjects.empty());
+  EXPECT_FALSE(Main->Session().Objects().empty());
   for (QAction* action : Main->File->actions()) EXPECT_TRUE(action->isEnabled());
   EXPECT_TRUE(Tools->sbRefBall->isEnabled());
   EXPECT_FALSE(Tools->pb1->isVisible());
@@ -226,7 +226,7 @@ TEST_F(TBackgroundRunTest, ClosingCancelsTheRunAndThenCloses) {
   Gate.set_value();
   WaitForRun();
   EXPECT_FALSE(Main->isVisible());
-  EXPECT_TRUE(Main->FObjects.empty());
+  EXPECT_TRUE(Main->Session().Objects().empty());
   EXPECT_TRUE(Main->Image2->Picture().Empty());
   EXPECT_TRUE(Main->Memo2->toPlainText().isEmpty());
   EXPECT_TRUE(Errors.empty());
@@ -257,8 +257,8 @@ TEST_F(TBackgroundRunTest, OpeningAnotherPictureCancelsTheRunWithoutALateUpdate)
   int32_t width = 0, height = 0;
   LoadHalvedPictureFile(other, fresh, width, height);
   EXPECT_EQ(Main->Image1->Picture().Image(), fresh.Image());
-  EXPECT_EQ(Main->OrigWidth, width);
-  EXPECT_TRUE(Main->FObjects.empty());
+  EXPECT_EQ(Main->Session().OrigWidth(), width);
+  EXPECT_TRUE(Main->Session().Objects().empty());
   EXPECT_TRUE(Main->Image2->Picture().Empty());
   EXPECT_TRUE(Main->Memo2->toPlainText().isEmpty());
   EXPECT_FALSE(Tools->sgBalls->isVisible());

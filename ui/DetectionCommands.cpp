@@ -52,6 +52,17 @@ TBackgroundRun& TfMain::StartRun(bool detection) {
   return *FRun;
 }
 
+// The pages follow the run's progress bar.
+void TfMain::ShowRunProgress(TBackgroundRun& run) {
+  TQueuedObserver& reports = run.Observer();
+  run.OnReport(&TQueuedObserver::progressChanged, [this, &reports] {
+    const int max = std::max(reports.ProgressMax(), 0);
+    if (!FTools) return;
+    FTools->pb1->setMaximum(max);
+    FTools->pb1->setValue(std::clamp(reports.ProgressPosition(), 0, max));
+  });
+}
+
 // The run's object goes once its end has been handled; the window is idle
 // again before the command's own ending runs, which may report an error.
 void TfMain::RunEnded(const TRunOutcome& outcome, const TRunDone& done) {
@@ -73,18 +84,13 @@ void TfMain::DetectRefBalls(TRunDone done) {
   CopyPicture(Image2->Picture(), job->Accu);
   CopyPicture(Image3->Picture(), job->Edge);
   CopyPicture(Image4->Picture(), job->Votes);
-  job->Source.Assign(OpenedPicture.Image());
+  job->Source.Assign(FSession->UnmarkedPicture().Image());
   std::swap(job->EdgeImage, EdgeImage);
   std::swap(job->MagImage, MagImage);
 
   TBackgroundRun& run = StartRun(true);
+  ShowRunProgress(run);
   TQueuedObserver& reports = run.Observer();
-  run.OnReport(&TQueuedObserver::progressChanged, [this, &reports] {
-    const int max = std::max(reports.ProgressMax(), 0);
-    if (!FTools) return;
-    FTools->pb1->setMaximum(max);
-    FTools->pb1->setValue(std::clamp(reports.ProgressPosition(), 0, max));
-  });
   run.OnReport(&TQueuedObserver::accuReady, [this](const QImage& accu) { ShowPage(*Image2, accu); });
   run.OnReport(&TQueuedObserver::edgeReady, [this](const QImage& edge) { ShowPage(*Image3, edge); });
   run.OnReport(&TQueuedObserver::chartReady, [this, &reports] { ShowPage(*Image4, reports.TakeChart()); });
@@ -93,13 +99,11 @@ void TfMain::DetectRefBalls(TRunDone done) {
   run.OnReport(&TQueuedObserver::reportLine,
                [this](const QString& line) { Memo2->appendPlainText(line); });
 
-  // The charts take the "Votes" picture control's size.
-  const int32_t chartWidth = Image4->width(), chartHeight = Image4->height();
-  const int32_t origWidth = OrigWidth, origHeight = OrigHeight;
+  const int32_t origWidth = FSession->OrigWidth(), origHeight = FSession->OrigHeight();
   run.Start(
-      [job, detect = DetectionRun, chartWidth, chartHeight, origWidth, origHeight](TRunObserver& observer) {
+      [job, detect = DetectionRun, origWidth, origHeight](TRunObserver& observer) {
         TDetectionTargets targets{job->Picture, job->Accu,  job->Edge,      job->Votes,
-                                  chartWidth,   chartHeight, origWidth,      origHeight,
+                                  ChartWidth,   ChartHeight, origWidth,      origHeight,
                                   job->EdgeImage, job->MagImage, &job->Source};
         detect(targets, job->Objects, observer);
       },
@@ -113,7 +117,7 @@ void TfMain::DetectRefBalls(TRunDone done) {
           ShowFinalPicture(*Image3, job->Edge);
           ShowFinalPicture(*Image4, job->Votes);
         }
-        if (outcome.Completed()) FObjects = std::move(job->Objects);
+        if (outcome.Completed()) FSession->Objects() = std::move(job->Objects);
         RunEnded(outcome, done);
       });
 }

@@ -1,12 +1,18 @@
 // "Messung speichern…" and "Messung öffnen…" of the main window's File menu.
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QToolButton>
 #include <exception>
+#include <memory>
 
-#include "measurementfile/MeasurementFile.h"
-#include "settings/Utils.h"
+#include "imaging/PictureReader.h"
+#include "measurementfile/SessionFile.h"
+#include "platform/FilePath.h"
+#include "ui/BackgroundRun.h"
 #include "ui/ErrorBox.h"
 #include "ui/GridBallTable.h"
+#include "ui/PictureCopy.h"
 #include "ui/Tools.h"
 #include "ui/fMain.h"
 
@@ -17,19 +23,6 @@ const char* const kMeasurementFilter = "Messungen (*.json);;Alle Dateien (*)";
 // A name typed without an extension gets ".json".
 std::string WithJsonExtension(const std::string& path) {
   return path.empty() || !QFileInfo(QString::fromStdString(path)).suffix().isEmpty() ? path : path + ".json";
-}
-
-// The file's diameters and fans on the balls the detection has just found.
-void ApplyMeasurement(TfMain& main, const TMeasurement& m, const std::string& path) {
-  RestoreDiameters(m, *main.FBalls, main.Tools()->BallTable(), path);
-
-  // Opening the picture started a new measurement: the fans go on an empty list.
-  for (const std::vector<TPoint>& polygon : m.Polygons)
-    ReplayPolygon(polygon, main.Image1->Picture(), *main.FTriangles, main.FBalls.get());
-  main.Image1->Repaint();
-  main.State.AreaCalcEnabled = !m.Polygons.empty();
-  main.updateActions();
-  if (!m.Polygons.empty()) main.Tools()->sbAreaCalcClick();
 }
 
 }  // namespace
@@ -62,29 +55,105 @@ void TfMain::OpenMeasurement1Click() {
 }
 
 void TfMain::SaveMeasurement(const std::string& path) {
-  if (FPicturePath.empty() || !FBalls || !FTools)
+  if (FSession->PicturePath().empty() || !FSession->Balls() || !FTools)
     throw EMeasurementFile("Es gibt noch keine Messung: öffnen Sie ein Bild und erkennen Sie die Referenzkugeln.");
-  TMeasurement m;
-  m.Picture = StoredPicturePath(path, FPicturePath);
-  m.Diameters = TableDiameters(FTools->BallTable());
-  m.Polygons = FTriangles ? FTriangles->FanPolygons() : std::vector<std::vector<TPoint>>();
-  m.Unit = ReadIniString("General", "Unit", "mm");
-  m.Total = FTriangles ? FTriangles->TotalArea() : 0;
-  WriteMeasurementFile(path, m);
+  WriteMeasurementFile(path, SavedMeasurement(path, *FSession, FTools->BallTable(), RefreshSettings().Unit));
 }
 
+// The pages a measurement's detection run draws, away from the window's,
+// and the measurement it detects for.
+struct TfMain::TAsidePages {
+  TBitmap Picture, Accu, Edge, Votes;
+  CTImage EdgeImage, MagImage;
+  std::string ReportLine;
+  std::unique_ptr<TMeasurementSession> Session = std::make_unique<TMeasurementSession>();
+};
+
 void TfMain::OpenMeasurement(const std::string& path) {
-  // Everything in the file is checked before the window changes.
+  // The whole measurement is built aside and checked before the window
+  // changes: a refusal leaves picture, balls, polygons and diameters as they were.
   const TMeasurement m = ReadMeasurementFile(path);
-  if (!FTools || !FTriangles) return;
-  OpenPicture(ResolvedPicturePath(path, m.Picture));
-  CheckPolygonsOnPicture(m, Image1->Picture(), path);
-  FTools->DetectBalls([this, m, path](bool completed) {
-    if (!completed || !FBalls || !FTools) return;  // the run's error is shown already
-    try {
-      ApplyMeasurement(*this, m, path);
-    } catch (const std::exception& error) {
-      ShowError(error.what());
-    }
+  if (!FTools || !FPrepared) return;
+  const double diameter = RefreshSettings().BallDiameter;
+  auto pages = std::make_shared<TAsidePages>();
+  TMeasurementSession& session = *pages->Session;
+  const std::string picture = ResolvedPicturePath(path, m.Picture);
+  int32_t width = 0, height = 0;
+  LoadHalvedPictureFile(picture, pages->Picture, width, height);
+  session.OpenPicture(FileNameBytes(QFileInfo(FileNameText(picture)).absoluteFilePath()), width, height,
+                      pages->Picture);
+  CheckPolygonsOnPicture(m, session, path);
+  DetectAside(pages, [this, pages, m, path, diameter] {
+    TTextTable table;
+    pages->Session->FillBallTable(table, diameter);
+    ApplyMeasurement(m, path, *pages->Session, table, pages->Picture);
+
+    ShowOpenedMeasurement(*pages, std::move(pages->Session));
+    RestoreDiameters(m, *FSession->Balls(), FTools->BallTable(), path);
+    State.AreaCalcEnabled = !m.Polygons.empty();
+    updateActions();
+    if (!m.Polygons.empty()) FTools->sbAreaCalcClick();
   });
+}
+
+// The detection run as "Referenzkugelerkennung" runs it, in the background
+// on the aside pages; its report line is kept for when the measurement is
+// shown. detected follows on the window's thread once the run has completed;
+// the run's error, or a refusal detected finds, is shown.
+void TfMain::DetectAside(const std::shared_ptr<TAsidePages>& pages, std::function<void()> detected) {
+  // The canvas settings the shown pictures carry over into the run
+  const TPictureView* shown[] = {Image1, Image2, Image3, Image4};
+  TBitmap* aside[] = {&pages->Picture, &pages->Accu, &pages->Edge, &pages->Votes};
+  for (int i = 0; i < 4; ++i) CopyCanvasSettings(shown[i]->Picture().Canvas(), aside[i]->Canvas());
+
+  TBackgroundRun& run = StartRun(true);
+  ShowRunProgress(run);
+  run.OnReport(&TQueuedObserver::reportLine, [pages](const QString& line) { pages->ReportLine = line.toStdString(); });
+  run.Start(
+      [pages, detect = DetectionRun](TRunObserver& observer) {
+        TMeasurementSession& session = *pages->Session;
+        TDetectionTargets targets{pages->Picture,     pages->Accu,          pages->Edge,   pages->Votes,
+                                  ChartWidth,         ChartHeight,          session.OrigWidth(),
+                                  session.OrigHeight(), pages->EdgeImage,   pages->MagImage,
+                                  &session.UnmarkedPicture()};
+        detect(targets, session.Objects(), observer);
+      },
+      [this, pages, detected](const TRunOutcome& outcome) {
+        RunEnded(outcome, [pages, detected](const TRunOutcome& run) {
+          if (run.Cancelled) return;
+          if (!run.Error.empty()) {
+            ShowError(run.Error);
+            return;
+          }
+          try {
+            pages->Session->TakeDetection();
+            detected();
+          } catch (const std::exception& error) {
+            ShowError(error.what());
+          }
+        });
+      });
+}
+
+// Swaps the measurement built aside in, as opening its picture, detecting
+// and closing its polygons would have left the window.
+void TfMain::ShowOpenedMeasurement(TAsidePages& pages, std::unique_ptr<TMeasurementSession> session) {
+  TPictureView* shown[] = {Image1, Image2, Image3, Image4};
+  TBitmap* aside[] = {&pages.Picture, &pages.Accu, &pages.Edge, &pages.Votes};
+  for (int i = 0; i < 4; ++i) {
+    CopyPicture(*aside[i], shown[i]->Picture());
+    shown[i]->Repaint();
+  }
+  std::swap(EdgeImage, pages.EdgeImage);
+  std::swap(MagImage, pages.MagImage);
+  FSession = std::move(session);
+  if (!pages.ReportLine.empty()) Memo2->appendPlainText(QString::fromStdString(pages.ReportLine));
+  setWindowTitle(FileNameText(FSession->PicturePath()));
+  FPolygonMarking.ForgetPolygon();
+  FTools->FillBallGrid();
+  FTools->sbRefBall->setChecked(false);
+  State.BallTableShown = true;
+  State.Detected = true;
+  State.AreaLabelsShown = false;
+  State.AreaCalcEnabled = false;
 }

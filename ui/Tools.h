@@ -4,7 +4,6 @@
 // detection run and the area result. It computes nothing itself; each command
 // calls into the main window, whose updateActions() sets what is usable.
 #include <QWidget>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -18,6 +17,7 @@ class QToolButton;
 class TfMain;
 class TGridBallTable;
 struct TRunOutcome;
+struct TSettings;
 
 class TfTools : public QWidget {
   Q_OBJECT
@@ -41,9 +41,6 @@ class TfTools : public QWidget {
 
   void InitBallGrid();
   void FillBallGrid();
-  // "Referenzkugelerkennung" in the background; then learns whether the run
-  // completed (its error is shown otherwise).
-  void DetectBalls(std::function<void(bool completed)> then = {});
 
  public slots:
   void sbRefBallClick();
@@ -59,8 +56,8 @@ class TfTools : public QWidget {
  private:
   QToolButton* ToggleButton(const char* caption, int top);
   void CreateBallGrid();
-  std::optional<TResultPerspective> ShowPerspective();
-  void BallsDetected(const TRunOutcome& run, const std::function<void(bool)>& then);
+  std::optional<TResultPerspective> ShowPerspective(const TSettings& settings);
+  void BallsDetected(const TRunOutcome& run);
   void RaiseWhenDone(const TRunOutcome& run, QToolButton* button);
 
   TfMain& FMain;

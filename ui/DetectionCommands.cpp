@@ -52,7 +52,7 @@ TBackgroundRun& TfMain::StartRun(bool detection) {
   return *FRun;
 }
 
-// The pages follow the run's progress bar.
+// The palette's progress bar follows the run.
 void TfMain::ShowRunProgress(TBackgroundRun& run) {
   TQueuedObserver& reports = run.Observer();
   run.OnReport(&TQueuedObserver::progressChanged, [this, &reports] {

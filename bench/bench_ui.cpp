@@ -1,10 +1,13 @@
 // Speed of the desktop program: opening and halving a 4000 x 3000 picture,
 // "Rechnen" on 500 x 400, and how long the window goes without handling
-// messages during a detection run on the halved 4000 x 3000 picture.
+// messages during the commands that work in the background ("Referenz-
+// kugelerkennung", "Test", "Rechnen") on the halved 4000 x 3000 picture.
+// Optional argument: how many fresh windows (default 5).
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
@@ -19,6 +22,7 @@
 #include "bench/BenchSupport.h"
 #include "detection/DetectRefBalls.h"
 #include "imaging/PictureFile.h"
+#include "imaging/PictureReader.h"
 #include "tools/synthetic/SyntheticPicture.h"
 #include "ui/Diagnostics.h"
 #include "ui/ErrorBox.h"
@@ -74,91 +78,119 @@ void BenchRechnen() {
   std::printf("\"Rechnen\" on 500 x 400: %.1f ms (median of 5; target <= 2000 ms)\n", Median(times));
 }
 
-// When each stage of the run ended, in milliseconds on the benchmark's clock.
-class TStageTimes : public TStageListener {
- public:
-  explicit TStageTimes(const QElapsedTimer& clock) : FClock(clock) {}
-  void StageDone(const char* stage) override { Ends.emplace_back(stage, FClock.elapsed()); }
-  std::vector<std::pair<std::string, qint64>> Ends;
-
- private:
-  const QElapsedTimer& FClock;
-};
-
-struct TRunGaps {
-  qint64 Total = 0;    // the whole click, run and result display
+struct TCommandGaps {
+  qint64 Total = 0;    // from the click until the command has ended
   qint64 Longest = 0;  // longest time without a round of message handling
   int Rounds = 0;
-  int Balls = 0;
   std::string Error;
-  std::string Stages;  // the stages that ended inside the longest gap
 };
 
-// One detection run in a fresh window, as the user's first run after opening
-// the picture.
-TRunGaps MeasureRun(const std::string& path) {
+// Clicks the button and lets the window handle its messages until the
+// command has ended. A 1 ms timer fires at every round of message handling;
+// the longest time between two rounds is how long a repaint, a scroll or a
+// click could have waited.
+TCommandGaps MeasureCommand(TfMain& main, QAbstractButton* button) {
+  TCommandGaps gaps;
+  QElapsedTimer clock;
+  qint64 last = 0;
+  QEventLoop loop;
+  QTimer ticker;
+  ticker.setTimerType(Qt::PreciseTimer);
+  ticker.setInterval(1);
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    const qint64 now = clock.elapsed();
+    gaps.Longest = std::max(gaps.Longest, now - last);
+    last = now;
+    ++gaps.Rounds;
+    if (!main.State.RunInProgress) loop.quit();
+  });
+  const TErrorHandler previous = SetErrorHandler([&](const std::string& m) { gaps.Error = m; });
+  clock.start();
+  ticker.start();
+  button->click();
+  gaps.Longest = std::max(gaps.Longest, clock.elapsed() - last);  // the click itself
+  last = clock.elapsed();
+  if (main.State.RunInProgress) loop.exec();
+  gaps.Total = clock.elapsed();
+  ticker.stop();
+  SetErrorHandler(previous);
+  return gaps;
+}
+
+// The picture's vertices for "Test": a triangle across the picture.
+void MarkTriangle(TfMain& main) {
+  const int w = main.Image1->Picture().Width(), h = main.Image1->Picture().Height();
+  for (const TPoint& p : std::vector<TPoint>{{w / 10, h / 10}, {w * 9 / 10, h / 5}, {w / 2, h * 9 / 10}})
+    main.Image1MouseDown(Qt::LeftButton, p.X, p.Y);
+}
+
+struct TCommandFigures {
+  std::vector<double> Longest, Total;
+  std::string Error;
+};
+
+// Each command in a fresh window on the halved picture, as the user's first
+// after opening it; the detection before "Test" and "Rechnen", which need
+// marking on.
+void MeasureCommands(const std::string& path, TCommandFigures& detection, TCommandFigures& test,
+                     TCommandFigures& rechnen) {
   TfMain main;
   TfTools tools(main);
   main.show();
   QCoreApplication::processEvents();
   main.OpenPicture(path);
-
-  // A zero timer fires at every round of message handling; the longest time
-  // between two rounds is how long a repaint could have waited.
-  TRunGaps gaps;
-  QElapsedTimer clock;
-  qint64 last = 0, longestEnd = 0;
-  auto round = [&](qint64 now) {
-    if (now - last > gaps.Longest) {
-      gaps.Longest = now - last;
-      longestEnd = now;
-    }
-    last = now;
+  auto note = [](TCommandFigures& figures, const TCommandGaps& gaps) {
+    figures.Longest.push_back(static_cast<double>(gaps.Longest));
+    figures.Total.push_back(static_cast<double>(gaps.Total));
+    if (!gaps.Error.empty()) figures.Error = gaps.Error;
   };
-  QTimer ticker;
-  ticker.setInterval(0);
-  QObject::connect(&ticker, &QTimer::timeout, [&] {
-    round(clock.elapsed());
-    ++gaps.Rounds;
-  });
-  TStageTimes stages(clock);
-  main.DetectionRun = [&stages](TDetectionTargets& targets, tLabelObjcts& objects,
-                                TRunObserver& observer) {
-    DetectRefBalls(targets, objects, observer, nullptr, &stages);
-  };
-  const TErrorHandler previous = SetErrorHandler([&](const std::string& m) { gaps.Error = m; });
-  ticker.start();
-  clock.start();
-  tools.sbRefBall->click();
-  gaps.Total = clock.elapsed();
-  round(gaps.Total);
-  ticker.stop();
-  SetErrorHandler(previous);
-
-  if (main.Session().Balls())
-    for (int i = 0; i < main.Session().Balls()->Count(); ++i) gaps.Balls += (*main.Session().Balls())[i].IsBall;
-  for (const auto& [stage, at] : stages.Ends)
-    if (at >= longestEnd - gaps.Longest && at <= longestEnd)
-      gaps.Stages += (gaps.Stages.empty() ? "" : ", ") + stage;
-  return gaps;
+  note(detection, MeasureCommand(main, tools.sbRefBall));
+  tools.sbAreaSelect->click();
+  MarkTriangle(main);
+  note(test, MeasureCommand(main, tools.sbTest));
+  note(rechnen, MeasureCommand(main, tools.sbCalc));
 }
 
-void BenchResponsiveness(const std::string& path) {
-  constexpr int kRuns = 5;
-  std::vector<double> longest;
-  std::printf("detection runs on the halved 4000 x 3000 picture, each in a fresh window:\n");
-  for (int i = 0; i < kRuns; ++i) {
-    const TRunGaps gaps = MeasureRun(path);
-    longest.push_back(static_cast<double>(gaps.Longest));
-    std::printf("  %lld ms, %d balls accepted%s%s; longest time without message handling "
-                "%lld ms over %d rounds, stages ending in it: %s\n",
-                static_cast<long long>(gaps.Total), gaps.Balls, gaps.Error.empty() ? "" : ", error: ",
-                gaps.Error.c_str(), static_cast<long long>(gaps.Longest), gaps.Rounds,
-                gaps.Stages.empty() ? "none" : gaps.Stages.c_str());
+// What the window's thread did before the commands moved to a worker: the
+// whole "Test" or "Rechnen" without a round of message handling.
+double OnTheWindowsThread(const std::string& path, bool rechnen) {
+  TBitmap picture;
+  int32_t width = 0, height = 0;
+  LoadHalvedPictureFile(path, picture, width, height);
+  const std::vector<TPoint> points{{100, 100}, {1800, 300}, {1000, 1400}};
+  return Milliseconds([&] {
+    if (rechnen)
+      CountBlackPixels(picture);
+    else
+      ShowPolygon(points, picture);
+  });
+}
+
+void Report(const char* command, const TCommandFigures& figures) {
+  std::printf("  %-24s %6.0f ms median command, longest time without message handling %3.0f ms median, "
+              "%3.0f ms worst%s%s\n",
+              command, Median(figures.Total), Median(figures.Longest),
+              *std::max_element(figures.Longest.begin(), figures.Longest.end()),
+              figures.Error.empty() ? "" : "; error: ", figures.Error.c_str());
+}
+
+void BenchResponsiveness(const std::string& path, int runs) {
+  TCommandFigures detection, test, rechnen;
+  for (int i = 0; i < runs; ++i) MeasureCommands(path, detection, test, rechnen);
+  std::printf("commands on the halved 4000 x 3000 picture, each in a fresh window, %d times "
+              "(target: under 50 ms without message handling):\n",
+              runs);
+  Report("Referenzkugelerkennung", detection);
+  Report("Test", test);
+  Report("Rechnen", rechnen);
+  std::vector<double> testHere, rechnenHere;
+  for (int i = 0; i < runs; ++i) {
+    testHere.push_back(OnTheWindowsThread(path, false));
+    rechnenHere.push_back(OnTheWindowsThread(path, true));
   }
-  std::printf("  longest time without message handling: %.0f ms median, %.0f ms worst of %d "
-              "(target <= 50 ms)\n",
-              Median(longest), *std::max_element(longest.begin(), longest.end()), kRuns);
+  std::printf("  on the window's own thread these two went without message handling for their "
+              "whole time: Test %.0f ms, Rechnen %.0f ms (median)\n",
+              Median(testHere), Median(rechnenHere));
 }
 
 }  // namespace
@@ -179,7 +211,7 @@ int main(int argc, char** argv) {
   }
   BenchOpen(path);
   BenchRechnen();
-  BenchResponsiveness(path);
+  BenchResponsiveness(path, CountArgument(argc, argv, 1, 5));
   QDir(folder).removeRecursively();
   return 0;
 }

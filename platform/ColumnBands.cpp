@@ -1,6 +1,5 @@
 #include "platform/ColumnBands.h"
 
-#include <chrono>
 #include <future>
 #include <system_error>
 #include <thread>
@@ -9,8 +8,6 @@ namespace {
 
 // Below this many cells a band's work takes less than starting a thread.
 constexpr int64_t kMinCells = int64_t{1} << 18;
-// How often the waiting thread hands over to the observer.
-constexpr std::chrono::milliseconds kWaitStep{5};
 
 // Counts the progress steps of the helper's band.
 class TStepRecorder : public TRunObserver {
@@ -52,7 +49,6 @@ void TColumnBands::Run(int32_t columns, int32_t height, const TBandWork& work, T
   }
   // The future's destructor waits for the helper, whatever happens here.
   work(0, split, observer);
-  while (helper.wait_for(kWaitStep) != std::future_status::ready) observer.ProcessMessages();
   helper.get();
   for (int64_t k = 0; k < recorder.Steps; ++k) observer.StepProgress();
   observer.TickCells(static_cast<size_t>(columns - split) * static_cast<size_t>(height));

@@ -8,10 +8,8 @@
 //
 // Only the calling thread talks to the observer. The helper's band reports to
 // a recorder, and once both bands have ended its progress steps and cells
-// reach the observer; while the calling thread waits for the helper it keeps
-// handing over to the observer's message handling, so a window stays
-// responsive. An exception in either band is raised on the calling thread
-// once both have ended. Where no thread can be started, the calling thread
+// reach the observer. An exception in either band is raised on the calling
+// thread once both have ended. Where no thread can be started, the calling thread
 // does all columns.
 #include <cstdint>
 #include <functional>

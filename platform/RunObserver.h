@@ -1,7 +1,7 @@
 #pragma once
-// What a long run tells its display: progress, a chance to handle pending
-// window messages, and each picture as it becomes ready. The default
-// implementation listens to nothing, so tests and the command line run silent.
+// What a long run tells its display: progress, regular checkpoints, and each
+// picture as it becomes ready. The default implementation listens to nothing,
+// so tests and the command line run silent.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,8 +15,8 @@ class TRunObserver {
   // Called by the tight loops for every weight cells of work done: once per
   // pixel, or once per column with the column's height. Costs a subtraction
   // and a branch. Every MessageInterval cells it hands over to
-  // ProcessMessages, where a window throttles the real message processing by
-  // time. weight must not be negative.
+  // ProcessMessages, the checkpoint where a window's worker learns that its
+  // run was cancelled. weight must not be negative.
   void Tick(int32_t weight = 1) {
     FCountdown -= weight;
     if (FCountdown <= 0) {

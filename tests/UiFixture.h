@@ -1,7 +1,8 @@
 #pragma once
 // The two windows of the program, driven as a user would, for the GUI tests:
 // settings in a folder of the test's own, errors collected instead of boxes,
-// dialogs answered by hooks.
+// dialogs answered by hooks, and each click followed until the command it
+// started in the background has ended.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -23,7 +24,6 @@
 #include "ui/FileDialog.h"
 #include "ui/Tools.h"
 #include "settings/Utils.h"
-#include "ui/WindowObserver.h"
 #include "ui/fMain.h"
 
 class TUiTest : public ::testing::Test {
@@ -39,14 +39,12 @@ class TUiTest : public ::testing::Test {
       Dialogs.push_back(request);
       return DialogAnswer;
     });
-    TWindowObserver::MessagePeriodMs = 0;
   }
 
   void TearDown() override {
     Stop();
     SetErrorHandler(FPreviousHandler);
     SetFileDialogHandler(FPreviousDialog);
-    TWindowObserver::MessagePeriodMs = 30;
   }
 
   // Start-up as the program does it: main window, palette, show.
@@ -78,7 +76,14 @@ class TUiTest : public ::testing::Test {
     Main->Open1->trigger();
   }
 
-  void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+  void Click(QAbstractButton* button) {
+    QTest::mouseClick(button, Qt::LeftButton);
+    WaitForRun();
+  }
+  // The window handles its messages until no command works in the background.
+  void WaitForRun() {
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Main || !Main->State.RunInProgress; }, 120000));
+  }
   void ClickPicture(Qt::MouseButton button, int x, int y) {
     QTest::mouseClick(Main->Image1, button, {}, QPoint(x, y));
   }

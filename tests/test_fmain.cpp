@@ -522,6 +522,7 @@ TEST_F(TUiTest, StatusBarNamesTheNextStep) {
   EXPECT_EQ(hint(), "Referenzkugelerkennung ausführen");
 
   QTest::mouseClick(Tools->sbRefBall, Qt::LeftButton);
+  WaitForRun();
   ASSERT_TRUE(Errors.empty());
   EXPECT_EQ(hint(), "3 Referenzkugeln akzeptiert – Flächenmarkierung einschalten");
 
@@ -548,6 +549,7 @@ TEST_F(TUiTest, StatusBarNamesTheNextStep) {
   plain.Balls.clear();
   Open(WriteScene("plain.bmp", plain));
   QTest::mouseClick(Tools->sbRefBall, Qt::LeftButton);
+  WaitForRun();
   EXPECT_EQ(hint(), "Keine Referenzkugel akzeptiert");
   EXPECT_TRUE(Errors.empty());
 }

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/NumberText.h"
+#include "ui/PictureCopy.h"
 
 namespace {
 
@@ -95,21 +96,28 @@ std::vector<std::string> ShowPolygon(const std::vector<TPoint>& polyPoints, TBit
 namespace {
 // Counted through the image planes' pixel references, x outer, y inner; the
 // planes are released before the picture is drawn on and converted.
-int64_t CountBlack(TBitmap& picture) {
+int64_t CountBlack(TBitmap& picture, TRunObserver& observer) {
   const CVisionKernel kernel = CVisionKernel::CreateFromBitmap(picture, 'r');
   int64_t count = 0;
-  for (int32_t x = 0; x < kernel.Width; ++x)
+  for (int32_t x = 0; x < kernel.Width; ++x) {
     for (int32_t y = 0; y < kernel.Height; ++y) {
       const uint8_t* p = kernel.PixelAt(x, y);
       if (p[0] == 0 && p[1] == 0 && p[2] == 0) ++count;
     }
+    observer.Tick(kernel.Height);
+  }
   return count;
 }
 }  // namespace
 
 int64_t CountBlackPixels(TBitmap& picture) {
+  TSilentObserver silent;
+  return CountBlackPixels(picture, silent);
+}
+
+int64_t CountBlackPixels(TBitmap& picture, TRunObserver& observer) {
   // Count (converts the picture to 24 bits)
-  const int64_t count = CountBlack(picture);
+  const int64_t count = CountBlack(picture, observer);
 
   // Count text, on whatever brush the canvas has
   picture.Canvas().FontColor = clYellow;
@@ -117,11 +125,16 @@ int64_t CountBlackPixels(TBitmap& picture) {
 
   // Byte texts on the 32-bit picture
   picture.SetPixelFormat(TPixelFormat::pf32bit);
-  DrawByteTexts(picture);
+  DrawByteTexts(picture, observer);
   return count;
 }
 
 void DrawByteTexts(TBitmap& picture) {
+  TSilentObserver silent;
+  DrawByteTexts(picture, silent);
+}
+
+void DrawByteTexts(TBitmap& picture, TRunObserver& observer) {
   picture.SetPixelFormat(TPixelFormat::pf32bit);
   picture.Canvas().FontColor = clYellow;
   const int width = picture.Width(), height = picture.Height();
@@ -146,5 +159,6 @@ void DrawByteTexts(TBitmap& picture) {
       if (!stamp) stamp = MakeStamp(picture, scratchWidth, scratchHeight, IntToStr(value));
       ApplyStamp(*stamp, rows, stride);
     }
+    observer.Tick(width);
   }
 }

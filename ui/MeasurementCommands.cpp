@@ -4,14 +4,16 @@
 #include <QPlainTextEdit>
 #include <QToolButton>
 #include <exception>
+#include <memory>
 
 #include "imaging/PictureReader.h"
 #include "measurementfile/SessionFile.h"
 #include "platform/FilePath.h"
+#include "ui/BackgroundRun.h"
 #include "ui/ErrorBox.h"
 #include "ui/GridBallTable.h"
+#include "ui/PictureCopy.h"
 #include "ui/Tools.h"
-#include "ui/WindowObserver.h"
 #include "ui/fMain.h"
 
 namespace {
@@ -58,11 +60,13 @@ void TfMain::SaveMeasurement(const std::string& path) {
   WriteMeasurementFile(path, SavedMeasurement(path, *FSession, FTools->BallTable(), RefreshSettings().Unit));
 }
 
-// The pages a measurement's detection run draws, away from the window's.
+// The pages a measurement's detection run draws, away from the window's,
+// and the measurement it detects for.
 struct TfMain::TAsidePages {
   TBitmap Picture, Accu, Edge, Votes;
   CTImage EdgeImage, MagImage;
   std::string ReportLine;
+  std::unique_ptr<TMeasurementSession> Session = std::make_unique<TMeasurementSession>();
 };
 
 void TfMain::OpenMeasurement(const std::string& path) {
@@ -71,62 +75,64 @@ void TfMain::OpenMeasurement(const std::string& path) {
   const TMeasurement m = ReadMeasurementFile(path);
   if (!FTools || !FPrepared) return;
   const double diameter = RefreshSettings().BallDiameter;
-  TAsidePages pages;
-  auto session = std::make_unique<TMeasurementSession>();
+  auto pages = std::make_shared<TAsidePages>();
+  TMeasurementSession& session = *pages->Session;
   const std::string picture = ResolvedPicturePath(path, m.Picture);
   int32_t width = 0, height = 0;
-  LoadHalvedPictureFile(picture, pages.Picture, width, height);
-  session->OpenPicture(FileNameBytes(QFileInfo(FileNameText(picture)).absoluteFilePath()), width, height,
-                       pages.Picture);
-  CheckPolygonsOnPicture(m, *session, path);
-  try {
-    DetectAside(pages, *session);
-  } catch (const ERunCancelled&) {
-    CloseIfRequested();
-    return;
-  }
-  TTextTable table;
-  session->FillBallTable(table, diameter);
-  ApplyMeasurement(m, path, *session, table, pages.Picture);
+  LoadHalvedPictureFile(picture, pages->Picture, width, height);
+  session.OpenPicture(FileNameBytes(QFileInfo(FileNameText(picture)).absoluteFilePath()), width, height,
+                      pages->Picture);
+  CheckPolygonsOnPicture(m, session, path);
+  DetectAside(pages, [this, pages, m, path, diameter] {
+    TTextTable table;
+    pages->Session->FillBallTable(table, diameter);
+    ApplyMeasurement(m, path, *pages->Session, table, pages->Picture);
 
-  ShowOpenedMeasurement(pages, std::move(session));
-  RestoreDiameters(m, *FSession->Balls(), FTools->BallTable(), path);
-  State.AreaCalcEnabled = !m.Polygons.empty();
-  updateActions();
-  if (!m.Polygons.empty()) FTools->sbAreaCalcClick();
+    ShowOpenedMeasurement(*pages, std::move(pages->Session));
+    RestoreDiameters(m, *FSession->Balls(), FTools->BallTable(), path);
+    State.AreaCalcEnabled = !m.Polygons.empty();
+    updateActions();
+    if (!m.Polygons.empty()) FTools->sbAreaCalcClick();
+  });
 }
 
-// The detection run as "Referenzkugelerkennung" runs it, on the aside pages;
-// its report line is kept for when the measurement is shown.
-void TfMain::DetectAside(TAsidePages& pages, TMeasurementSession& session) {
-  class TAsideObserver : public TWindowObserver {
-   public:
-    using TWindowObserver::TWindowObserver;
-    void ReportLine(const std::string& line) override { Line = line; }
-    std::string Line;
-  };
+// The detection run as "Referenzkugelerkennung" runs it, in the background
+// on the aside pages; its report line is kept for when the measurement is
+// shown. detected follows on the window's thread once the run has completed;
+// the run's error, or a refusal detected finds, is shown.
+void TfMain::DetectAside(const std::shared_ptr<TAsidePages>& pages, std::function<void()> detected) {
   // The canvas settings the shown pictures carry over into the run
   const TPictureView* shown[] = {Image1, Image2, Image3, Image4};
-  TBitmap* aside[] = {&pages.Picture, &pages.Accu, &pages.Edge, &pages.Votes};
+  TBitmap* aside[] = {&pages->Picture, &pages->Accu, &pages->Edge, &pages->Votes};
   for (int i = 0; i < 4; ++i) CopyCanvasSettings(shown[i]->Picture().Canvas(), aside[i]->Canvas());
-  TDetectionTargets targets{pages.Picture,       pages.Accu,           pages.Edge,      pages.Votes,
-                            ChartWidth,          ChartHeight,          session.OrigWidth(), session.OrigHeight(),
-                            pages.EdgeImage,     pages.MagImage,       &session.UnmarkedPicture()};
-  TAsideObserver observer(*this, FTools ? FTools->pb1 : nullptr);
-  const bool detected = State.Detected;
-  BeginRun();
-  try {
-    DetectionRun(targets, session.Objects(), observer);
-  } catch (...) {
-    EndRun();
-    State.Detected = detected;
-    updateActions();
-    throw;
-  }
-  EndRun();
-  State.Detected = detected;
-  session.TakeDetection();
-  pages.ReportLine = observer.Line;
+
+  TBackgroundRun& run = StartRun(true);
+  ShowRunProgress(run);
+  run.OnReport(&TQueuedObserver::reportLine, [pages](const QString& line) { pages->ReportLine = line.toStdString(); });
+  run.Start(
+      [pages, detect = DetectionRun](TRunObserver& observer) {
+        TMeasurementSession& session = *pages->Session;
+        TDetectionTargets targets{pages->Picture,     pages->Accu,          pages->Edge,   pages->Votes,
+                                  ChartWidth,         ChartHeight,          session.OrigWidth(),
+                                  session.OrigHeight(), pages->EdgeImage,   pages->MagImage,
+                                  &session.UnmarkedPicture()};
+        detect(targets, session.Objects(), observer);
+      },
+      [this, pages, detected](const TRunOutcome& outcome) {
+        RunEnded(outcome, [pages, detected](const TRunOutcome& run) {
+          if (run.Cancelled) return;
+          if (!run.Error.empty()) {
+            ShowError(run.Error);
+            return;
+          }
+          try {
+            pages->Session->TakeDetection();
+            detected();
+          } catch (const std::exception& error) {
+            ShowError(error.what());
+          }
+        });
+      });
 }
 
 // Swaps the measurement built aside in, as opening its picture, detecting
@@ -135,8 +141,7 @@ void TfMain::ShowOpenedMeasurement(TAsidePages& pages, std::unique_ptr<TMeasurem
   TPictureView* shown[] = {Image1, Image2, Image3, Image4};
   TBitmap* aside[] = {&pages.Picture, &pages.Accu, &pages.Edge, &pages.Votes};
   for (int i = 0; i < 4; ++i) {
-    shown[i]->Picture().Assign(aside[i]->Image());
-    CopyCanvasSettings(aside[i]->Canvas(), shown[i]->Picture().Canvas());
+    CopyPicture(*aside[i], shown[i]->Picture());
     shown[i]->Repaint();
   }
   std::swap(EdgeImage, pages.EdgeImage);

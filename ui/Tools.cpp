@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
@@ -13,7 +14,7 @@
 #include "ui/ErrorBox.h"
 #include "ui/FormStyle.h"
 #include "ui/GridBallTable.h"
-#include "ui/WindowObserver.h"
+#include "ui/BackgroundRun.h"
 #include "ui/fMain.h"
 
 namespace {
@@ -123,35 +124,32 @@ void TfTools::closeEvent(QCloseEvent* event) {
 
 // --- Commands ---------------------------------------------------------------
 
-void TfTools::sbRefBallClick() { DetectBalls(); }
+// The commands end after the click has returned; a palette closed for good
+// meanwhile hears nothing of them.
+void TfTools::sbRefBallClick() {
+  FMain.DetectRefBalls([tools = QPointer<TfTools>(this)](const TRunOutcome& run) {
+    if (tools) tools->BallsDetected(run);
+  });
+}
 
-bool TfTools::DetectBalls() {
-  std::string error;
-  bool cancelled = false;
-  FMain.BeginRun();
-  try {
-    FMain.DetectRefBalls();
-  } catch (const ERunCancelled&) {
-    cancelled = true;
-  } catch (const std::exception& e) {
-    error = e.what();
-  }
-
-  // Always, whether the run completed or not: the ball list from whatever
-  // object table the window holds now
-  try {
-    FMain.Session().TakeDetection();
-    FillBallGrid();
-  } catch (const std::exception& e) {
-    if (error.empty()) error = e.what();
+void TfTools::BallsDetected(const TRunOutcome& run) {
+  // Always, whether the run completed or failed: the ball list from whatever
+  // object table the window holds now. A cancelled run leaves everything to
+  // the picture opened meanwhile, or to the closing window.
+  std::string error = run.Error;
+  if (!run.Cancelled) {
+    try {
+      FMain.Session().TakeDetection();
+      FillBallGrid();
+    } catch (const std::exception& e) {
+      if (error.empty()) error = e.what();
+    }
+    FMain.State.BallTableShown = true;
+    FMain.State.Detected = true;
   }
   sbRefBall->setChecked(false);
-  FMain.State.BallTableShown = true;
-  FMain.EndRun();
-
-  if (!error.empty() && !cancelled) ShowError(error);
-  FMain.CloseIfRequested();
-  return error.empty() && !cancelled;
+  FMain.updateActions();
+  if (!error.empty()) ShowError(error);
 }
 
 void TfTools::sbAreaSelectClick() {
@@ -160,22 +158,25 @@ void TfTools::sbAreaSelectClick() {
   FMain.updateActions();
 }
 
+// The button is raised once its command has ended, also when it was
+// cancelled, but not when it failed.
+void TfTools::RaiseWhenDone(const TRunOutcome& run, QToolButton* button) {
+  if (run.Error.empty())
+    button->setChecked(false);
+  else
+    ShowError(run.Error);
+}
+
 void TfTools::sbTestClick() {
-  try {
-    FMain.ShowPolygon();
-    sbTest->setChecked(false);
-  } catch (const std::exception& e) {
-    ShowError(e.what());
-  }
+  FMain.ShowPolygon([tools = QPointer<TfTools>(this)](const TRunOutcome& run) {
+    if (tools) tools->RaiseWhenDone(run, tools->sbTest);
+  });
 }
 
 void TfTools::sbCalcClick() {
-  try {
-    FMain.CountBlackPixels();
-    sbCalc->setChecked(false);
-  } catch (const std::exception& e) {
-    ShowError(e.what());
-  }
+  FMain.CountBlackPixels([tools = QPointer<TfTools>(this)](const TRunOutcome& run) {
+    if (tools) tools->RaiseWhenDone(run, tools->sbCalc);
+  });
 }
 
 // The corrected total beside the area command's, from the same balls and fans;

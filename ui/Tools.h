@@ -16,6 +16,7 @@ class QTableWidget;
 class QToolButton;
 class TfMain;
 class TGridBallTable;
+struct TRunOutcome;
 struct TSettings;
 
 class TfTools : public QWidget {
@@ -40,8 +41,6 @@ class TfTools : public QWidget {
 
   void InitBallGrid();
   void FillBallGrid();
-  // "Referenzkugelerkennung": true when the run completed; its error shown otherwise.
-  bool DetectBalls();
 
  public slots:
   void sbRefBallClick();
@@ -58,6 +57,8 @@ class TfTools : public QWidget {
   QToolButton* ToggleButton(const char* caption, int top);
   void CreateBallGrid();
   std::optional<TResultPerspective> ShowPerspective(const TSettings& settings);
+  void BallsDetected(const TRunOutcome& run);
+  void RaiseWhenDone(const TRunOutcome& run, QToolButton* button);
 
   TfMain& FMain;
   std::unique_ptr<TGridBallTable> FBallTable;

@@ -27,7 +27,7 @@
 #include "results/ResultsFile.h"
 #include "platform/FilePath.h"
 #include "platform/PlaneCache.h"
-#include "ui/Diagnostics.h"
+#include "ui/BackgroundRun.h"
 #include "ui/ErrorBox.h"
 #include "ui/FormStyle.h"
 #include "ui/MarkingOverlay.h"
@@ -35,7 +35,6 @@
 #include "ui/ResultsDock.h"
 #include "ui/StatusLine.h"
 #include "ui/Tools.h"
-#include "ui/WindowObserver.h"
 #include "ui/WindowPlacement.h"
 
 namespace {
@@ -87,7 +86,8 @@ TfMain::TfMain()
   updateActions();
 }
 
-TfMain::~TfMain() = default;
+// A command still working in the background ends at its next checkpoint.
+TfMain::~TfMain() { FRun.reset(); }
 
 void TfMain::CreateMenu() {
   File = menuBar()->addMenu(QStringLiteral("File"));
@@ -209,8 +209,9 @@ void TfMain::AttachTools(TfTools* tools) {
 // the program's state alone.
 void TfMain::updateActions() {
   const bool idle = !State.RunInProgress;
-  for (QAction* action : {Open1, Path1, Save1, SaveAccu1, SaveEdge1, SaveVote1, mnTools, Close1})
-    action->setEnabled(idle);
+  // Opening a picture and closing cancel a run; the pictures being drawn are
+  // not saved half done.
+  for (QAction* action : {Path1, Save1, SaveAccu1, SaveEdge1, SaveVote1}) action->setEnabled(idle);
   mnTools->setChecked(FToolsVisible);
   const bool canTakeBack = idle && FPolygonMarking.VerticesToTakeBack() > 0;
   mnRemoveVertex->setEnabled(canTakeBack);
@@ -232,7 +233,7 @@ void TfMain::updateActions() {
   FTools->sbCalc->setEnabled(idle && marking);
   FTools->sbAreaCalc->setEnabled(idle && State.AreaCalcEnabled);
   FTools->sgBalls->setVisible(State.BallTableShown);
-  FTools->pb1->setVisible(State.RunInProgress);
+  FTools->pb1->setVisible(State.Detecting);
   FTools->Label1->setVisible(State.AreaLabelsShown);
   FTools->Label2->setVisible(State.AreaLabelsShown);
   FTools->Label3->setVisible(State.AreaLabelsShown);
@@ -242,7 +243,7 @@ void TfMain::updateActions() {
 void TfMain::UpdateStatus() {
   TWorkflowState workflow;
   workflow.PictureOpen = !Image1->Picture().Empty();
-  workflow.RunInProgress = State.RunInProgress;
+  workflow.RunInProgress = State.Detecting;
   workflow.Detected = State.Detected;
   if (const TRefBalls* balls = FSession->Balls())
     for (int i = 0; i < balls->Count(); ++i) workflow.AcceptedBalls += balls->Items(i).IsBall ? 1 : 0;
@@ -332,6 +333,7 @@ void TfMain::Close1Click() { close(); }
 void TfMain::closeEvent(QCloseEvent* event) {
   if (State.RunInProgress) {
     State.CloseRequested = true;
+    CancelRun();
     event->ignore();
     return;
   }
@@ -344,17 +346,6 @@ void TfMain::closeEvent(QCloseEvent* event) {
     ShowError(error.what());
   }
   event->accept();
-}
-
-void TfMain::BeginRun() {
-  State.RunInProgress = true;
-  updateActions();
-}
-
-void TfMain::EndRun() {
-  State.RunInProgress = false;
-  State.Detected = true;
-  updateActions();
 }
 
 void TfMain::CloseIfRequested() {
@@ -402,6 +393,8 @@ void TfMain::OpenPicture(const std::string& path) {
   TBitmap loaded;
   int32_t width = 0, height = 0;
   LoadHalvedPictureFile(path, loaded, width, height);
+  // A run on the picture shown so far must not reach the new one
+  CancelRun();
 
   // Into Image1's own bitmap, whose canvas settings carry over; the session
   // keeps it unmarked for the detection runs
@@ -491,15 +484,6 @@ void TfMain::mnSaveResultsClick() {
 
 // --- Commands of the palette ------------------------------------------------
 
-void TfMain::DetectRefBalls() {
-  TDetectionTargets targets{Image1->Picture(),       Image2->Picture(),        Image3->Picture(),
-                            Image4->Picture(),       ChartWidth,               ChartHeight,
-                            FSession->OrigWidth(),   FSession->OrigHeight(),   EdgeImage,
-                            MagImage,                &FSession->UnmarkedPicture()};
-  TWindowObserver observer(*this, FTools ? FTools->pb1 : nullptr);
-  DetectionRun(targets, FSession->Objects(), observer);
-}
-
 void TfMain::ToggleAreaMarking() { FPolygonMarking.ToggleAreaMarking(); }
 
 void TfMain::Image1MouseDown(Qt::MouseButton button, int x, int y) {
@@ -521,17 +505,6 @@ void TfMain::mnDropPolygonClick() {
   FPolygonMarking.DropPolygon(Image1->Picture());
   Image1->Repaint();
   updateActions();
-}
-
-void TfMain::ShowPolygon() {
-  const std::vector<std::string> lines = ::ShowPolygon(FPolygonMarking.PolyPoints, Image1->Picture());
-  for (const std::string& line : lines) Memo1->appendPlainText(QString::fromStdString(line));
-  Image1->Repaint();
-}
-
-void TfMain::CountBlackPixels() {
-  ::CountBlackPixels(Image1->Picture());
-  Image1->Repaint();
 }
 
 // --- Events that do nothing -------------------------------------------------

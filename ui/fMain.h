@@ -30,6 +30,11 @@ class QScrollArea;
 class QTabWidget;
 class TfTools;
 class TMarkingOverlay;
+class TBackgroundRun;
+struct TRunOutcome;
+
+// Called on the window's thread once a command that works in the background has ended.
+using TRunDone = std::function<void(const TRunOutcome& outcome)>;
 class TResultsDock;
 
 class TfMain : public QMainWindow {
@@ -77,7 +82,8 @@ class TfMain : public QMainWindow {
   // What the availability of the commands and the palette's optional parts
   // follow; updateActions() turns it into enabled and visible states.
   struct TUiState {
-    bool RunInProgress = false;
+    bool RunInProgress = false;    // a command works in the background
+    bool Detecting = false;        // that command is a detection run
     bool AreaCalcEnabled = false;  // a fan was built since marking was last switched
     bool BallTableShown = false;
     bool AreaLabelsShown = false;
@@ -103,22 +109,26 @@ class TfMain : public QMainWindow {
   void PrepareTools();
   void ToggleTools();
   void SaveToolsPosition();
-  void DetectRefBalls();
+  // The detection run and the two diagnostic commands work on a thread of
+  // their own; done follows on the window's thread.
+  void DetectRefBalls(TRunDone done);
   void ToggleAreaMarking();
-  void ShowPolygon();
-  void CountBlackPixels();
+  void ShowPolygon(TRunDone done);
+  void CountBlackPixels(TRunDone done);
   // A row of the results table for the area the palette has just computed,
   // with its perspective-corrected figures when there are any.
   void AddResult(const std::optional<TResultPerspective>& perspective);
   // Measurement files. Both throw; a file that is damaged or does not fit
-  // its picture's balls changes nothing in the window.
+  // its picture's balls changes nothing in the window. An opened
+  // measurement is shown once its detection run has ended; a refusal found
+  // then is shown as an error.
   void SaveMeasurement(const std::string& path);
   void OpenMeasurement(const std::string& path);
 
-  // A detection run in progress disables every command; a close asked for
-  // during it cancels the run and takes place when the run has ended.
-  void BeginRun();
-  void EndRun();
+  // A command in the background disables every command that would disturb
+  // it; opening a picture cancels it, and so does a close, which takes place
+  // when the run has ended. Nothing a cancelled run reports reaches the window.
+  void CancelRun();
   bool CloseRequested() const { return State.CloseRequested; }
   void CloseIfRequested();
 
@@ -163,9 +173,12 @@ class TfMain : public QMainWindow {
                                  const std::string& defaultSuffix) const;
   void SavePicture(const TPictureView& view);
   struct TAsidePages;
-  void DetectAside(TAsidePages& pages, TMeasurementSession& session);
+  void DetectAside(const std::shared_ptr<TAsidePages>& pages, std::function<void()> detected);
   void ShowOpenedMeasurement(TAsidePages& pages, std::unique_ptr<TMeasurementSession> session);
   void SaveShownPicture(const TPictureView& view, const std::string& nameSuffix);
+  TBackgroundRun& StartRun(bool detection);
+  void ShowRunProgress(TBackgroundRun& run);
+  void RunEnded(const TRunOutcome& outcome, const TRunDone& done);
 
   TfTools* FTools = nullptr;
   std::unique_ptr<TMeasurementSession> FSession = std::make_unique<TMeasurementSession>();
@@ -173,4 +186,5 @@ class TfMain : public QMainWindow {
   bool FPrepared = false;
   bool FOuterSizeFitted = false;
   QSize FOuterSize;  // the outer size the window is fitted to once it has a frame
+  std::unique_ptr<TBackgroundRun> FRun;  // the command working in the background
 };

@@ -4,7 +4,5 @@
 // read and change as part of the picture.
 #include "platform/Raster.h"
 
-void CopyCanvasSettings(const TCanvas& from, TCanvas& to);
-
 // to takes from's pixels and canvas settings.
 void CopyPicture(const TBitmap& from, TBitmap& to);

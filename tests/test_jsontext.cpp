@@ -66,7 +66,7 @@ TEST(BoundedJson, RefusesDepthAndRepeatedKeysWithTheirPlace) {
   const Case cases[] = {
       {"[[[1]]]", "/0/0", "zu tief verschachtelt (mehr als 2 Ebenen)"},
       {std::string(300000, '['), "/0/0", "zu tief verschachtelt (mehr als 2 Ebenen)"},
-      {R"({"a":[1,{"b":1}],"c":{"x\n":1,"x\n":2}})", "/c/x\\n", "der Eintrag \"x\\n\" steht doppelt"},
+      {R"({"a":[1,2],"c":{"x\n":1,"x\n":2}})", "/c/x\\n", "der Eintrag \"x\\n\" steht doppelt"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.substr(0, 40));

@@ -302,7 +302,8 @@ void TfMain::PrepareTools() {
     const int left = ReadIniInteger("Tools", "Left", 0);
     const int top = ReadIniInteger("Tools", "Top", 0);
     // A position stored on a screen that is gone is brought back onto one.
-    const QRect stored(QPoint(left, top), FTools->frameGeometry().size());
+    const QSize size = FTools->frameGeometry().size();
+    const QRect stored = ClampedFrame(left, top, size.width(), size.height());
     FTools->move(PlaceOnScreens(stored, ScreenRects()));
   }
   FTriangles = std::make_unique<TTriangles>();

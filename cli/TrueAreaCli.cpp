@@ -3,7 +3,7 @@
 #include <string>
 
 #include "cli/Options.h"
-#include "cli/StderrGate.h"
+#include "platform/StderrGate.h"
 #include "platform/NumberText.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "camera/FocalRange.h"
 #include "settings/Utils.h"
 
 namespace {
@@ -76,8 +77,10 @@ std::optional<TFocalLength> ExifFocalLength(const std::string& path, int32_t ori
 TFocalLength ResolveFocalLength(const std::string& path, int32_t origWidth, int32_t origHeight,
                                 double commandLineFocal35) {
   if (auto exif = ExifFocalLength(path, origWidth, origHeight)) return *exif;
-  if (const double setting = ReadIniFloat("Camera", "FocalLength35mm", 0); setting > 0)
-    return From35(TFocalSource::Settings, setting, origWidth, origHeight);
+  std::string note;
+  const double setting = FocalSettingValue(ReadIniString("Camera", "FocalLength35mm", ""), note);
+  if (!note.empty()) IniNotice(note);
+  if (setting > 0) return From35(TFocalSource::Settings, setting, origWidth, origHeight);
   if (commandLineFocal35 > 0) return From35(TFocalSource::CommandLine, commandLineFocal35, origWidth, origHeight);
   return {};
 }

@@ -1,5 +1,6 @@
 #include "camera/TrueAreaRun.h"
 
+#include "camera/FocalRange.h"
 #include "platform/NumberText.h"
 
 TPerspectiveRun RunPerspective(const tLabelObjcts& objects, const TRefBalls& balls, const TTriangles& triangles,
@@ -7,6 +8,11 @@ TPerspectiveRun RunPerspective(const tLabelObjcts& objects, const TRefBalls& bal
                                const TBitmap* unmarkedPicture, double commandLineFocal35) {
   TPerspectiveRun run;
   run.Focal = ResolveFocalLength(picturePath, origWidth, origHeight, commandLineFocal35);
+  // Refused before the model: an absurd focal length must not pass for too few balls.
+  if (FocalOutOfRange(run.Focal)) {
+    run.Model.Fault = TPerspectiveFault::FocalOutOfRange;
+    return run;
+  }
   run.Model = BuildPerspective(objects, balls, run.Focal.CameraFor(origWidth, origHeight), unmarkedPicture);
   if (run.Model.Valid()) run.Total = CorrectedTotal(run.Model, triangles);
   return run;
@@ -23,6 +29,8 @@ std::string PerspectiveLine(const TPerspectiveRun& run, const std::string& unit)
       return prefix + "nicht möglich, die Kugeln liegen auf einer Linie";
     case TPerspectiveFault::BeyondHorizon:
       return prefix + "nicht möglich, das Polygon reicht über den Horizont der Fläche";
+    case TPerspectiveFault::FocalOutOfRange:
+      return prefix + "nicht möglich, " + FocalOutOfRange(run.Focal).value_or("");
     case TPerspectiveFault::None:
       break;
   }

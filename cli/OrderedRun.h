@@ -97,7 +97,9 @@ void RunInOrder(size_t count, size_t workers, const std::function<TResult(size_t
   for (size_t index = 0; index < count; ++index) {
     std::unique_lock lock(mutex);
     if (threads.empty() && !results[index] && !failure) {
+      const size_t doneNow = done;
       lock.unlock();
+      waiting(doneNow);
       runOne(0);
       lock.lock();
     }

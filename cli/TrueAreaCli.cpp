@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "camera/FocalRange.h"
 #include "cli/Options.h"
 #include "platform/StderrGate.h"
 #include "platform/NumberText.h"
@@ -19,6 +20,8 @@ std::string FaultText(TPerspectiveFault fault) {
       return "the perspective correction needs balls that do not lie on one line";
     case TPerspectiveFault::BeyondHorizon:
       return "the polygon reaches beyond the horizon of the surface the balls lie on";
+    case TPerspectiveFault::FocalOutOfRange:  // named with its value by CheckPerspective
+      break;
     case TPerspectiveFault::None:
       break;
   }
@@ -38,6 +41,8 @@ const char* SourceName(TFocalSource source) {
 }  // namespace
 
 void CheckPerspective(const TPerspectiveRun& run, const std::string& path, double commandLineFocal35) {
+  if (const std::optional<std::string> focal = FocalOutOfRange(run.Focal))
+    throw ECliInput(path + ": the perspective correction cannot use the focal length: " + *focal);
   if (!run.Model.Valid()) throw ECliInput(path + ": " + FaultText(run.Model.Fault));
   if (commandLineFocal35 > 0 && run.Focal.Source != TFocalSource::CommandLine)
     WriteStderr(std::string("korvella-cli: note: --focal-35mm is not used; the focal length comes from the ") +

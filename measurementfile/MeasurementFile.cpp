@@ -94,8 +94,6 @@ std::vector<std::vector<TPoint>> ParsePolygonList(const TJson& list, const std::
   for (size_t p = 0; p < list.size(); ++p) {
     const std::string place = "/polygons/" + std::to_string(p);
     if (!list[p].is_array() || list[p].empty()) Damaged(fileName, place, "Liste von Eckpunkten [X, Y] erwartet");
-    if (list[p].size() < 3)
-      Damaged(fileName, place, "ein Polygon braucht mindestens 3 Eckpunkte, gefunden: " + std::to_string(list[p].size()));
     std::vector<TPoint>& vertices = polygons.emplace_back();
     for (size_t v = 0; v < list[p].size(); ++v) {
       const TJson& vertex = list[p][v];
@@ -103,6 +101,8 @@ std::vector<std::vector<TPoint>> ParsePolygonList(const TJson& list, const std::
       if (!vertex.is_array() || vertex.size() != 2) Damaged(fileName, at, "Eckpunkt [X, Y] erwartet");
       vertices.push_back({WholeNumber(vertex[0], fileName, at + "/0"), WholeNumber(vertex[1], fileName, at + "/1")});
     }
+    if (vertices.size() < 3)
+      Damaged(fileName, place, "ein Polygon braucht mindestens 3 Eckpunkte, gefunden: " + std::to_string(vertices.size()));
   }
   return polygons;
 }

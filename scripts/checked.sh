@@ -2,8 +2,25 @@
 # The checked build: clang with AddressSanitizer and UndefinedBehaviorSanitizer,
 # the tests and the libFuzzer targets, in build-fuzz/ (or
 # $KORVELLA_CHECKED_BUILD_DIR). "checked.sh test" also runs every test there.
+# "checked.sh tsan" builds with ThreadSanitizer instead, in build-tsan/ (or
+# $KORVELLA_TSAN_BUILD_DIR), only the command line and its tests, and runs
+# the tests of its batches, which run pictures on several threads.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+if [ "${1:-}" = tsan ]; then
+  BUILD="${KORVELLA_TSAN_BUILD_DIR:-$ROOT/build-tsan}"
+  LAUNCHER=()
+  command -v ccache >/dev/null && LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  CC=clang-14 CXX=clang++-14 cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g1" -DCMAKE_CXX_FLAGS=-fsanitize=thread \
+    -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DKORVELLA_BENCH=OFF "${LAUNCHER[@]}" >/dev/null
+  cmake --build "$BUILD" -j "$(nproc)" --target korvella-cli test_cli
+  export QT_QPA_PLATFORM=offscreen
+  export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1}"
+  KORVELLA_CLI="$BUILD/korvella-cli" KORVELLA_SOURCE_DIR="$ROOT" "$BUILD/tests/test_cli" \
+    --gtest_filter='RunInOrder.*:RunBatch.*:CliBatch.*:CliMeasurement.*'
+  exit
+fi
 BUILD="${KORVELLA_CHECKED_BUILD_DIR:-$ROOT/build-fuzz}"
 LAUNCHER=()
 command -v ccache >/dev/null && LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)

@@ -400,6 +400,8 @@ std::string IniFilePath() {
 
 void SetProgramFilePath(const std::string& fullPath) { FProgramFilePath = fullPath; }
 
+void IniNotice(const std::string& text) { Notice(text); }
+
 TIniNoticeHandler SetIniNoticeHandler(TIniNoticeHandler handler) {
   FLastNotice.clear();
   std::swap(FNoticeHandler, handler);

@@ -1,0 +1,67 @@
+// Measurement files on any text: every fault is an EMeasurementFile (never a
+// library's exception or a crash), what is accepted writes back to a text
+// that reads the same, and its polygons replay on a small picture.
+#include <string>
+
+#include "FuzzSupport.h"
+#include "measurementfile/MeasurementFile.h"
+
+namespace {
+
+bool Same(const TMeasurement& a, const TMeasurement& b) {
+  if (a.Picture != b.Picture || a.Unit != b.Unit || a.Total != b.Total || a.Diameters != b.Diameters ||
+      a.Polygons.size() != b.Polygons.size())
+    return false;
+  for (size_t p = 0; p < a.Polygons.size(); ++p) {
+    if (a.Polygons[p].size() != b.Polygons[p].size()) return false;
+    for (size_t v = 0; v < a.Polygons[p].size(); ++v)
+      if (a.Polygons[p][v].X != b.Polygons[p][v].X || a.Polygons[p][v].Y != b.Polygons[p][v].Y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  EnsureApplication();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  TMeasurement m;
+  try {
+    m = ParseMeasurement(TextOf(data, size), "fuzz.json");
+  } catch (const EMeasurementFile& e) {
+    Require(std::string(e.what()).rfind("fuzz.json", 0) == 0, "the fault names the file");
+    return 0;
+  }
+  Require(!m.Polygons.empty(), "a polygon");
+  for (const auto& polygon : m.Polygons) Require(polygon.size() >= 3, "3 vertices at least");
+  for (const std::string* text : {&m.Picture, &m.Unit})
+    for (const char c : *text) Require(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F, "no control character");
+  Require(Same(ParseMeasurement(MeasurementText(m), "again.json"), m), "written text reads the same");
+
+  // The polygons on a small picture, as the window and the command line replay them.
+  TBitmap picture;
+  picture.SetSize(48, 40);
+  try {
+    CheckPolygonsOnPicture(m, picture, "fuzz.json");
+  } catch (const EMeasurementFile&) {
+    return 0;
+  }
+  TRefBalls balls;
+  auto ball = std::make_unique<TRefBall>();
+  ball->IsBall = true;
+  ball->X = 20;
+  ball->Y = 20;
+  balls.Add(std::move(ball));
+  TTriangles triangles;
+  size_t vertices = 0;
+  for (const auto& polygon : m.Polygons) {
+    ReplayPolygon(polygon, picture, triangles, &balls);
+    vertices += polygon.size();
+  }
+  Require(triangles.Count() == static_cast<int>(vertices), "one triangle per vertex");
+  for (int t = 0; t < triangles.Count(); ++t) Require(triangles[t].BallIndex == 0, "the one ball");
+  return 0;
+}

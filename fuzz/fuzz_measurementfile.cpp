@@ -22,12 +22,8 @@ bool Same(const TMeasurement& a, const TMeasurement& b) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  EnsureApplication();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  EnsureApplication();  // once: the replay draws into the picture
   TMeasurement m;
   try {
     m = ParseMeasurement(TextOf(data, size), "fuzz.json");

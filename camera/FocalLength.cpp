@@ -5,9 +5,6 @@
 #include <cmath>
 #include <memory>
 
-#include "camera/FocalRange.h"
-#include "settings/Utils.h"
-
 namespace {
 
 struct TExifFree {
@@ -75,12 +72,9 @@ std::optional<TFocalLength> ExifFocalLength(const std::string& path, int32_t ori
 }
 
 TFocalLength ResolveFocalLength(const std::string& path, int32_t origWidth, int32_t origHeight,
-                                double commandLineFocal35) {
+                                double settingFocal35, double commandLineFocal35) {
   if (auto exif = ExifFocalLength(path, origWidth, origHeight)) return *exif;
-  std::string note;
-  const double setting = FocalSettingValue(ReadIniString("Camera", "FocalLength35mm", ""), note);
-  if (!note.empty()) IniNotice(note);
-  if (setting > 0) return From35(TFocalSource::Settings, setting, origWidth, origHeight);
+  if (settingFocal35 > 0) return From35(TFocalSource::Settings, settingFocal35, origWidth, origHeight);
   if (commandLineFocal35 > 0) return From35(TFocalSource::CommandLine, commandLineFocal35, origWidth, origHeight);
   return {};
 }

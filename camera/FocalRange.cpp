@@ -27,13 +27,3 @@ std::optional<std::string> FocalOutOfRange(const TFocalLength& focal) {
          " liegt außerhalb dessen, was Kameras haben (" + FloatToStr(kMinFocal35) + " bis " +
          FloatToStr(kMaxFocal35) + " mm)";
 }
-
-double FocalSettingValue(const std::optional<std::string>& text, std::string& note) {
-  note.clear();
-  if (!text || text->empty()) return 0;
-  double value = 0;
-  if (TryStrToFloat(*text, value) && std::isfinite(value) && value > 0) return value;
-  note = "Die Einstellung \"FocalLength35mm\" im Abschnitt \"Camera\" ist keine Brennweite in mm (\"" +
-         text->substr(0, 40) + "\") und bleibt unbeachtet";
-  return 0;
-}

@@ -8,6 +8,7 @@
 
 #include "FuzzSupport.h"
 #include "camera/FocalRange.h"
+#include "settings/Settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) return 0;

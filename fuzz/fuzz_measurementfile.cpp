@@ -5,6 +5,7 @@
 
 #include "FuzzSupport.h"
 #include "measurementfile/MeasurementFile.h"
+#include "measurementfile/SessionFile.h"
 
 namespace {
 
@@ -37,26 +38,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const char c : *text) Require(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F, "no control character");
   Require(Same(ParseMeasurement(MeasurementText(m), "again.json"), m), "written text reads the same");
 
-  // The polygons on a small picture, as the window and the command line replay them.
+  // The regions on a small picture with one ball, as the window and the
+  // command line rebuild a session.
   TBitmap picture;
   picture.SetSize(48, 40);
+  TMeasurementSession session;
+  session.OpenPicture("fuzz.bmp", 96, 80, picture);
   try {
-    CheckPolygonsOnPicture(m, picture, "fuzz.json");
+    CheckPolygonsOnPicture(m, session, "fuzz.json");
   } catch (const EMeasurementFile&) {
     return 0;
   }
-  TRefBalls balls;
-  auto ball = std::make_unique<TRefBall>();
-  ball->IsBall = true;
-  ball->X = 20;
-  ball->Y = 20;
-  balls.Add(std::move(ball));
-  TTriangles triangles;
+  session.Objects().resize(2);
+  session.Objects()[1].IsBall = true;
+  session.Objects()[1].X = 20;
+  session.Objects()[1].Y = 20;
+  session.TakeDetection();
   size_t vertices = 0;
   for (const auto& polygon : m.Polygons) {
-    ReplayPolygon(polygon, picture, triangles, &balls);
+    session.CloseRegion(polygon, picture);
     vertices += polygon.size();
   }
+  const TTriangles& triangles = session.Triangles();
   Require(triangles.Count() == static_cast<int>(vertices), "one triangle per vertex");
   for (int t = 0; t < triangles.Count(); ++t) Require(triangles[t].BallIndex == 0, "the one ball");
   return 0;

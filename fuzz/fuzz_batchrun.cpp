@@ -14,6 +14,7 @@
 
 #include "FuzzSupport.h"
 #include "cli/BatchRun.h"
+#include "cli/Options.h"
 #include "cli/OrderedRun.h"
 
 namespace {

@@ -19,6 +19,7 @@ enum class TPerspectiveFault {
   TooFewBalls,     // fewer than 3 accepted balls with a usable outline and diameter
   OnOneLine,       // the balls lie on one line
   BeyondHorizon,   // a polygon vertex's ray never meets the surface
+  FocalOutOfRange, // the focal length lies outside what cameras have
 };
 
 struct TPerspectiveBall {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "camera/FocalRange.h"
 #include "platform/NumberText.h"
 
 namespace {
@@ -33,8 +34,8 @@ std::string NoteLines(const TPerspectiveRun& run) {
   return lines;
 }
 
-std::string FaultText(TPerspectiveFault fault) {
-  switch (fault) {
+std::string FaultText(const TPerspectiveRun& run) {
+  switch (run.Model.Fault) {
     case TPerspectiveFault::NoFocalLength:
       return "braucht die Brennweite (EXIF des Bildes oder \"FocalLength35mm\" im Abschnitt \"Camera\")";
     case TPerspectiveFault::TooFewBalls:
@@ -43,6 +44,8 @@ std::string FaultText(TPerspectiveFault fault) {
       return "nicht möglich, die Kugeln liegen auf einer Linie";
     case TPerspectiveFault::BeyondHorizon:
       return "nicht möglich, das Polygon reicht über den Horizont der Fläche";
+    case TPerspectiveFault::FocalOutOfRange:
+      return "nicht möglich, " + FocalOutOfRange(run.Focal).value_or("");
     case TPerspectiveFault::None:
       break;
   }
@@ -56,6 +59,11 @@ TPerspectiveRun RunPerspective(const tLabelObjcts& objects, const TRefBalls& bal
                                const TBitmap* unmarkedPicture, double settingFocal35, double commandLineFocal35) {
   TPerspectiveRun run;
   run.Focal = ResolveFocalLength(picturePath, origWidth, origHeight, settingFocal35, commandLineFocal35);
+  // Refused before the model: an absurd focal length must not pass for too few balls.
+  if (FocalOutOfRange(run.Focal)) {
+    run.Model.Fault = TPerspectiveFault::FocalOutOfRange;
+    return run;
+  }
   run.Model = BuildPerspective(objects, balls, run.Focal.CameraFor(origWidth, origHeight), unmarkedPicture);
   if (run.Model.FocalFromBalls) run.Focal = BallFocalLength(run.Model.Camera.F, origWidth, origHeight);
   if (run.Model.Valid()) run.Total = CorrectedTotal(run.Model, triangles);
@@ -72,7 +80,7 @@ std::string UncertaintyText(const TPerspectiveRun& run) {
 
 std::string PerspectiveLine(const TPerspectiveRun& run, const std::string& unit) {
   const std::string prefix = "Perspektivisch korrigiert: ";
-  if (!run.Model.Valid()) return prefix + FaultText(run.Model.Fault) + NoteLines(run);
+  if (!run.Model.Valid()) return prefix + FaultText(run) + NoteLines(run);
   const std::string uncertainty = UncertaintyText(run);
   return prefix + FormatFloat("#0.0", run.Total) + " q" + unit + (uncertainty.empty() ? "" : " " + uncertainty) +
          " (Neigung " + FormatFloat("#0", run.Model.Plane.TiltDegrees()) + "°, Abstand " +

@@ -8,7 +8,7 @@
 #include "json/JsonText.h"
 #include "cli/PictureRun.h"
 #include "cli/TrueAreaCli.h"
-#include "cli/StderrGate.h"
+#include "platform/StderrGate.h"
 #include "measurement/BallTable.h"
 #include "measurement/RefBalls.h"
 #include "measurement/Triangles.h"

@@ -8,8 +8,9 @@
 
 #include "cli/OrderedRun.h"
 #include "cli/Options.h"
+#include "cli/PictureRun.h"
 #include "cli/Progress.h"
-#include "cli/StderrGate.h"
+#include "platform/StderrGate.h"
 #include "json/JsonText.h"
 #include "platform/ColumnBands.h"
 #include "platform/PlaneCache.h"
@@ -79,7 +80,7 @@ int RunBatch(size_t count, int32_t jobs, bool json, TCsvFile& csv, const std::fu
           if (json)
             output.Text = JsonText(TJson{{"file", fileName(index)}, {"error", output.Error}}) + "\n";
           else
-            WriteStderr("korvella-cli: " + output.Error + "\n");
+            WriteStderr("korvella-cli: " + FileMessage(fileName(index), output.Error) + "\n");
         }
         if (!output.Text.empty()) {
           // Text reports are set apart by an empty line.

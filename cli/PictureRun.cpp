@@ -3,7 +3,6 @@
 #include <exception>
 
 #include "cli/Options.h"
-#include "cli/StderrGate.h"
 #include "imaging/PictureFile.h"
 #include "imaging/PictureReader.h"
 #include "platform/RunObserver.h"
@@ -35,7 +34,6 @@ std::string FileMessage(const std::string& path, const std::string& reason) {
 
 void OpenPicture(const std::string& path, TPictureRun& run) {
   try {
-    TQuietStderr quiet;
     LoadHalvedPictureFile(path, run.Picture, run.OrigWidth, run.OrigHeight);
   } catch (const std::exception& e) {
     throw ECliInput(FileMessage(path, e.what()));

@@ -1,6 +1,6 @@
 #include "cli/Progress.h"
 
-#include "cli/StderrGate.h"
+#include "platform/StderrGate.h"
 
 #include <unistd.h>
 

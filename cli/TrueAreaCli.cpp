@@ -2,8 +2,9 @@
 
 #include <string>
 
+#include "camera/FocalRange.h"
 #include "cli/Options.h"
-#include "cli/StderrGate.h"
+#include "platform/StderrGate.h"
 #include "platform/NumberText.h"
 
 namespace {
@@ -19,6 +20,8 @@ std::string FaultText(TPerspectiveFault fault) {
       return "the perspective correction needs balls that do not lie on one line";
     case TPerspectiveFault::BeyondHorizon:
       return "the polygon reaches beyond the horizon of the surface the balls lie on";
+    case TPerspectiveFault::FocalOutOfRange:  // named with its value by CheckPerspective
+      break;
     case TPerspectiveFault::None:
       break;
   }
@@ -57,6 +60,8 @@ void WriteBallNotes(const TPerspectiveRun& run, const std::string& path) {
 }  // namespace
 
 void CheckPerspective(const TPerspectiveRun& run, const std::string& path, double commandLineFocal35) {
+  if (const std::optional<std::string> focal = FocalOutOfRange(run.Focal))
+    throw ECliInput(path + ": the perspective correction cannot use the focal length: " + *focal);
   if (!run.Model.Valid()) throw ECliInput(path + ": " + FaultText(run.Model.Fault));
   if (commandLineFocal35 > 0 && run.Focal.Source != TFocalSource::CommandLine)
     WriteStderr(std::string("korvella-cli: note: --focal-35mm is not used; the focal length comes from the ") +

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/StderrGate.h"
+#include "platform/StderrGate.h"
 
 #include "cli/Commands.h"
 #include "cli/Options.h"

@@ -13,3 +13,7 @@ void Require(bool holds, const std::string& what);
 
 // The input as text.
 std::string TextOf(const uint8_t* data, size_t size);
+
+// The input written to a file of this process's own, named with the tag and
+// extension; its path.
+std::string WriteInputFile(const std::string& tag, const uint8_t* data, size_t size);

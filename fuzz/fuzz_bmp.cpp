@@ -1,8 +1,6 @@
 // The bitmap decoder on any bytes: the in-memory and the file entry agree
 // (the same picture or the same error), a decoded picture halves, and reading
 // the file halved on the way gives that halved picture (or the same error).
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 
@@ -10,22 +8,6 @@
 #include "imaging/BmpReader.h"
 #include "imaging/PictureFile.h"
 #include "platform/Errors.h"
-
-namespace {
-
-const std::string& FilePath() {
-  static const std::string path = "/tmp/korvella-fuzz-bmp-" + std::to_string(getpid()) + ".bmp";
-  return path;
-}
-
-void WriteInput(const uint8_t* data, size_t size) {
-  FILE* file = std::fopen(FilePath().c_str(), "wb");
-  Require(file != nullptr, "temporary file");
-  Require(std::fwrite(data, 1, size, file) == size || size == 0, "temporary file written");
-  std::fclose(file);
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   EnsureApplication();
@@ -43,11 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const EKorvellaError& e) {
     memoryError = e.what();
   }
-  WriteInput(data, size);
+  const std::string path = WriteInputFile("bmp.bmp", data, size);
   TBitmap bitmap;
   std::string fileError;
   try {
-    LoadBitmapFile(FilePath(), bitmap);
+    LoadBitmapFile(path, bitmap);
   } catch (const EKorvellaError& e) {
     fileError = e.what();
   }
@@ -56,12 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int32_t halvedWidth = 0, halvedHeight = 0;
   std::string halvedError;
   try {
-    LoadHalvedBitmapFile(FilePath(), halved, halvedWidth, halvedHeight);
+    LoadHalvedBitmapFile(path, halved, halvedWidth, halvedHeight);
   } catch (const EKorvellaError& e) {
     halvedError = e.what();
   }
   // libFuzzer ends without running exit handlers: the file goes after each input.
-  std::remove(FilePath().c_str());
+  std::remove(path.c_str());
   if (!memoryError.empty()) {
     Require(halvedError == memoryError, "same error halved: '" + halvedError + "' / '" + memoryError + "'");
     return 0;

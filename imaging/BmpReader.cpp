@@ -366,9 +366,10 @@ QByteArray ReadRleStream(QIODevice& device, uint64_t fileSize, const TBmpHeader&
   }
 }
 
-std::string GigabyteText(uint64_t bytes) { return FormatFloat("#0.0", static_cast<double>(bytes) / 1e9) + " GB"; }
 
 }  // namespace
+
+std::string GigabyteText(uint64_t bytes) { return FormatFloat("#0.0", static_cast<double>(bytes) / 1e9) + " GB"; }
 
 uint64_t PictureMemoryLimit() {
   return MemoryLimitOverride != 0 ? MemoryLimitOverride : AvailableMemory();

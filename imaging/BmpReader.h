@@ -10,6 +10,7 @@
 #include <QImage>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // Reads the whole device from its start. Throws EInvalidGraphic for anything
 // that is not a complete bitmap, EOutOfMemory when the picture cannot be held
@@ -38,6 +39,8 @@ QImage NewPicture(int32_t width, int32_t height);
 // now (the least of the system's, the address-space limit's and the control
 // group's, see AvailableMemory).
 uint64_t PictureMemoryLimit();
+// Bytes in gigabytes with one decimal, for messages: "1.2 GB".
+std::string GigabyteText(uint64_t bytes);
 void SetPictureMemoryLimit(uint64_t bytes);  // 0 restores the default
 
 // The detection's planes per pixel of the halved picture: two gradient

@@ -12,7 +12,8 @@ void OpenBitmapFile(const std::string& path, QFile& file) {
     case TOpenResult::Missing:
       throw EFOpenError(path, true);
     case TOpenResult::NotRegular:  // a folder, a pipe or a device is no bitmap file
-      throw EInvalidGraphic();
+      throw EInvalidGraphic(FileKindText(path).empty() ? "keine gewöhnliche Datei"
+                                                       : "das ist " + FileKindText(path) + ", keine Bilddatei");
     case TOpenResult::Failed:
       throw EFOpenError(path);
     case TOpenResult::Opened:

@@ -10,9 +10,12 @@
 #include <string_view>
 
 #include "imaging/BmpReader.h"
+#include "imaging/DecoderMessages.h"
 #include "imaging/HalveRows.h"
 #include "imaging/PictureFile.h"
 #include "platform/FilePath.h"
+#include "platform/MemoryLimit.h"
+#include "platform/StderrGate.h"
 
 namespace {
 
@@ -73,23 +76,60 @@ std::optional<TPictureFormat> SniffFormat(const std::string& path, QFile& file) 
                             "-Bild kann nicht gelesen werden: " + reason.toStdString());
 }
 
-// The decoded picture and its 24-bit copy must fit in the memory a picture
-// may take.
-void CheckMemory(QSize size, QImage::Format decoded) {
-  if (!size.isValid()) return;  // the reader's own allocation limit guards it
+std::string SizeText(QSize size) {
+  return "ein Bild von " + std::to_string(size.width()) + " × " + std::to_string(size.height()) + " Pixeln";
+}
+
+// Bytes of the decoded picture and its 24-bit copy.
+uint64_t DecodingBytes(QSize size, QImage::Format decoded) {
   const int decodedBits =
       decoded == QImage::Format_Invalid ? 64 : QImage::toPixelFormat(decoded).bitsPerPixel();
-  const uint64_t pixels =
-      static_cast<uint64_t>(size.width()) * static_cast<uint64_t>(size.height());
-  if (pixels * decodedBits / 8 + pixels * 3 > PictureMemoryLimit()) throw EOutOfMemory();
+  const uint64_t pixels = static_cast<uint64_t>(size.width()) * static_cast<uint64_t>(size.height());
+  return pixels * decodedBits / 8 + pixels * 3;
 }
 
 // 24 bits per pixel. Qt drops alpha and keeps the colour, even under full
 // transparency, as the bitmap decoder does.
 QImage To24Bits(QImage image) {
+  const QSize size = image.size();
   image.convertTo(QImage::Format_BGR888);
-  if (image.isNull()) throw EOutOfMemory();
+  if (image.isNull())
+    throw EOutOfMemory(SizeText(size) + " lässt sich nicht in 24 Bit umwandeln");
   return image;
+}
+
+// What a reader's failure means, in the program's language; a message the
+// reader gave on the way tells more than its error code.
+QString FailureReason(const QImageReader& reader, const QStringList& messages) {
+  switch (reader.error()) {
+    case QImageReader::DeviceError:
+      return QStringLiteral("die Datei kann nicht gelesen werden");
+    case QImageReader::UnsupportedFormatError:
+      return QStringLiteral("diese Art der Kodierung wird nicht unterstützt");
+    case QImageReader::InvalidDataError:
+      return messages.isEmpty() ? QStringLiteral("die Bilddaten sind beschädigt oder unvollständig")
+                                : QStringLiteral("die Bilddaten sind beschädigt oder unvollständig (%1)")
+                                      .arg(messages.front());
+    default:
+      return reader.errorString();
+  }
+}
+
+// A decoder that went on past damage: a JPEG cut short or with broken
+// codes comes out with the rest grey, reported only as a warning.
+std::optional<QString> DamageWarning(const QStringList& messages) {
+  for (const QString& m : messages)
+    if (m.contains(QLatin1String("premature end"), Qt::CaseInsensitive) ||
+        m.contains(QLatin1String("bad Huffman code"), Qt::CaseInsensitive) ||
+        m.contains(QLatin1String("bad arithmetic code"), Qt::CaseInsensitive))
+      return m;
+  return std::nullopt;
+}
+
+bool AllocationRefused(const QStringList& messages) {
+  for (const QString& m : messages)
+    if (m.contains(QLatin1String("allocation limit"))) return true;
+  return false;
 }
 
 QImage ReadWithQt(QFile& file, const TPictureFormat& format) {
@@ -101,12 +141,42 @@ QImage ReadWithQt(QFile& file, const TPictureFormat& format) {
   QImageReader reader(&file, format.QtFormat);
   reader.setDecideFormatFromContent(false);
   reader.setAutoTransform(true);
-  CheckMemory(reader.size(), reader.imageFormat());
-  if (reader.size().isValid()) CheckPictureMemory(reader.size().width(), reader.size().height());
-  const uint64_t limitMb = PictureMemoryLimit() >> 20;
-  reader.setAllocationLimit(static_cast<int>(std::min<uint64_t>(limitMb + 1, INT32_MAX)));
-  const QImage image = reader.read();
-  if (image.isNull()) CannotRead(format, reader.errorString());
+  // Only around the libraries' own calls: libpng and libtiff print their
+  // complaints straight to standard error, and Qt's readers warn.
+  TDecoderMessages messages;
+  QSize size;
+  QImage::Format decoded;
+  {
+    const TQuietStderr quiet;
+    size = reader.size();
+    decoded = reader.imageFormat();
+  }
+
+  // The declared size against the memory left beside the pictures other
+  // workers are decoding now, before anything is allocated.
+  std::optional<TMemoryReservation> reserved;
+  uint64_t limit = PictureMemoryLimit();
+  if (size.isValid()) {
+    const uint64_t needed = DecodingBytes(size, decoded), others = TMemoryReservation::Reserved();
+    reserved.emplace(needed, limit);
+    if (!reserved->Held())
+      throw EOutOfMemory(SizeText(size) + " braucht beim Lesen etwa " + GigabyteText(needed) + ", verfügbar sind " +
+                         GigabyteText(limit > others ? limit - others : 0));
+    limit = needed;
+    CheckPictureMemory(size.width(), size.height());
+  }
+  reader.setAllocationLimit(static_cast<int>(std::min<uint64_t>((limit >> 20) + 1, INT32_MAX)));
+  QImage image;
+  {
+    const TQuietStderr quiet;
+    image = reader.read();
+  }
+  if (image.isNull() && AllocationRefused(messages.Messages()))
+    throw EOutOfMemory((size.isValid() ? SizeText(size) : std::string("das Bild")) +
+                       " passt nicht in den verfügbaren Speicher (" + GigabyteText(limit) + ")");
+  if (image.isNull()) CannotRead(format, FailureReason(reader, messages.Messages()));
+  if (const std::optional<QString> damage = DamageWarning(messages.Messages()))
+    CannotRead(format, QStringLiteral("die Datei ist beschädigt oder unvollständig (%1)").arg(*damage));
   return To24Bits(image);
 }
 

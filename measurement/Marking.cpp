@@ -84,11 +84,12 @@ void TPolygonMarking::CloseFan(TBitmap& picture, TTriangles& FTriangles,
 
   // The polygon's fan in place of the one it got at an earlier right click;
   // then every triangle against the current ball list, once, which leaves
-  // each one with the ball a re-assignment after every single triangle gave.
+  // each one with the ball a re-assignment after every single triangle gave
+  // (triangles assigned before against the same balls keep theirs).
   if (FClosed) FTriangles.DeleteLastFan();
   const int first = FTriangles.AddFan(v);
   FClosed = true;
-  FTriangles.AssignBalls(FBalls);
+  FTriangles.AssignNewBalls(FBalls);
   const TPoint m = FTriangles[first].P1;
 
   // Red cross on the centre.

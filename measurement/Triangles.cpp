@@ -1,5 +1,6 @@
 #include "measurement/Triangles.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -97,7 +98,37 @@ std::vector<std::vector<TPoint>> TTriangles::FanPolygons() const {
 }
 
 void TTriangles::AssignBalls(const TRefBalls* balls) {
-  for (int t = 0; t < Count(); ++t) {
+  AssignFrom(0, balls);
+  FAssignedTo = AcceptedBalls(balls);
+  FAssigned = Count();
+}
+
+void TTriangles::AssignNewBalls(const TRefBalls* balls) {
+  std::vector<TAcceptedBall> accepted = AcceptedBalls(balls);
+  AssignFrom(accepted == FAssignedTo ? std::min(FAssigned, Count()) : 0, balls);
+  FAssignedTo = std::move(accepted);
+  FAssigned = Count();
+}
+
+void TTriangles::Clear() {
+  TObjectList<TTriangle>::Clear();
+  FAssigned = 0;
+}
+
+void TTriangles::DeleteFrom(int first) {
+  TObjectList<TTriangle>::DeleteFrom(first);
+  FAssigned = std::min(FAssigned, Count());
+}
+
+std::vector<TTriangles::TAcceptedBall> TTriangles::AcceptedBalls(const TRefBalls* balls) {
+  std::vector<TAcceptedBall> accepted;
+  for (int j = 0; balls && j < balls->Count(); ++j)
+    if (balls->Items(j).IsBall) accepted.push_back({j, balls->Items(j).X, balls->Items(j).Y});
+  return accepted;
+}
+
+void TTriangles::AssignFrom(int first, const TRefBalls* balls) {
+  for (int t = first; t < Count(); ++t) {
     TTriangle& triangle = Items(t);
     const TPoint centroid{triangle.CX, triangle.CY};
     int32_t taken = -1;

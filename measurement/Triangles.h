@@ -55,9 +55,27 @@ class TTriangles : public TObjectList<TTriangle> {
   // Every triangle takes the accepted ball nearest to its centroid, the
   // earlier one of two at equal distance; -1 without a list or an accepted ball.
   void AssignBalls(const TRefBalls* balls);
+  // The same assignment for the whole list, where the triangles assigned
+  // before against the same accepted balls (index and centre) keep theirs and
+  // only those added since are assigned: closing polygon after polygon costs
+  // each one its own triangles.
+  void AssignNewBalls(const TRefBalls* balls);
+  // Removing triangles forgets which of them were assigned.
+  void Clear();
+  void DeleteFrom(int first);
   // Sum of Area in list order, as a double.
   double TotalArea() const;
 
  private:
+  struct TAcceptedBall {
+    int32_t Index, X, Y;
+    bool operator==(const TAcceptedBall&) const = default;
+  };
+  static std::vector<TAcceptedBall> AcceptedBalls(const TRefBalls* balls);
+  void AssignFrom(int first, const TRefBalls* balls);
+
   int32_t FNextFan = 0;
+  // The leading triangles assigned against FAssignedTo.
+  int FAssigned = 0;
+  std::vector<TAcceptedBall> FAssignedTo;
 };

@@ -1,13 +1,14 @@
 #include "measurementfile/MeasurementFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
+#include "json/BoundedJson.h"
 #include "json/JsonText.h"
 #include "platform/NumberText.h"
 #include "platform/ReplaceFile.h"
@@ -18,7 +19,7 @@ namespace {
 
 constexpr const char* kFormat = "korvella-measurement";
 constexpr int kVersion = 1;
-constexpr std::streamoff kMaxFileSize = 64 << 20;  // far beyond any measurement; guards against a wrong file
+constexpr size_t kMaxFileSize = size_t{64} << 20;  // far beyond any measurement; guards against a wrong file
 
 // --- Reading: every field checked, the place named ----------------------------
 
@@ -26,29 +27,17 @@ constexpr std::streamoff kMaxFileSize = 64 << 20;  // far beyond any measurement
   throw EMeasurementFile(fileName + ", Stelle " + place + ": " + reason);
 }
 
-// Line and column (from 1) of a byte offset.
-std::pair<size_t, size_t> LineAndColumn(const std::string& text, size_t offset) {
-  offset = std::min(offset, text.size());
-  size_t line = 1, lineStart = 0;
-  for (size_t i = 0; i < offset; ++i)
-    if (text[i] == '\n') {
-      ++line;
-      lineStart = i + 1;
-    }
-  return {line, offset - lineStart + 1};
-}
+// The deepest a measurement goes: the object, its polygon list, a polygon,
+// a vertex.
+constexpr size_t kMaxDepth = 4;
 
 TJson ParseJson(const std::string& text, const std::string& fileName) {
   try {
-    return TJson::parse(text);
-  } catch (const TJson::parse_error& e) {
-    // e.byte is the 1-based position of the byte that broke the text.
-    const auto [line, column] = LineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0);
-    std::string reason = e.what();
-    const size_t colon = reason.find(": ");
-    if (colon != std::string::npos) reason = reason.substr(colon + 2);
-    throw EMeasurementFile(fileName + ", Zeile " + std::to_string(line) + ", Spalte " + std::to_string(column) +
-                           ": kein gültiges JSON (" + reason + ")");
+    return ParseBoundedJson(text, kMaxDepth);
+  } catch (const EJsonFault& e) {
+    if (!e.Fault.Place.empty()) Damaged(fileName, e.Fault.Place, e.Fault.Reason);
+    throw EMeasurementFile(fileName + ", Zeile " + std::to_string(e.Fault.Line) + ", Spalte " +
+                           std::to_string(e.Fault.Column) + ": kein gültiges JSON (" + e.Fault.Reason + ")");
   }
 }
 
@@ -75,6 +64,16 @@ std::string Text(const TJson& value, const std::string& fileName, const std::str
   return value.get<std::string>();
 }
 
+// A text that ends up in a file name or in one line of a report: a NUL
+// would cut it short and a line break would forge a line.
+std::string PlainText(const TJson& value, const std::string& fileName, const std::string& place) {
+  std::string text = Text(value, fileName, place);
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+      Damaged(fileName, place, "Steuerzeichen im Text \"" + EscapedText(text.substr(0, 40)) + "\"");
+  return text;
+}
+
 std::vector<std::optional<double>> ParseDiameterList(const TJson& list, const std::string& fileName) {
   if (!list.is_array()) Damaged(fileName, "/diameters", "Liste der Durchmesser erwartet");
   std::vector<std::optional<double>> diameters;
@@ -89,6 +88,7 @@ std::vector<std::optional<double>> ParseDiameterList(const TJson& list, const st
 
 std::vector<std::vector<TPoint>> ParsePolygonList(const TJson& list, const std::string& fileName) {
   if (!list.is_array()) Damaged(fileName, "/polygons", "Liste der Polygone erwartet");
+  if (list.empty()) Damaged(fileName, "/polygons", "die Liste der Polygone ist leer");
   std::vector<std::vector<TPoint>> polygons;
   for (size_t p = 0; p < list.size(); ++p) {
     const std::string place = "/polygons/" + std::to_string(p);
@@ -100,21 +100,33 @@ std::vector<std::vector<TPoint>> ParsePolygonList(const TJson& list, const std::
       if (!vertex.is_array() || vertex.size() != 2) Damaged(fileName, at, "Eckpunkt [X, Y] erwartet");
       vertices.push_back({WholeNumber(vertex[0], fileName, at + "/0"), WholeNumber(vertex[1], fileName, at + "/1")});
     }
+    if (vertices.size() < 3)
+      Damaged(fileName, place, "ein Polygon braucht mindestens 3 Eckpunkte, gefunden: " + std::to_string(vertices.size()));
   }
   return polygons;
 }
 
+// The file's bytes, the size checked before reading and never more than
+// one byte beyond the limit read: a file may grow while it is read.
 std::string ReadWholeFile(const std::string& path) {
   std::error_code error;
   if (!fs::exists(path, error)) throw EMeasurementFile("Datei " + path + " nicht gefunden");
   if (!fs::is_regular_file(path, error)) throw EMeasurementFile(path + ": keine Messungsdatei (keine gewöhnliche Datei)");
+  const auto tooLarge = [&] { return EMeasurementFile(path + ": zu groß für eine Messungsdatei"); };
+  const uintmax_t size = fs::file_size(path, error);
+  if (!error && size > kMaxFileSize) throw tooLarge();
   std::ifstream file(path, std::ios::binary);
   if (!file) throw EMeasurementFile("Datei " + path + " kann nicht geöffnet werden");
-  std::ostringstream text;
-  text << file.rdbuf();
+  std::string text;
+  char buffer[1 << 16];
+  while (file && text.size() <= kMaxFileSize) {
+    const size_t room = kMaxFileSize + 1 - text.size();
+    file.read(buffer, static_cast<std::streamsize>(std::min(room, sizeof buffer)));
+    text.append(buffer, static_cast<size_t>(file.gcount()));
+  }
   if (file.bad()) throw EMeasurementFile("Datei " + path + " kann nicht gelesen werden");
-  if (text.tellp() > kMaxFileSize) throw EMeasurementFile(path + ": zu groß für eine Messungsdatei");
-  return text.str();
+  if (text.size() > kMaxFileSize) throw tooLarge();
+  return text;
 }
 
 }  // namespace
@@ -142,9 +154,9 @@ TMeasurement ParseMeasurement(const std::string& text, const std::string& fileNa
   if (WholeNumber(Member(json, "version", fileName), fileName, "/version") != kVersion)
     Damaged(fileName, "/version", "Version " + JsonText(json["version"]) + " wird nicht unterstützt (nur 1)");
   TMeasurement m;
-  m.Picture = Text(Member(json, "picture", fileName), fileName, "/picture");
+  m.Picture = PlainText(Member(json, "picture", fileName), fileName, "/picture");
   if (m.Picture.empty()) Damaged(fileName, "/picture", "der Bildname ist leer");
-  m.Unit = Text(Member(json, "unit", fileName), fileName, "/unit");
+  m.Unit = PlainText(Member(json, "unit", fileName), fileName, "/unit");
   m.Total = FiniteNumber(Member(json, "total", fileName), fileName, "/total");
   m.Diameters = ParseDiameterList(Member(json, "diameters", fileName), fileName);
   m.Polygons = ParsePolygonList(Member(json, "polygons", fileName), fileName);

@@ -87,3 +87,13 @@ bool CreateFileForWriting(const std::string& path, QFile& file) {
 QString FileNameText(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 
 std::string FileNameBytes(const QString& name) { return QFile::encodeName(name).toStdString(); }
+
+std::string FileKindText(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return {};
+  if (S_ISDIR(info.st_mode)) return "ein Ordner";
+  if (S_ISFIFO(info.st_mode)) return "eine Pipe (FIFO)";
+  if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "ein Gerät";
+  if (S_ISSOCK(info.st_mode)) return "ein Socket";
+  return "eine besondere Datei";
+}

@@ -17,6 +17,10 @@ enum class TOpenResult { Opened, Missing, NotRegular, Failed };
 // device is NotRegular and is never read from (a pipe would block).
 TOpenResult OpenRegularFile(const std::string& path, QFile& file, bool unbuffered = true);
 
+// What a path that is no regular file is, for messages: "ein Ordner",
+// "eine Pipe (FIFO)", "ein Gerät" ...; empty for a regular or missing file.
+std::string FileKindText(const std::string& path);
+
 // The same check on a descriptor opened read-only, blocking: the descriptor
 // (the caller closes it), or -1 with the result and, where a call failed,
 // its errno in error.

@@ -5,10 +5,14 @@
 
 #include <algorithm>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
 
 namespace {
+
+std::mutex ReservationLock;
+uint64_t ReservedBytes = 0;
 
 // The number after "key" in a "key value" file such as /proc/meminfo.
 bool ReadField(const std::string& path, const std::string& key, uint64_t& value) {
@@ -89,4 +93,21 @@ uint64_t ControlGroupHeadroom() {
 
 uint64_t AvailableMemory() {
   return std::min({SystemAvailableMemory(), AddressSpaceHeadroom(), ControlGroupHeadroom()});
+}
+
+TMemoryReservation::TMemoryReservation(uint64_t bytes, uint64_t limit) : FBytes(bytes) {
+  const std::lock_guard lock(ReservationLock);
+  FHeld = ReservedBytes <= limit && bytes <= limit - ReservedBytes;
+  if (FHeld) ReservedBytes += bytes;
+}
+
+TMemoryReservation::~TMemoryReservation() {
+  if (!FHeld) return;
+  const std::lock_guard lock(ReservationLock);
+  ReservedBytes -= FBytes;
+}
+
+uint64_t TMemoryReservation::Reserved() {
+  const std::lock_guard lock(ReservationLock);
+  return ReservedBytes;
 }

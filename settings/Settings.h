@@ -3,6 +3,7 @@
 // starts or a command begins, and handed down to the code that uses them, so
 // that nothing below the window and the command line opens the file.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 struct TSettings {
@@ -14,8 +15,14 @@ struct TSettings {
 };
 
 // Every value from the settings file; a missing file, section or key gives
-// the default above.
+// the default above. A focal length that is there but no usable number is
+// said in a notice (IniNotice), not passed over.
 TSettings ReadSettings();
+
+// The "FocalLength35mm" setting's text as a focal length: its value when it
+// is a number above 0; else 0, and a note for a text that is there but no
+// usable number ("30 mm", nan, inf, -5, 1e309).
+double FocalSettingValue(const std::optional<std::string>& text, std::string& note);
 
 // Writes the palette's place. Throws EIniFileException when the file cannot
 // be written.

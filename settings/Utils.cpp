@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <iostream>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,9 @@ std::string FLastNotice;
 // A setting that falls back to its default for a reason the user should know
 // is said once, not at every read.
 void Notice(const std::string& text) {
+  // Batches read settings on several workers at once.
+  static std::mutex noticeLock;
+  const std::lock_guard lock(noticeLock);
   if (text == FLastNotice) return;
   FLastNotice = text;
   if (FNoticeHandler)
@@ -338,6 +342,8 @@ std::string IniFilePath() {
 }
 
 void SetProgramFilePath(const std::string& fullPath) { FProgramFilePath = fullPath; }
+
+void IniNotice(const std::string& text) { Notice(text); }
 
 TIniNoticeHandler SetIniNoticeHandler(TIniNoticeHandler handler) {
   FLastNotice.clear();

@@ -30,6 +30,8 @@ void WriteIniInteger(const std::string& section, const std::string& key, int32_t
 // previous handler.
 using TIniNoticeHandler = std::function<void(const std::string& text)>;
 TIniNoticeHandler SetIniNoticeHandler(TIniNoticeHandler handler);
+// A setting that is there but cannot be used, said the same way, once.
+void IniNotice(const std::string& text);
 
 // The file format on a text: an entry's value (nothing when the section or
 // key is missing), and the text with an entry written.

@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "SettingsFixture.h"
+#include "camera/FocalRange.h"
 #include "TestSupport.h"
 #include "camera/TrueAreaRun.h"
 #include "settings/Settings.h"
@@ -302,6 +303,56 @@ TEST(PerspectiveBallFocal, FocalLengthFromTheBallsOutlines) {
   EXPECT_LT(focal.Error, 0.01);
   outlines.resize(2);
   EXPECT_EQ(FocalFromBalls(outlines, unknown).F, 0);
+}
+
+// What no camera has is refused, named with its value and source, before
+// any model is built; a setting that is no number is said, not skipped.
+TEST_F(PerspectiveFocal, AbsurdFocalLengthsAreRefusedNamingTheirSource) {
+  const std::string plain = Dir + "/plain.bmp", absurd = Dir + "/absurd.jpg";
+  std::ofstream(plain) << "BM";
+  WriteExifFile(absurd, {{EXIF_TAG_FOCAL_LENGTH_IN_35MM_FILM, EXIF_FORMAT_SHORT, 65535}});
+  struct Case {
+    std::string picture, setting;
+    double commandLine;
+    std::string reason;  // empty: usable
+  };
+  const Case cases[] = {
+      {absurd, "", 0, "die Brennweite 65535 mm (Kleinbild) aus den EXIF-Daten des Bildes liegt außerhalb"},
+      {plain, "", 1, "die Brennweite 1 mm (Kleinbild) von der Befehlszeile (--focal-35mm) liegt außerhalb"},
+      {plain, "7.9", 0, "die Brennweite 7.9 mm (Kleinbild) aus der Einstellung \"FocalLength35mm\""},
+      {plain, "2000.5", 0, "aus der Einstellung"},
+      {plain, "inf", 50, ""},  // noted, then the command line's value
+      {plain, "8", 0, ""},
+      {plain, "2000", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting + " " + std::to_string(c.commandLine));
+    WriteSettings(c.setting.empty() ? "" : "[Camera]\nFocalLength35mm=" + c.setting + "\n");
+    const TPerspectiveRun run = RunPerspective({}, TRefBalls(), TTriangles(), c.picture, 2400, 1600, nullptr,
+                                               ReadSettings().FocalLength35, c.commandLine);
+    const std::optional<std::string> reason = FocalOutOfRange(run.Focal);
+    if (c.reason.empty()) {
+      EXPECT_FALSE(reason) << *reason;
+      EXPECT_NE(run.Model.Fault, TPerspectiveFault::FocalOutOfRange);
+      continue;
+    }
+    ASSERT_TRUE(reason);
+    EXPECT_NE(reason->find(c.reason), std::string::npos) << *reason;
+    EXPECT_NE(reason->find("(8 bis 2000 mm)"), std::string::npos) << *reason;
+    EXPECT_EQ(run.Model.Fault, TPerspectiveFault::FocalOutOfRange);  // not "too few balls"
+    EXPECT_EQ(PerspectiveLine(run, "mm"), "Perspektivisch korrigiert: nicht möglich, " + *reason);
+  }
+  for (const char* text : {"nan", "inf", "-5", "1e309", "30 mm", "0"}) {
+    SCOPED_TRACE(text);
+    std::string note;
+    EXPECT_EQ(FocalSettingValue(std::string(text), note), 0);
+    EXPECT_NE(note.find(std::string("(\"") + text + "\") und bleibt unbeachtet"), std::string::npos) << note;
+  }
+  std::string note = "old";
+  EXPECT_EQ(FocalSettingValue(std::string("30"), note), 30);
+  EXPECT_TRUE(note.empty());
+  EXPECT_EQ(FocalSettingValue(std::nullopt, note), 0);
+  EXPECT_TRUE(note.empty());
 }
 
 // ------------------------------------------------------------------ whole photos

@@ -16,15 +16,22 @@
 #include <QLibraryInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <span>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "TestSupport.h"
+#include "cli/BatchRun.h"
+#include "cli/Options.h"
+#include "cli/OrderedRun.h"
 #include "detection/DetectRefBalls.h"
 #include "detection/Statistic.h"
 #include "imaging/PictureFile.h"
@@ -1060,12 +1067,125 @@ TEST(CliMeasurement, RecomputesEveryFileInOrderAndReportsDamagedOnes) {
       << lines[3];
 
   // Text lines and the table.
-  const TCliResult text = RunCli({"area", "--measurement", twelve, damaged, "--csv", Temp("areas.csv")});
+  // Every error line names its file, whatever the reason says; a file nested
+  // without end is one more damaged file, not the end of the batch.
+  const QString crossed =
+      WriteText("crossed.json", MeasurementJson(picture, "[12,12,12]", "[[[100,100],[150,150],[150,100],[100,150]]]"));
+  const QString deep = WriteText(
+      "deep.json", "{\"x\":" + std::string(100000, '[') + std::string(100000, ']') + "}");
+  const TCliResult text =
+      RunCli({"area", "--measurement", twelve, damaged, crossed, deep, "--csv", Temp("areas.csv")});
   EXPECT_EQ(text.Exit, 1);
   EXPECT_EQ(text.Out, twelve.toStdString() + ": " + expected["label"].toString().toStdString() + "\n");
-  EXPECT_EQ(LineCount(text.Err), 1) << text.Err;
+  const std::vector<std::string> errors = Lines(text.Err);
+  ASSERT_EQ(errors.size(), 3u) << text.Err;
+  for (size_t i = 0; i < errors.size(); ++i)
+    EXPECT_EQ(errors[i].rfind("korvella-cli: " + QStringList{damaged, crossed, deep}[static_cast<int>(i)].toStdString(), 0), 0u)
+        << errors[i];
   const std::vector<std::string> rows = Lines(FileText(Temp("areas.csv")));
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0], "file,picture,total,unit");
   EXPECT_EQ(rows[1].rfind(twelve.toStdString() + "," + BallsPicture().toStdString() + ",", 0), 0u) << rows[1];
+}
+
+// ------------------------------------------------------ the ordered runner
+
+namespace {
+
+// A thread start that fails, as at the process's thread limit, once `room`
+// threads were started.
+TThreadStart StartAtMost(size_t room) {
+  auto started = std::make_shared<size_t>(0);
+  return [started, room](std::function<void()> body) {
+    if ((*started)++ >= room) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    return std::thread(std::move(body));
+  };
+}
+
+}  // namespace
+
+TEST(RunInOrder, DeliversInOrderWithWhateverThreadsCouldStart) {
+  for (const size_t room : {size_t{0}, size_t{1}, size_t{3}, size_t{100}}) {
+    SCOPED_TRACE(room);
+    std::vector<size_t> delivered;
+    std::atomic<size_t> workers{0};
+    RunInOrder<size_t>(
+        20, 8,
+        [&](size_t index, size_t worker) {
+          workers = std::max<size_t>(workers, worker + 1);
+          std::this_thread::sleep_for(std::chrono::microseconds((index * 7919) % 500));
+          return index * 2;
+        },
+        [&](size_t index, size_t& result) {
+          EXPECT_EQ(result, index * 2);
+          delivered.push_back(index);
+        },
+        [](size_t) {}, StartAtMost(room));
+    ASSERT_EQ(delivered.size(), 20u);
+    for (size_t i = 0; i < delivered.size(); ++i) EXPECT_EQ(delivered[i], i);
+    EXPECT_LE(workers.load(), std::max<size_t>(room, 1));
+  }
+}
+
+TEST(RunInOrder, AFailureStopsTheWorkersJoinsThemAndReachesTheCaller) {
+  struct Case {
+    const char* what;
+    int workFails, deliverFails, waitingFails;
+  };
+  const Case cases[] = {{"work", 5, -1, -1}, {"deliver", -1, 3, -1}, {"waiting", -1, -1, 0}};
+  for (const Case& c : cases)
+    for (const size_t room : {size_t{0}, size_t{4}}) {
+      SCOPED_TRACE(std::string(c.what) + " " + std::to_string(room));
+      std::atomic<int> running{0}, started{0};
+      size_t delivered = 0;
+      try {
+        RunInOrder<int>(
+            200, 4,
+            [&](size_t index, size_t) {
+              ++running;
+              ++started;
+              std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              --running;
+              if (static_cast<int>(index) == c.workFails) throw std::runtime_error("work");
+              return 0;
+            },
+            [&](size_t index, int&) {
+              if (static_cast<int>(index) == c.deliverFails) throw std::runtime_error("deliver");
+              ++delivered;
+            },
+            [&](size_t) {
+              if (c.waitingFails == 0) throw std::runtime_error("waiting");
+            },
+            StartAtMost(room));
+        ADD_FAILURE() << "no exception";
+      } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), c.what);
+      }
+      EXPECT_EQ(running.load(), 0);   // every thread joined, none still working
+      EXPECT_LT(started.load(), 200);  // no new piece after the failure
+      if (c.workFails >= 0) EXPECT_LE(delivered, static_cast<size_t>(c.workFails));
+    }
+}
+
+TEST(RunBatch, TableThatCannotBeWrittenEndsTheBatchWithItsName) {
+  TCsvFile csv("/dev/full", "file");
+  EXPECT_THROW(
+      {
+        try {
+          RunBatch(
+              6, 3, true, csv, [](size_t index) { return std::to_string(index); },
+              [](size_t index, TPictureRun&) { return TFileOutput{"", std::string(70000, 'a' + index % 26) + "\n", ""}; });
+        } catch (const ECliInput& e) {
+          EXPECT_EQ(std::string(e.what()), "/dev/full: the table cannot be written");
+          throw;
+        }
+      },
+      ECliInput);
+}
+
+TEST(CliBatch, FailingTableGivesCodeOneAndItsMessage) {
+  if (!QFileInfo::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  const TCliResult r = RunCli({"detect", BallsPicture(), SecondPicture(), "--json", "--csv", "/dev/full"});
+  EXPECT_EQ(r.Exit, 1);
+  EXPECT_NE(r.Err.find("/dev/full: the table cannot be written"), std::string::npos) << r.Err;
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "json/BoundedJson.h"
 #include "json/JsonText.h"
 
 TEST(JsonText, NumbersKeepSeventeenDigitsAndReadBackExactly) {
@@ -40,4 +41,52 @@ TEST(JsonText, MembersInOrderAddedAndStringsEscaped) {
             R"({"z":1,"a":[true,null,2.25],"text":"Fläche \"1\"\\\n","empty":{},"list":[]})");
   // Bytes that are no UTF-8 (a file name from another system) cannot break the line.
   EXPECT_EQ(JsonText(TJson("a\xFF" "b")), "\"a\xEF\xBF\xBD" "b\"");
+}
+
+TEST(JsonText, DeepDocumentsNeedNoDeepCallStack) {
+  constexpr int kDepth = 200000;
+  TJson root = TJson::array();
+  TJson* innermost = &root;
+  for (int i = 1; i < kDepth; ++i) {
+    innermost->push_back(TJson::object());
+    innermost = &innermost->back();
+    (*innermost)["k"] = TJson::array();
+    innermost = &(*innermost)["k"];
+  }
+  innermost->push_back(0.5);
+  const std::string text = JsonText(root);
+  EXPECT_EQ(text.substr(0, 12), "[{\"k\":[{\"k\":");
+  EXPECT_EQ(text.size(), 1 + (kDepth - 1) * 6 + 3 + (kDepth - 1) * 2 + 1);
+}
+
+TEST(BoundedJson, RefusesDepthAndRepeatedKeysWithTheirPlace) {
+  struct Case {
+    std::string text, place, reason;
+  };
+  const Case cases[] = {
+      {"[[[1]]]", "/0/0", "zu tief verschachtelt (mehr als 2 Ebenen)"},
+      {std::string(300000, '['), "/0/0", "zu tief verschachtelt (mehr als 2 Ebenen)"},
+      {R"({"a":[1,2],"c":{"x\n":1,"x\n":2}})", "/c/x\\n", "der Eintrag \"x\\n\" steht doppelt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 40));
+    try {
+      ParseBoundedJson(c.text, 2);
+      ADD_FAILURE() << "parsed";
+    } catch (const EJsonFault& e) {
+      EXPECT_EQ(e.Fault.Place, c.place);
+      EXPECT_EQ(e.Fault.Reason, c.reason);
+    }
+  }
+  // Within the limits the document is the library's own.
+  const std::string text = R"({"z":[1,2.5,"t"],"a":{"b":null},"n":-3})";
+  EXPECT_EQ(ParseBoundedJson(text, 2), TJson::parse(text));
+  try {
+    ParseBoundedJson("{\n \"a\": tru}", 2);
+    ADD_FAILURE() << "parsed";
+  } catch (const EJsonFault& e) {
+    EXPECT_EQ(e.Fault.Line, 2u);
+    EXPECT_EQ(e.Fault.Column, 10u);  // where the word broke off
+    EXPECT_TRUE(e.Fault.Place.empty());
+  }
 }

@@ -222,8 +222,8 @@ TEST_F(Marking, MarksNearTheIntegerLimitsDrawOnlyPixelsOnThePicture) {
   }
 }
 
-// Closing assigns every triangle in the list once, against the current ball
-// list; the result equals re-assigning the whole list after each single
+// Closing assigns every triangle in the list against the current ball list
+// (those assigned before against the same balls keep theirs); the result equals re-assigning the whole list after each single
 // triangle, as a right click is defined, for fans of earlier polygons too.
 TEST_F(Marking, OneAssignmentPerCloseEqualsOnePerTriangle) {
   std::mt19937 random(11);
@@ -245,8 +245,16 @@ TEST_F(Marking, OneAssignmentPerCloseEqualsOnePerTriangle) {
     Triangles.Clear();
     TTriangles plain;
     std::vector<std::unique_ptr<TRefBalls>> lists;
-    for (int polygon = 0; polygon < 3; ++polygon) {
-      lists.push_back(randomBalls());
+    for (int polygon = 0; polygon < 6; ++polygon) {
+      // A new list, the same one again (only the new fan needs balls), or
+      // the same list with one ball moved or its verdict changed.
+      const int change = polygon == 0 ? 0 : static_cast<int>(random() % 3);
+      if (change == 0) lists.push_back(randomBalls());
+      if (change == 2) {
+        TRefBall& ball = lists.back()->Items(static_cast<int>(random() % 6));
+        if (random() % 2) ball.IsBall = !ball.IsBall;
+        else ball.X += 10;
+      }
       Balls = lists.back().get();
       std::vector<TPoint> vertices(3 + random() % 12);
       for (TPoint& v : vertices) v = {coordinate(random), coordinate(random)};

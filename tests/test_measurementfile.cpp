@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <filesystem>
 #include <fstream>
 
 #include "TestSupport.h"
@@ -17,7 +18,7 @@ TMeasurement Sample() {
   TMeasurement m;
   m.Picture = "tray/photo 1.bmp";
   m.Diameters = {12.5, std::nullopt, 0.1};
-  m.Polygons = {{{10, 20}, {30, -4}, {2147483647, -2147483648}}, {{5, 5}}};
+  m.Polygons = {{{10, 20}, {30, -4}, {2147483647, -2147483648}}, {{5, 5}, {9, 5}, {5, 9}}};
   m.Unit = "cm";
   m.Total = 1.0 / 3;
   return m;
@@ -94,7 +95,18 @@ TEST(MeasurementFile, DamagedFileIsRefusedNamingFileAndPlace) {
       {with("[12.5,null,0.10000000000000001]", "{\"1\":12.5}"), "Stelle /diameters: Liste der Durchmesser"},
       {with("[[10,20],", "[[10,20.5],"), "Stelle /polygons/0/0/1: ganze Zahl erwartet"},
       {with("[[10,20],", "[[10],"), "Stelle /polygons/0/0: Eckpunkt [X, Y] erwartet"},
-      {with("[[5,5]]", "[]"), "Stelle /polygons/1: Liste von Eckpunkten"},
+      {with("[[5,5],[9,5],[5,9]]", "[]"), "Stelle /polygons/1: Liste von Eckpunkten"},
+      {with(",[9,5],[5,9]]", "]"), "Stelle /polygons/1: ein Polygon braucht mindestens 3 Eckpunkte, gefunden: 1"},
+      {with(",[5,9]]", "]"), "Stelle /polygons/1: ein Polygon braucht mindestens 3 Eckpunkte, gefunden: 2"},
+      {good.substr(0, good.find("\"polygons\"")) + "\"polygons\":[]}", "Stelle /polygons: die Liste der Polygone ist leer"},
+      {with("tray/photo 1.bmp", "pic.bmp\\u0000.json"), "Stelle /picture: Steuerzeichen im Text \"pic.bmp\\u0000.json\""},
+      {with("\"unit\":\"cm\"", "\"unit\":\"cm\\nfake.json: 1.0000 qmm\""), "Stelle /unit: Steuerzeichen"},
+      {with("\"unit\":\"cm\"", "\"unit\":\"cm\",\"unit\":\"m\""), "Stelle /unit: der Eintrag \"unit\" steht doppelt"},
+      {with("0.33333333333333331", "1e400"), "Zeile 1, Spalte"},
+      {with("0.33333333333333331", "1e400"), "die Zahl 1e400 ist zu groß"},
+      // Deeper than a vertex, even under a key nobody reads.
+      {with("{", "{\"note\":" + std::string(100000, '[') + std::string(100000, ']') + ","), "Stelle /note/0/0/0: zu tief verschachtelt"},
+      {with("[[10,20],", "[[10,[20]],"), "Stelle /polygons/0/0/1: zu tief verschachtelt"},
       {with("2147483647", "2147483648"), "Stelle /polygons/0/2/0: ganze Zahl erwartet"},
   };
   for (const Case& c : cases) {
@@ -108,6 +120,16 @@ TEST(MeasurementFile, DamagedFileIsRefusedNamingFileAndPlace) {
       EXPECT_NE(std::string(e.what()).find(c.place), std::string::npos) << e.what();
     }
   }
+  // A file beyond the limit is refused by its size, before it is read.
+  const std::string large = Write("large.json", good);
+  std::filesystem::resize_file(large, (std::uintmax_t{64} << 20) + 1);
+  try {
+    ReadMeasurementFile(large);
+    ADD_FAILURE() << "read without error";
+  } catch (const EMeasurementFile& e) {
+    EXPECT_EQ(std::string(e.what()), large + ": zu groß für eine Messungsdatei");
+  }
+  std::filesystem::remove(large);
   QDir().mkpath(QString::fromStdString(TestTempDir() + "/folder.json"));
   for (const std::string& path : {TestTempDir() + "/missing.json", TestTempDir() + "/folder.json"})
     EXPECT_THROW(ReadMeasurementFile(path), EMeasurementFile) << path;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
@@ -16,6 +17,7 @@
 #include "imaging/BmpReader.h"
 #include "imaging/PictureFile.h"
 #include "imaging/PictureReader.h"
+#include "platform/MemoryLimit.h"
 #include "platform/RunObserver.h"
 #include "tools/synthetic/SyntheticPicture.h"
 
@@ -251,6 +253,15 @@ TEST(LoadPictureFile, WhatCannotBeReadSaysWhichFormatAndWhy) {
                                                 "ftypheic\0\0\0\0mif1heic",
                                                 24));
   WriteBytes(TempPath("empty.jpg"), QByteArray());
+  // A JPEG cut in half decodes with a grey lower half and a warning only.
+  QImage noise(64, 64, QImage::Format_RGB32);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) noise.setPixel(x, y, qRgb(x * 4, (x * y) % 256, (x ^ y) * 4));
+  QFile jpeg(QString::fromStdString(SaveAs(noise, "whole.jpg", "jpeg")));
+  ASSERT_TRUE(jpeg.open(QIODevice::ReadOnly));
+  const QByteArray jpegBytes = jpeg.readAll();
+  WriteBytes(TempPath("cut.jpg"), jpegBytes.left(jpegBytes.size() / 2));
+  QDir().mkpath(QString::fromStdString(TempPath("folder.png")));
 
   struct Case {
     const char* name;
@@ -258,7 +269,9 @@ TEST(LoadPictureFile, WhatCannotBeReadSaysWhichFormatAndWhy) {
     bool reasonFollows;  // the reader's own reason after the message
   };
   const Case cases[] = {
-      {"cut.png", "Das PNG-Bild kann nicht gelesen werden: ", true},
+      {"cut.png", "Das PNG-Bild kann nicht gelesen werden: die Bilddaten sind beschädigt oder unvollständig", false},
+      {"cut.jpg", "Das JPEG-Bild kann nicht gelesen werden: die Datei ist beschädigt oder unvollständig (", true},
+      {"folder.png", "Bitmap ist ungültig: das ist ein Ordner, keine Bilddatei", false},
       {"anim.gif",
        "Das Bildformat GIF wird nicht unterstützt (lesbar sind BMP, PNG, JPEG, TIFF und WebP)",
        false},
@@ -303,4 +316,42 @@ TEST(LoadPictureFile, PictureTooLargeForMemoryIsRefusedBeforeDecoding) {
   LoadPictureFile(path, bitmap);
   EXPECT_EQ(bitmap.Width(), 64);
   EXPECT_EQ(bitmap.Canvas().PenColor, clRed);
+}
+
+// A few hundred bytes may declare a picture of gigabytes: the declared size
+// is checked before decoding, against what pictures decoded beside it on
+// other workers leave.
+TEST(LoadPictureFile, DeclaredSizeIsCheckedAgainstTheMemoryLeftBeforeDecoding) {
+  QImage image(16, 16, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QFile file(QString::fromStdString(SaveAs(image, "small.jpg", "jpeg")));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QByteArray bomb = file.readAll();
+  const qsizetype frame = bomb.indexOf("\xFF\xC0");
+  ASSERT_GT(frame, 0);
+  for (const qsizetype at : {frame + 5, frame + 7}) {  // height, width: 20000
+    bomb[at] = static_cast<char>(20000 >> 8);
+    bomb[at + 1] = static_cast<char>(20000 & 0xFF);
+  }
+  WriteBytes(TempPath("bomb.jpg"), bomb);
+  SetPictureMemoryLimit(uint64_t{1} << 30);
+  TBitmap bitmap;
+  try {
+    LoadPictureFile(TempPath("bomb.jpg"), bitmap);
+    ADD_FAILURE() << "decoded";
+  } catch (const EOutOfMemory& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("Zu wenig Arbeitsspeicher: ein Bild von 20000 × 20000 Pixeln braucht", 0), 0u)
+        << e.what();
+  }
+  // The small picture fits alone, but not beside another worker's.
+  const std::string small = SaveAs(image, "small.png", "png");
+  {
+    const TMemoryReservation other((uint64_t{1} << 30) - 1000, uint64_t{1} << 30);
+    ASSERT_TRUE(other.Held());
+    EXPECT_THROW(LoadPictureFile(small, bitmap), EOutOfMemory);
+  }
+  EXPECT_EQ(TMemoryReservation::Reserved(), 0u);
+  LoadPictureFile(small, bitmap);
+  EXPECT_EQ(bitmap.Width(), 16);
+  SetPictureMemoryLimit(0);
 }

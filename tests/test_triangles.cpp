@@ -262,3 +262,44 @@ TEST(Fan, ListKnowsItsFans) {
   EXPECT_EQ(list.Count(), 1) << "a lone triangle is no fan";
   EXPECT_TRUE(list.FanPolygons().empty());
 }
+
+// Assigning only what was added since, against unchanged balls, gives what
+// assigning the whole list gives; removing triangles or changing the balls
+// makes the next assignment start over where needed.
+TEST(TrianglesAssignment, NewTrianglesOnlyEqualsTheWholeList) {
+  TRefBalls balls;
+  const struct {
+    int32_t X, Y;
+    bool Accepted;
+  } placed[] = {{5, 5, true}, {40, 10, false}, {30, 30, true}, {0, 60, true}};
+  for (const auto& p : placed) {
+    auto ball = std::make_unique<TRefBall>();
+    ball->X = p.X;
+    ball->Y = p.Y;
+    ball->IsBall = p.Accepted;
+    balls.Add(std::move(ball));
+  }
+  TTriangles incremental, plain;
+  auto both = [&](const std::vector<TPoint>& fan) {
+    incremental.AddFan(fan);
+    plain.AddFan(fan);
+    incremental.AssignNewBalls(&balls);
+    plain.AssignBalls(&balls);
+    ASSERT_EQ(incremental.Count(), plain.Count());
+    for (int t = 0; t < plain.Count(); ++t) EXPECT_EQ(incremental[t].BallIndex, plain[t].BallIndex) << t;
+  };
+  both({{0, 0}, {20, 0}, {10, 20}});
+  both({{30, 0}, {60, 0}, {60, 50}, {20, 40}});
+  balls.Items(1).IsBall = true;  // the same list, another verdict
+  both({{0, 50}, {10, 70}, {-5, 60}});
+  balls.Items(2).X = 35;  // a ball moved
+  both({{1, 1}, {2, 1}, {1, 2}});
+  incremental.DeleteLastFan();
+  plain.DeleteLastFan();
+  both({{50, 50}, {70, 50}, {60, 70}});
+  incremental.AssignNewBalls(nullptr);  // no list: every triangle without a ball
+  for (int t = 0; t < incremental.Count(); ++t) EXPECT_EQ(incremental[t].BallIndex, -1);
+  incremental.Clear();
+  plain.Clear();
+  both({{30, 30}, {31, 30}, {30, 31}});
+}

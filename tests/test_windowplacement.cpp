@@ -3,6 +3,7 @@
 
 #include <ostream>
 
+#include "SettingsFixture.h"
 #include "ui/WindowPlacement.h"
 
 TEST(PlaceOnScreens, MovesAFrameJustFarEnoughOntoAScreen) {
@@ -35,4 +36,42 @@ TEST(PlaceOnScreens, MovesAFrameJustFarEnoughOntoAScreen) {
     EXPECT_EQ(placed.x(), c.expected.x());
     EXPECT_EQ(placed.y(), c.expected.y());
   }
+}
+
+class StoredFrame : public OwnSettingsTest {};
+
+// Numbers from a hand-edited or foreign settings file: every edge and every
+// placing stays within int, and the frame lands on a screen.
+TEST_F(StoredFrame, ExtremeNumbersGiveAFrameOnAScreen) {
+  const QList<QRect> screens = ScreenRects();
+  ASSERT_FALSE(screens.isEmpty());
+  struct Case {
+    const char* left;
+    const char* top;
+    const char* width;
+    const char* height;
+  };
+  const Case cases[] = {{"2147483000", "0", "800", "600"},
+                        {"-2147483648", "-2147483648", "800", "600"},
+                        {"2147483647", "2147483647", "2147483647", "2147483647"},
+                        {"0", "0", "2147483647", "300"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.left) + " " + c.width);
+    WriteSettings(std::string("[MainWindow]\nLeft=") + c.left + "\nTop=" + c.top + "\nWidth=" + c.width +
+                  "\nHeight=" + c.height + "\n");
+    const std::optional<QRect> frame = StoredWindowFrame();
+    ASSERT_TRUE(frame.has_value());
+    bool onAScreen = false;
+    for (const QRect& screen : screens) onAScreen = onAScreen || screen.contains(frame->topLeft());
+    EXPECT_TRUE(onAScreen) << frame->x() << "," << frame->y();
+  }
+}
+
+TEST(PlaceOnScreens, FarFramesAreClampedBeforeTheyAreBuilt) {
+  const QRect laptop(0, 0, 1366, 768);
+  EXPECT_EQ(ClampedFrame(INT64_C(2147483647), -INT64_C(9000000000), 800, -5), QRect(1 << 28, -(1 << 28), 800, 0));
+  const QRect far = ClampedFrame(2147483647, 2147483647, 2147483647, 2147483647);
+  EXPECT_EQ(far.width(), 1 << 20);
+  EXPECT_EQ(PlaceOnScreens(far, {laptop}), QPoint(0, 0));
+  EXPECT_EQ(PlaceOnScreens(ClampedFrame(-2147483648LL, 5, 300, 200), {laptop}), QPoint(0, 5));
 }

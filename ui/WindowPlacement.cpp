@@ -32,9 +32,18 @@ QPoint PlaceOnScreens(const QRect& frame, const QList<QRect>& screens) {
   for (const QRect& screen : screens)
     if (screen.contains(frame)) return frame.topLeft();
   const QRect& best = MostOverlapped(frame, screens);
-  const int x = std::max(best.left(), std::min(frame.left(), best.right() + 1 - frame.width()));
-  const int y = std::max(best.top(), std::min(frame.top(), best.bottom() + 1 - frame.height()));
-  return QPoint(x, y);
+  // In 64 bits: a frame far off the screens need not leave room for its width.
+  const int64_t x = std::max<int64_t>(best.left(), std::min<int64_t>(frame.left(), int64_t{best.right()} + 1 - frame.width()));
+  const int64_t y = std::max<int64_t>(best.top(), std::min<int64_t>(frame.top(), int64_t{best.bottom()} + 1 - frame.height()));
+  return QPoint(static_cast<int>(x), static_cast<int>(y));
+}
+
+QRect ClampedFrame(int64_t left, int64_t top, int64_t width, int64_t height) {
+  constexpr int64_t kMaxSideStored = int64_t{1} << 20, kMaxCorner = int64_t{1} << 28;
+  return QRect(static_cast<int>(std::clamp(left, -kMaxCorner, kMaxCorner)),
+               static_cast<int>(std::clamp(top, -kMaxCorner, kMaxCorner)),
+               static_cast<int>(std::clamp<int64_t>(width, 0, kMaxSideStored)),
+               static_cast<int>(std::clamp<int64_t>(height, 0, kMaxSideStored)));
 }
 
 QList<QRect> ScreenRects() {
@@ -44,8 +53,8 @@ QList<QRect> ScreenRects() {
 }
 
 std::optional<QRect> StoredWindowFrame() {
-  QRect frame(ReadIniInteger(kSection, "Left", 0), ReadIniInteger(kSection, "Top", 0),
-              ReadIniInteger(kSection, "Width", 0), ReadIniInteger(kSection, "Height", 0));
+  QRect frame = ClampedFrame(ReadIniInteger(kSection, "Left", 0), ReadIniInteger(kSection, "Top", 0),
+                             ReadIniInteger(kSection, "Width", 0), ReadIniInteger(kSection, "Height", 0));
   if (frame.width() < kMinSide || frame.height() < kMinSide) return std::nullopt;
   const QList<QRect> screens = ScreenRects();
   if (!screens.isEmpty())

@@ -4,6 +4,7 @@
 // unplugged would otherwise open out of reach.
 #include <QList>
 #include <QRect>
+#include <cstdint>
 #include <optional>
 
 class QWidget;
@@ -13,6 +14,11 @@ class QWidget;
 // enough onto the screen it overlaps most (the first screen when it overlaps
 // none), its top-left corner kept on the screen when it is larger.
 QPoint PlaceOnScreens(const QRect& frame, const QList<QRect>& screens);
+
+// A frame from stored numbers, whatever they are: sides within 0 .. 2^20 and
+// corners within ±2^28, so that no edge of the rectangle, nor any placing
+// of it, leaves the int range.
+QRect ClampedFrame(int64_t left, int64_t top, int64_t width, int64_t height);
 
 // The geometry of every screen now attached.
 QList<QRect> ScreenRects();

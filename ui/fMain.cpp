@@ -299,7 +299,8 @@ void TfMain::PrepareTools() {
   if (FTools) {
     const TSettings& settings = RefreshSettings();
     // A position stored on a screen that is gone is brought back onto one.
-    const QRect stored(QPoint(settings.ToolsLeft, settings.ToolsTop), FTools->frameGeometry().size());
+    const QSize size = FTools->frameGeometry().size();
+    const QRect stored = ClampedFrame(settings.ToolsLeft, settings.ToolsTop, size.width(), size.height());
     FTools->move(PlaceOnScreens(stored, ScreenRects()));
   }
   ToggleTools();

@@ -1,4 +1,4 @@
-#include "cli/StderrGate.h"
+#include "platform/StderrGate.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -14,6 +14,7 @@
 
 #include "cli/Commands.h"
 #include "cli/Options.h"
+#include "cli/RegionsCli.h"
 #include "platform/FilePath.h"
 #include "platform/NumberText.h"
 #include "settings/Utils.h"
@@ -83,6 +84,8 @@ int main(int argc, char** argv) {
   UseWindowSettings();
   DecimalSeparator();  // read from the locale once, before pictures run on several threads
   try {
+    if (std::holds_alternative<TRegionsOptions>(command))
+      return OutputStatus(RunRegionsCommand(std::get<TRegionsOptions>(command)));
     if (std::holds_alternative<TDetectOptions>(command))
       return OutputStatus(RunDetectCommand(std::get<TDetectOptions>(command)));
     return OutputStatus(RunAreaCommand(std::get<TAreaOptions>(command)));

@@ -1,0 +1,8 @@
+#pragma once
+// korvella-cli regions: every region of a pixel class in each picture,
+// measured as a clicked polygon is.
+#include "cli/RegionsOptions.h"
+
+// Writes one line (text), JSON line or CSV row per region to standard output
+// and the table, pictures in the order given; returns the exit code.
+int RunRegionsCommand(const TRegionsOptions& options);

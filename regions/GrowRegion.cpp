@@ -25,7 +25,7 @@ int DefaultTolerance(const TBitmap& picture, TPoint seed) {
   cv::Scalar mean, deviation;
   cv::meanStdDev(pixels(SeedSquare(pixels, seed)), mean, deviation);
   const double spread = std::max({deviation[0], deviation[1], deviation[2]});
-  return std::clamp(static_cast<int>(std::lround(3 * spread)), kMinTolerance, kMaxTolerance);
+  return std::clamp(static_cast<int>(std::lround(6 * spread)), kMinTolerance, kMaxTolerance);
 }
 
 TRegionOutline GrowRegion(const TBitmap& picture, const TRefBalls& balls, TPoint seed, int tolerance, bool fillHoles,
@@ -45,7 +45,8 @@ TRegionOutline GrowRegion(const TBitmap& picture, const TRefBalls& balls, TPoint
   cv::Rect box;
   cv::floodFill(similar, grown, cv::Point(seed.X, seed.Y), cv::Scalar(), &box, cv::Scalar(), cv::Scalar(),
                 8 | cv::FLOODFILL_MASK_ONLY | (255 << 8));
-  // Its outline; the box within the larger mask keeps a border of 0
-  cv::Mat1b component = grown(cv::Rect(box.x, box.y, box.width + 2, box.height + 2)).clone();
+  // Its outline; the box within the larger mask keeps a border, which the
+  // fill marked with 1 to keep itself in
+  cv::Mat1b component = grown(cv::Rect(box.x, box.y, box.width + 2, box.height + 2)) == 255;
   return RegionOfMask(component, box.tl() - cv::Point(1, 1), fillHoles, minHolePixels);
 }

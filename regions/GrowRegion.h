@@ -10,10 +10,10 @@
 
 // Half the side of the square around the click whose colour is the
 // region's reference and whose spread sets the default tolerance.
-inline constexpr int kSeedRadius = 4;
-inline constexpr int kMinTolerance = 8, kMaxTolerance = 100;
+inline constexpr int kSeedRadius = 7;
+inline constexpr int kMinTolerance = 16, kMaxTolerance = 100;
 
-// The default tolerance for a click: three times the largest standard
+// The default tolerance for a click: six times the largest standard
 // deviation of a colour channel in the square around it, kept within
 // kMinTolerance .. kMaxTolerance. kMinTolerance outside the picture.
 int DefaultTolerance(const TBitmap& picture, TPoint seed);

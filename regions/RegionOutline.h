@@ -27,5 +27,7 @@ std::vector<TPoint> SimplifiedOutline(const std::vector<cv::Point>& contour);
 // The region of one 8-connected component. mask: 255 on the component, 0
 // elsewhere, with a row and column of 0 all round; origin: the picture
 // position of mask(0, 0). Holes are filled all when fillHoles, else those of
-// fewer than minHolePixels pixels; mask is changed so.
+// fewer than minHolePixels pixels. When an outline runs into itself, parts
+// thinner than 3 pixels are opened away and the largest part left (parts
+// touching at a corner counted apart) is the region. mask is changed so.
 TRegionOutline RegionOfMask(cv::Mat1b& mask, cv::Point origin, bool fillHoles, int64_t minHolePixels);

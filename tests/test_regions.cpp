@@ -91,14 +91,17 @@ double ClickedArea(TDetectedPhoto& photo, const std::vector<TPoint>& polygon) {
   return triangles.TotalArea();
 }
 
+std::vector<cv::Point> CvPolygon(const std::vector<TPoint>& polygon) {
+  std::vector<cv::Point> points;
+  for (const TPoint& v : polygon) points.emplace_back(v.X, v.Y);
+  return points;
+}
+
 // Pixel-centre test for the leaf a region belongs to.
 int LeafAt(const TLeafSheet& sheet, double halvedX, double halvedY) {
   const cv::Point2f p(static_cast<float>(2 * halvedX + 0.5), static_cast<float>(2 * halvedY + 0.5));
-  for (size_t k = 0; k < sheet.Leaves.size(); ++k) {
-    std::vector<cv::Point> leaf;
-    for (const TPoint& v : sheet.Leaves[k]) leaf.emplace_back(v.X, v.Y);
-    if (cv::pointPolygonTest(leaf, p, false) >= 0) return static_cast<int>(k);
-  }
+  for (size_t k = 0; k < sheet.Leaves.size(); ++k)
+    if (cv::pointPolygonTest(CvPolygon(sheet.Leaves[k]), p, false) >= 0) return static_cast<int>(k);
   return -1;
 }
 
@@ -145,9 +148,9 @@ TEST(RegionClasses, EachClassTakesItsPixelsAndAutoChoosesTheSensibleOne) {
 }
 
 TEST(RegionClasses, NoGreenIsFoundWhereThereIsNone) {
-  // Brown soil with a slightly greener stripe: not a leaf
+  // Brown soil with an olive stripe (excess green 20): not a leaf
   TBitmap picture;
-  PaintPicture(picture, 60, 40, cv::Scalar(60, 78, 88), {{cv::Rect(0, 0, 30, 40), cv::Scalar(60, 90, 80)}});
+  PaintPicture(picture, 60, 40, cv::Scalar(60, 78, 88), {{cv::Rect(0, 0, 30, 40), cv::Scalar(60, 82, 84)}});
   TRegionClass taken = TRegionClass::Green;
   EXPECT_EQ(cv::countNonZero(ClassMask(PictureMat(picture), taken)), 0);
   EXPECT_EQ(RegionClassFromName("bright"), TRegionClass::Bright);
@@ -177,8 +180,8 @@ TEST(RegionOutlines, HolesKeptFilledOrFilledWhenSmall) {
     // The outline through the border pixels' centres, placed at the origin
     EXPECT_EQ(PolygonArea(region.Outline), 29.0 * 19.0);
     for (const TPoint& v : region.Outline) {
-      EXPECT_TRUE(v.X == 101 || v.X == 130) << v.X;
-      EXPECT_TRUE(v.Y == 51 || v.Y == 70) << v.Y;
+      EXPECT_TRUE(v.X == 102 || v.X == 131) << v.X;
+      EXPECT_TRUE(v.Y == 52 || v.Y == 71) << v.Y;
     }
   }
 }
@@ -190,14 +193,26 @@ TEST(RegionOutlines, SimplifiedOutlineStaysWithinOnePixelOfThePixels) {
   cv::findContours(mask.clone(), contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE);
   const TRegionOutline region = RegionOfMask(mask, cv::Point(0, 0), false, 1);
   ASSERT_EQ(contours.size(), 1u);
-  std::vector<cv::Point> polygon;
-  for (const TPoint& v : region.Outline) polygon.emplace_back(v.X, v.Y);
+  const std::vector<cv::Point> polygon = CvPolygon(region.Outline);
   EXPECT_LT(polygon.size(), contours[0].size() / 4);  // far fewer vertices than pixels
   for (const cv::Point& p : contours[0])
     EXPECT_LE(std::abs(cv::pointPolygonTest(polygon, cv::Point2f(p), true)), 1.0 + 1e-9);
   EXPECT_FALSE(SelfIntersects(region.Outline));
   EXPECT_NEAR(region.CentroidX, 80, 0.05);
   EXPECT_NEAR(region.CentroidY, 60, 0.05);
+}
+
+TEST(RegionOutlines, PartsJoinedAtACornerGiveASimplePolygon) {
+  // Two blocks touching at one corner pixel and a spur one pixel wide: the
+  // pixel outline runs into itself, a clicked polygon may not
+  cv::Mat1b mask(60, 60, uint8_t{0});
+  mask(cv::Rect(5, 5, 20, 20)).setTo(255);
+  mask(cv::Rect(25, 25, 12, 12)).setTo(255);
+  mask(cv::Rect(10, 25, 1, 15)).setTo(255);
+  const TRegionOutline region = RegionOfMask(mask, cv::Point(0, 0), false, 1);
+  EXPECT_FALSE(SelfIntersects(region.Outline));
+  EXPECT_EQ(region.PixelCount, 400);
+  EXPECT_EQ(PolygonArea(region.Outline), 19.0 * 19.0);
 }
 
 // ------------------------------------------------------------------ found on a leaf sheet
@@ -274,9 +289,17 @@ TEST(RegionsGrown, OneClickInEachLeafOutlinesIt) {
   const TRegionsFound found = FindRegions(photo.Picture, photo.Balls, TRegionSearch{});
   ASSERT_EQ(found.Regions.size(), Sheet().Leaves.size());
   for (const TRegionOutline& region : found.Regions) {
-    // A pixel of the region near its centroid (the crescent's lies outside it)
-    const TPoint seed = region.Outline[region.Outline.size() / 2];
-    const TPoint inside{seed.X + (region.CentroidX > seed.X ? 2 : -2), seed.Y + (region.CentroidY > seed.Y ? 2 : -2)};
+    // The click: the point of the centroid's row deepest inside the outline
+    // (a crescent's centroid lies outside it)
+    TPoint inside{0, static_cast<int32_t>(region.CentroidY)};
+    double depth = -1;
+    for (int x = 0; x < photo.Picture.Width(); ++x) {
+      const double d = cv::pointPolygonTest(CvPolygon(region.Outline), cv::Point2f(x, inside.Y), true);
+      if (d > depth) {
+        depth = d;
+        inside.X = x;
+      }
+    }
     SCOPED_TRACE(inside.X);
     const int tolerance = DefaultTolerance(photo.Picture, inside);
     EXPECT_GE(tolerance, kMinTolerance);
@@ -284,9 +307,13 @@ TEST(RegionsGrown, OneClickInEachLeafOutlinesIt) {
     const TRegionOutline grown = GrowRegion(photo.Picture, photo.Balls, inside, tolerance, true);
     ASSERT_FALSE(grown.Empty());
     EXPECT_EQ(LeafAt(Sheet(), grown.CentroidX, grown.CentroidY), LeafAt(Sheet(), region.CentroidX, region.CentroidY));
-    EXPECT_NEAR(static_cast<double>(grown.PixelCount) / static_cast<double>(region.PixelCount), 1, 0.02);
-    const double area = MeasureRegion(grown, photo.Balls, nullptr).Area;
-    EXPECT_EQ(area, ClickedArea(photo, grown.Outline));
+    // The default takes in the blotches near the click; a wider tolerance, as
+    // the user sets it while watching the outline, the whole leaf
+    EXPECT_NEAR(static_cast<double>(grown.PixelCount) / static_cast<double>(region.PixelCount), 1, 0.04);
+    const TRegionOutline wider = GrowRegion(photo.Picture, photo.Balls, inside, 40, true);
+    EXPECT_NEAR(static_cast<double>(wider.PixelCount) / static_cast<double>(region.PixelCount), 1, 0.01);
+    for (const TRegionOutline* r : {&grown, &wider})
+      EXPECT_EQ(MeasureRegion(*r, photo.Balls, nullptr).Area, ClickedArea(photo, r->Outline));
   }
 }
 

@@ -168,8 +168,9 @@ std::string UsageText() {
          "  korvella-cli area --measurement FILE.json ... [--json | --csv FILE.csv]\n"
          "                    [--model text|perspective] [--focal-35mm MM]\n"
          "  korvella-cli regions PICTURE|FOLDER ... [--class green|dark|bright|auto] [--min-area A]\n"
-         "                    [--fill-holes] [--diameter D] [--unit U] [--json] [--csv FILE.csv]\n"
-         "                    [--save-overlay DIR] [--model text|perspective] [--focal-35mm MM] [--jobs N]\n"
+         "                    [--fill-holes] [--diameter D] [--diameters ROW=D,ROW=D ...] [--unit U]\n"
+         "                    [--json] [--csv FILE.csv] [--save-overlay DIR] [--model text|perspective]\n"
+         "                    [--focal-35mm MM] [--jobs N] [--batch]\n"
          "  korvella-cli --help\n";
 }
 

@@ -38,8 +38,10 @@ TDrawings NothingDrawn() {
   return draw;
 }
 
-// The ball table as the palette fills it, with --diameter for every accepted ball.
-void ApplyDiameters(const TRegionsOptions& o, TRefBalls& balls, const std::string& path) {
+// The ball table as the palette fills it, with --diameter for every accepted
+// ball, then --diameters for single rows.
+void ApplyDiameters(const TRegionsOptions& o, const std::vector<std::pair<int32_t, std::string>>& rows,
+                    TRefBalls& balls, const std::string& path) {
   bool accepted = false;
   for (int i = 0; i < balls.Count(); ++i) accepted = accepted || balls[i].IsBall;
   if (!accepted)
@@ -48,6 +50,12 @@ void ApplyDiameters(const TRegionsOptions& o, TRefBalls& balls, const std::strin
   FillBallGrid(balls, table);
   for (int i = 0; o.Diameter && i < balls.Count(); ++i)
     if (balls[i].IsBall) table.SetCell(1, i + 1, *o.Diameter);
+  for (const auto& [row, diameter] : rows) {
+    if (row > balls.Count())
+      throw ECliInput(path + ": ball table row " + std::to_string(row) + " does not exist: the run found " +
+                      std::to_string(balls.Count()) + " objects");
+    table.SetCell(1, row, diameter);
+  }
   try {
     balls.ApplyDiameters(table.Column(1));
   } catch (const std::exception& e) {
@@ -55,11 +63,12 @@ void ApplyDiameters(const TRegionsOptions& o, TRefBalls& balls, const std::strin
   }
 }
 
-TMeasuredRegions MeasurePicture(const TRegionsOptions& o, const std::string& path, TPictureRun& run) {
+TMeasuredRegions MeasurePicture(const TRegionsOptions& o, const std::vector<std::pair<int32_t, std::string>>& rows,
+                                const std::string& path, TPictureRun& run) {
   OpenPicture(path, run);
   RunDetection(run, NothingDrawn());
   TRefBalls balls(run.Objects);
-  ApplyDiameters(o, balls, path);
+  ApplyDiameters(o, rows, balls, path);
   TMeasuredRegions measured;
   measured.Unit = o.Unit.value_or(ReadIniString("General", "Unit", "mm"));
   TRegionsFound found = FindRegions(run.Picture, balls, TRegionSearch{o.Class, 0, o.FillHoles});
@@ -167,8 +176,9 @@ std::string CsvRows(const std::string& path, const TMeasuredRegions& m) {
   return rows;
 }
 
-TFileOutput RegionsOne(const TRegionsOptions& o, const std::string& path, bool batch, TPictureRun& run) {
-  const TMeasuredRegions measured = MeasurePicture(o, path, run);
+TFileOutput RegionsOne(const TRegionsOptions& o, const std::vector<std::pair<int32_t, std::string>>& rows,
+                       const std::string& path, bool batch, TPictureRun& run) {
+  const TMeasuredRegions measured = MeasurePicture(o, rows, path, run);
   if (!o.SaveOverlay.empty()) SaveOverlay(o.SaveOverlay, path, run.Picture, measured.Regions);
   TFileOutput output;
   if (!o.Csv.empty()) output.Csv = CsvRows(path, measured);
@@ -187,7 +197,13 @@ void MakeOverlayFolder(const std::string& folder) {
 }  // namespace
 
 int RunRegionsCommand(const TRegionsOptions& options) {
+  // Everything typed is checked before any picture opens
   if (options.Diameter) CheckDiameter(*options.Diameter);
+  std::vector<std::pair<int32_t, std::string>> rows;
+  for (const std::string& text : options.Diameters) {
+    const auto parsed = ParseDiameters(text);
+    rows.insert(rows.end(), parsed.begin(), parsed.end());
+  }
   MakeOverlayFolder(options.SaveOverlay);
   TCsvFile csv(options.Csv, CsvHeading(options.Perspective));
   int exitCode = 0;
@@ -197,11 +213,11 @@ int RunRegionsCommand(const TRegionsOptions& options) {
         entries.size(), options.Jobs, options.Json, csv, [&](size_t index) { return entries[index].Path; },
         [&](size_t index, TPictureRun& run) {
           if (!entries[index].Error.empty()) throw ECliInput(entries[index].Error);
-          return RegionsOne(options, entries[index].Path, true, run);
+          return RegionsOne(options, rows, entries[index].Path, true, run);
         });
   } else {
     TPictureRun run;
-    const TFileOutput output = RegionsOne(options, options.Pictures.front(), false, run);
+    const TFileOutput output = RegionsOne(options, rows, options.Pictures.front(), false, run);
     csv.Write(output.Csv);
     std::cout << output.Text << std::flush;
   }

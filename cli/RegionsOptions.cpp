@@ -36,6 +36,11 @@ void TRegionsGrammar::AddTo(CLI::App& app) {
   FCommand->add_option("--diameter", FDiameter, "real diameter of every accepted ball (default: the "
                                                 "\"BallDiameter\" setting)")
       ->type_name("D");
+  FCommand->add_option("--diameters", FOptions.Diameters, "real diameters of single ball table rows")
+      ->type_name("ROW=D,ROW=D")
+      ->take_all()
+      ->expected(1)
+      ->allow_extra_args(false);
   FCommand->add_option("--unit", FUnit, "unit of the results (default: the \"Unit\" setting)")->type_name("U");
   FCommand->add_flag("--json", FOptions.Json, "one JSON object per region and line (JSON Lines)");
   FCommand->add_option("--csv", FOptions.Csv, "also write one row per region of every picture")->type_name("FILE.csv");

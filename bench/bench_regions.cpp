@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -43,8 +44,17 @@ QStringList MakePictures(const QString& folder, int count) {
 
 QString Cli() { return QCoreApplication::applicationDirPath() + "/../korvella-cli"; }
 
+// Processor seconds (user + system) of all finished child processes so far.
+double ChildCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 struct TRun {
   double Seconds = 0;
+  double CpuSeconds = 0;  // the machine may be shared: these show the work itself
   long PeakKilobytes = 0;
   int Lines = 0;
 };
@@ -61,6 +71,7 @@ long PeakKilobytesOf(qint64 pid) {
 // One process, its output read as it comes so that the pipe never fills,
 // its peak memory looked at meanwhile.
 TRun RunOnce(const QStringList& args) {
+  const double cpuBefore = ChildCpuSeconds();
   QElapsedTimer timer;
   timer.start();
   QProcess process;
@@ -75,7 +86,9 @@ TRun RunOnce(const QStringList& args) {
     run.PeakKilobytes = std::max(run.PeakKilobytes, PeakKilobytesOf(pid));
   }
   out += process.readAllStandardOutput();
+  process.waitForFinished(-1);
   run.Seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+  run.CpuSeconds = ChildCpuSeconds() - cpuBefore;
   run.Lines = static_cast<int>(out.count('\n'));
   if (process.exitCode() != 0) std::fprintf(stderr, "a run failed: %s\n", process.readAllStandardError().constData());
   return run;
@@ -96,10 +109,12 @@ int main(int argc, char** argv) {
 
   const TRun detect = RunOnce(QStringList{"detect", "--json", "--batch", "--jobs", "2"} + files);
   const TRun regions = RunOnce(QStringList{"regions", "--json", "--batch", "--jobs", "2", "--diameter", "20"} + files);
-  std::printf("detect  --jobs 2: %7.2f s  %5.2f photos/s  peak memory %.0f MB\n", detect.Seconds,
-              count / detect.Seconds, detect.PeakKilobytes / 1024.0);
-  std::printf("regions --jobs 2: %7.2f s  %5.2f photos/s  %d region lines  peak memory %.0f MB\n", regions.Seconds,
-              count / regions.Seconds, regions.Lines, regions.PeakKilobytes / 1024.0);
-  std::printf("regions beside detect alone: %.2f x the time\n", regions.Seconds / detect.Seconds);
+  for (const auto& [name, r] : {std::pair{"detect  --jobs 2", detect}, std::pair{"regions --jobs 2", regions}})
+    std::printf("%s: %7.2f s  %5.2f photos/s  %7.2f processor s  %5.2f photos per processor s  %d lines  "
+                "peak memory %.0f MB\n",
+                name, r.Seconds, count / r.Seconds, r.CpuSeconds, count / r.CpuSeconds, r.Lines,
+                r.PeakKilobytes / 1024.0);
+  std::printf("regions beside detect alone: %.2f x the time, %.2f x the processor time\n",
+              regions.Seconds / detect.Seconds, regions.CpuSeconds / detect.CpuSeconds);
   return 0;
 }

@@ -112,7 +112,8 @@ TJson RegionJson(const std::string& path, const TMeasuredRegions& m, size_t i) {
   const TRegionMeasure& measure = m.Measures[i];
   TJson json = {{"file", path}, {"regions", m.Regions.size()}, {"region", i + 1}, {"class", RegionClassName(m.Class)},
                 {"pixels", region.PixelCount}, {"centroid", {region.CentroidX, region.CentroidY}},
-                {"area", measure.Area}, {"perimeter", measure.Perimeter}, {"unit", m.Unit}};
+                {"area", measure.Area}, {"pixel_area", measure.PixelArea}, {"perimeter", measure.Perimeter},
+                {"unit", m.Unit}};
   if (m.Perspective) {
     json["corrected_area"] = measure.Corrected ? TJson(measure.CorrectedArea) : TJson();
     json["corrected_perimeter"] = measure.Corrected ? TJson(measure.CorrectedPerimeter) : TJson();
@@ -154,7 +155,7 @@ std::string TextLines(const TMeasuredRegions& m) {
 }
 
 std::string CsvHeading(bool perspective) {
-  return std::string("file,region,class,pixels,centroid_x,centroid_y,area,perimeter,unit") +
+  return std::string("file,region,class,pixels,centroid_x,centroid_y,area,pixel_area,perimeter,unit") +
          (perspective ? ",corrected_area,corrected_perimeter,tilt,distance" : "");
 }
 
@@ -165,7 +166,8 @@ std::string CsvRows(const std::string& path, const TMeasuredRegions& m) {
     const TRegionMeasure& measure = m.Measures[i];
     rows += CsvField(path) + "," + std::to_string(i + 1) + "," + RegionClassName(m.Class) + "," +
             std::to_string(region.PixelCount) + "," + Double17(region.CentroidX) + "," + Double17(region.CentroidY) +
-            "," + Double17(measure.Area) + "," + Double17(measure.Perimeter) + "," + CsvField(m.Unit);
+            "," + Double17(measure.Area) + "," + Double17(measure.PixelArea) + "," + Double17(measure.Perimeter) + "," +
+            CsvField(m.Unit);
     if (m.Perspective)
       rows += "," + (measure.Corrected ? Double17(measure.CorrectedArea) : "") + "," +
               (measure.Corrected ? Double17(measure.CorrectedPerimeter) : "") + "," +

@@ -18,19 +18,28 @@ cv::Mat1b ExcessGreen(const cv::Mat& picture) {
   return excess;
 }
 
+// Otsu's split, moved to halfway between the means of its two sides: a
+// pixel on an object's edge then counts when it is more object than
+// background, so edges neither add to nor take from an object's pixels.
+double SplitThreshold(const cv::Mat1b& values) {
+  cv::Mat1b above;
+  const double otsu = cv::threshold(values, above, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
+  const int high = cv::countNonZero(above);
+  if (high == 0 || static_cast<size_t>(high) == values.total()) return otsu;
+  return (cv::mean(values, above)[0] + cv::mean(values, ~above)[0]) / 2;
+}
+
 cv::Mat1b GreenMask(const cv::Mat& picture) {
   const cv::Mat1b excess = ExcessGreen(picture);
-  cv::Mat1b unused;
-  const double otsu = cv::threshold(excess, unused, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
   cv::Mat1b mask;
-  cv::threshold(excess, mask, std::max<double>(otsu, kMinExcessGreen), 255, cv::THRESH_BINARY);
+  cv::threshold(excess, mask, std::max<double>(SplitThreshold(excess), kMinExcessGreen), 255, cv::THRESH_BINARY);
   return mask;
 }
 
 cv::Mat1b GreyMask(const cv::Mat& picture, bool dark) {
   cv::Mat1b grey, mask;
   cv::cvtColor(picture, grey, cv::COLOR_BGR2GRAY);
-  cv::threshold(grey, mask, 0, 255, (dark ? cv::THRESH_BINARY_INV : cv::THRESH_BINARY) | cv::THRESH_OTSU);
+  cv::threshold(grey, mask, SplitThreshold(grey), 255, dark ? cv::THRESH_BINARY_INV : cv::THRESH_BINARY);
   return mask;
 }
 

@@ -18,8 +18,9 @@ inline constexpr int kMinExcessGreen = 24;
 inline constexpr double kAutoGreenShare = 0.005;
 
 // 255 where a pixel of the blue-green-red picture belongs to the class, else 0.
-// Green: excess green 2G - R - B above its Otsu threshold (at least
-// kMinExcessGreen). Dark and bright: the grey value's Otsu split. Auto is
+// Green: excess green 2G - R - B above its threshold (at least
+// kMinExcessGreen). Dark and bright: the grey value's split. Thresholds lie
+// halfway between the means of the two sides of Otsu's split. Auto is
 // resolved first (green when enough of it is there, else the smaller of the
 // dark and the bright side: objects lie on a larger background) and
 // regionClass is set to the class taken.

@@ -1,6 +1,7 @@
 #include "regions/RegionMeasure.h"
 
 #include <cmath>
+#include <memory>
 
 #include "measurement/AreaCommand.h"
 #include "platform/Errors.h"
@@ -16,6 +17,16 @@ bool OnSurface(const TPerspective& model, const std::vector<TPoint>& polygon, co
   TPerspective own = model;  // a ray beyond the horizon marks the model it used
   area = CorrectedTotal(own, fan);
   return own.Valid() && SurfacePerimeter(model, polygon, length);
+}
+
+// The scale of the accepted ball nearest to the point, as a fan triangle
+// with its centroid there is given its ball.
+double ScaleAt(TPoint p, const TRefBalls& balls) {
+  TTriangles point;
+  point.Add(std::make_unique<TTriangle>(p, p, p));
+  point.AssignBalls(&balls);
+  if (point[0].BallIndex < 0) throw EKorvellaError(kNoAcceptedBallMessage);
+  return balls[point[0].BallIndex].Scale;
 }
 
 }  // namespace
@@ -58,6 +69,9 @@ TRegionMeasure MeasureRegion(const TRegionOutline& region, const TRefBalls& ball
   const TTriangles outline = ScaledFan(region.Outline, balls);
   measure.Area = outline.TotalArea();
   measure.Perimeter = ScaledPerimeter(outline, balls);
+  const TPoint centroid{static_cast<int32_t>(std::lround(region.CentroidX)),
+                        static_cast<int32_t>(std::lround(region.CentroidY))};
+  measure.PixelArea = static_cast<double>(region.PixelCount) * ScaleAt(centroid, balls);
   std::vector<TTriangles> holes;
   for (const std::vector<TPoint>& hole : region.Holes) {
     holes.push_back(ScaledFan(hole, balls));

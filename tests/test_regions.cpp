@@ -250,6 +250,7 @@ TEST(RegionsFound, AreaIsTheClickedPolygonsAndNearTheDrawnLeaf) {
     // inside the leaf's edge; the balls measure a shade off their drawn size
     const double truth = Sheet().LeafArea(static_cast<size_t>(leaf));
     EXPECT_NEAR(measure.Area / truth, 1, 0.025);
+    EXPECT_NEAR(measure.PixelArea / truth, 1, 0.025);  // edge blocks half leaf, half ground count whole
     EXPECT_GT(measure.Perimeter, 2 * std::sqrt(std::numbers::pi * truth));  // no shape beats the circle
   }
 }
@@ -351,8 +352,10 @@ TEST(RegionMeasures, HolesAreTakenOffAndPerimeterFollowsTheScale) {
   TRegionOutline region;
   region.Outline = {{100, 100}, {140, 100}, {140, 120}, {100, 120}};
   region.Holes = {{{110, 105}, {120, 105}, {120, 115}, {110, 115}}};
+  region.PixelCount = 41 * 21 - 9 * 9;
   const TRegionMeasure m = MeasureRegion(region, balls, nullptr);
   EXPECT_DOUBLE_EQ(m.Area, (800.0 - 100.0) / 4);
+  EXPECT_DOUBLE_EQ(m.PixelArea, (41.0 * 21.0 - 81.0) / 4);
   EXPECT_DOUBLE_EQ(m.Perimeter, 120.0 / 2);
   EXPECT_FALSE(m.Corrected);
   EXPECT_EQ(MeasureRegion(TRegionOutline{}, balls, nullptr).Area, 0);

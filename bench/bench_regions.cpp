@@ -12,7 +12,6 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -43,14 +42,6 @@ QStringList MakePictures(const QString& folder, int count) {
 }
 
 QString Cli() { return QCoreApplication::applicationDirPath() + "/../korvella-cli"; }
-
-// Processor seconds (user + system) of all finished child processes so far.
-double ChildCpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_CHILDREN, &usage);
-  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
 
 struct TRun {
   double Seconds = 0;

@@ -17,7 +17,6 @@
 #include "regions/FindRegions.h"
 #include "regions/RegionMeasure.h"
 #include "regions/RegionOverlay.h"
-#include "settings/Utils.h"
 
 namespace {
 
@@ -41,13 +40,13 @@ TDrawings NothingDrawn() {
 // The ball table as the palette fills it, with --diameter for every accepted
 // ball, then --diameters for single rows.
 void ApplyDiameters(const TRegionsOptions& o, const std::vector<std::pair<int32_t, std::string>>& rows,
-                    TRefBalls& balls, const std::string& path) {
+                    double defaultDiameter, TRefBalls& balls, const std::string& path) {
   bool accepted = false;
   for (int i = 0; i < balls.Count(); ++i) accepted = accepted || balls[i].IsBall;
   if (!accepted)
     throw ECliInput(path + ": no reference ball was accepted, so the regions cannot be scaled");
   TTextTable table;
-  FillBallGrid(balls, table);
+  FillBallGrid(balls, table, defaultDiameter);
   for (int i = 0; o.Diameter && i < balls.Count(); ++i)
     if (balls[i].IsBall) table.SetCell(1, i + 1, *o.Diameter);
   for (const auto& [row, diameter] : rows) {
@@ -64,18 +63,18 @@ void ApplyDiameters(const TRegionsOptions& o, const std::vector<std::pair<int32_
 }
 
 TMeasuredRegions MeasurePicture(const TRegionsOptions& o, const std::vector<std::pair<int32_t, std::string>>& rows,
-                                const std::string& path, TPictureRun& run) {
+                                const TSettings& settings, const std::string& path, TPictureRun& run) {
   OpenPicture(path, run);
   RunDetection(run, NothingDrawn());
   TRefBalls balls(run.Objects);
-  ApplyDiameters(o, rows, balls, path);
+  ApplyDiameters(o, rows, settings.BallDiameter, balls, path);
   TMeasuredRegions measured;
-  measured.Unit = o.Unit.value_or(ReadIniString("General", "Unit", "mm"));
+  measured.Unit = o.Unit.value_or(settings.Unit);
   TRegionsFound found = FindRegions(run.Picture, balls, TRegionSearch{o.Class, 0, o.FillHoles});
   measured.Class = found.Class;
   if (o.Perspective) {
     measured.Perspective = RunPerspective(run.Objects, balls, TTriangles(), path, run.OrigWidth, run.OrigHeight,
-                                          &run.Picture, o.Focal35);
+                                          &run.Picture, settings.FocalLength35, o.Focal35);
     CheckPerspective(*measured.Perspective, path, o.Focal35);
   }
   const TPerspective* model = measured.Perspective ? &measured.Perspective->Model : nullptr;
@@ -179,8 +178,8 @@ std::string CsvRows(const std::string& path, const TMeasuredRegions& m) {
 }
 
 TFileOutput RegionsOne(const TRegionsOptions& o, const std::vector<std::pair<int32_t, std::string>>& rows,
-                       const std::string& path, bool batch, TPictureRun& run) {
-  const TMeasuredRegions measured = MeasurePicture(o, rows, path, run);
+                       const TSettings& settings, const std::string& path, bool batch, TPictureRun& run) {
+  const TMeasuredRegions measured = MeasurePicture(o, rows, settings, path, run);
   if (!o.SaveOverlay.empty()) SaveOverlay(o.SaveOverlay, path, run.Picture, measured.Regions);
   TFileOutput output;
   if (!o.Csv.empty()) output.Csv = CsvRows(path, measured);
@@ -198,7 +197,7 @@ void MakeOverlayFolder(const std::string& folder) {
 
 }  // namespace
 
-int RunRegionsCommand(const TRegionsOptions& options) {
+int RunRegionsCommand(const TRegionsOptions& options, const TSettings& settings) {
   // Everything typed is checked before any picture opens
   if (options.Diameter) CheckDiameter(*options.Diameter);
   std::vector<std::pair<int32_t, std::string>> rows;
@@ -215,11 +214,11 @@ int RunRegionsCommand(const TRegionsOptions& options) {
         entries.size(), options.Jobs, options.Json, csv, [&](size_t index) { return entries[index].Path; },
         [&](size_t index, TPictureRun& run) {
           if (!entries[index].Error.empty()) throw ECliInput(entries[index].Error);
-          return RegionsOne(options, rows, entries[index].Path, true, run);
+          return RegionsOne(options, rows, settings, entries[index].Path, true, run);
         });
   } else {
     TPictureRun run;
-    const TFileOutput output = RegionsOne(options, rows, options.Pictures.front(), false, run);
+    const TFileOutput output = RegionsOne(options, rows, settings, options.Pictures.front(), false, run);
     csv.Write(output.Csv);
     std::cout << output.Text << std::flush;
   }

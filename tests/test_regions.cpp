@@ -6,13 +6,13 @@
 #include <cmath>
 #include <opencv2/imgproc.hpp>
 
-#include "SettingsFixture.h"
 #include "detection/DetectRefBalls.h"
 #include "imaging/PictureFile.h"
 #include "measurement/AreaCommand.h"
 #include "measurement/BallTable.h"
 #include "measurement/Marking.h"
 #include "measurement/SelfIntersection.h"
+#include "platform/NumberText.h"
 #include "platform/RunObserver.h"
 #include "regions/BallDiscs.h"
 #include "regions/FindRegions.h"
@@ -47,7 +47,7 @@ struct TDetectedPhoto {
     TSilentObserver silent;
     DetectRefBalls(targets, Objects, silent);
     Balls.LoadFromObjects(Objects);
-    FillBallGrid(Balls, Table);
+    FillBallGrid(Balls, Table, diameter);
     for (int i = 0; i < Balls.Count(); ++i)
       if (Balls[i].IsBall) Table.SetCell(1, i + 1, FloatToStr(diameter));
     Balls.ApplyDiameters(Table.Column(1));
@@ -87,7 +87,7 @@ double ClickedArea(TDetectedPhoto& photo, const std::vector<TPoint>& polygon) {
   for (const TPoint& v : polygon)
     marking.Image1MouseDown(TMouseButton::mbLeft, v.X, v.Y, picture, triangles, &photo.Balls);
   marking.Image1MouseDown(TMouseButton::mbRight, 0, 0, picture, triangles, &photo.Balls);
-  AreaCommand(&photo.Balls, triangles, photo.Table, picture);
+  AreaCommand(&photo.Balls, triangles, photo.Table, picture, "mm");
   return triangles.TotalArea();
 }
 
@@ -364,9 +364,7 @@ TEST(RegionMeasures, HolesAreTakenOffAndPerimeterFollowsTheScale) {
   EXPECT_THROW(MeasureRegion(region, none, nullptr), EKorvellaError);
 }
 
-class RegionsOnCameraPhotos : public OwnSettingsTest {};
-
-TEST_F(RegionsOnCameraPhotos, CorrectedAreaWithinOneAndAHalfPercentAtEveryTilt) {
+TEST(RegionsOnCameraPhotos, CorrectedAreaWithinOneAndAHalfPercentAtEveryTilt) {
   for (const double tilt : {0.0, 20.0, 40.0}) {
     SCOPED_TRACE(tilt);
     const TCameraPhoto camera = LeafPhoto(tilt, 6);

@@ -3,6 +3,7 @@
 // there, counts from the command line, and the process's CPU time, which
 // counts every thread of a run and keeps the figures steady on a machine
 // shared with other work.
+#include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
@@ -23,4 +24,12 @@ inline double ProcessCpuNanoseconds() {
   timespec now{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
   return 1e9 * static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec);
+}
+
+// Processor seconds (user + system) of all finished child processes so far.
+inline double ChildCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }

@@ -10,12 +10,12 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <sys/resource.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "tools/synthetic/SyntheticPicture.h"
 
 namespace {
@@ -36,14 +36,6 @@ QStringList MakePictures(const QString& folder) {
 }
 
 QString Cli() { return QCoreApplication::applicationDirPath() + "/../korvella-cli"; }
-
-// Processor seconds (user + system) of all finished child processes so far.
-double ChildCpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_CHILDREN, &usage);
-  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
 
 double LastCpuSeconds = 0;  // of the last RunAll
 

@@ -37,6 +37,7 @@ struct TGrammar {
   std::string Jobs;
   std::string Diameter, Unit;
   std::string Model, Focal35;
+  TRegionsGrammar Regions;
 
   TGrammar() {
     App.require_subcommand(1);
@@ -89,6 +90,7 @@ struct TGrammar {
     Area->add_option("--focal-35mm", Focal35, "focal length in mm (35 mm terms) when the picture's EXIF data "
                                               "and the \"FocalLength35mm\" setting give none")
         ->type_name("MM");
+    Regions.AddTo(App);
   }
 
   // Saved pages belong to one picture; many would overwrite each other.
@@ -116,6 +118,7 @@ struct TGrammar {
 
   // Values CLI11 cannot check by itself, then the filled record.
   TCommand Command() {
+    if (Regions.Parsed()) return Regions.Options();
     if (Detect->parsed()) {
       if (!Chart.empty()) {
         if (!ParseInt(Chart[0], DetectOptions.ChartIndex) || DetectOptions.ChartIndex < 0)
@@ -164,6 +167,10 @@ std::string UsageText() {
          "                    [--model text|perspective] [--focal-35mm MM]\n"
          "  korvella-cli area --measurement FILE.json ... [--json | --csv FILE.csv]\n"
          "                    [--model text|perspective] [--focal-35mm MM]\n"
+         "  korvella-cli regions PICTURE|FOLDER ... [--class green|dark|bright|auto] [--min-area A]\n"
+         "                    [--fill-holes] [--diameter D] [--diameters ROW=D,ROW=D ...] [--unit U]\n"
+         "                    [--json] [--csv FILE.csv] [--save-overlay DIR] [--model text|perspective]\n"
+         "                    [--focal-35mm MM] [--jobs N] [--batch]\n"
          "  korvella-cli --help\n";
 }
 
@@ -171,7 +178,7 @@ std::string HelpText() {
   TGrammar grammar;
   std::string text = UsageText() +
                      "\nPICTURE is a BMP, PNG, JPEG, TIFF or WebP file (a camera's orientation is applied).\n\n";
-  for (const CLI::App* command : {grammar.Detect, grammar.Area}) {
+  for (const CLI::App* command : {grammar.Detect, grammar.Area, grammar.Regions.Command()}) {
     text += command->get_name() + ": " + command->get_description() + "\n";
     for (const CLI::Option* option : command->get_options()) {
       const std::string name = option->get_name(false, true);
@@ -198,6 +205,7 @@ std::string HelpText() {
          "  korvella-cli area photo.bmp --polygon \"100,100 300,100 300,250 100,250\" --diameter 12 \\\n"
          "                   --diameters 2=24 --unit mm --json\n"
          "  korvella-cli area --measurement tray/*.json --csv areas.csv\n"
+         "  korvella-cli regions leaves/ --class green --diameter 20 --csv leaves.csv --save-overlay checked/\n"
          "\n"
          "Several pictures run in parallel in one process; their results come in the order\n"
          "given. A picture that fails is reported (an \"error\" line with --json, else on\n"

@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "cli/RegionsOptions.h"
 #include "imaging/Vision.h"
 
 // Wrong arguments: the usage is shown, exit code 2.
@@ -47,7 +48,7 @@ struct TAreaOptions {
 
 struct THelpRequest {};
 
-using TCommand = std::variant<THelpRequest, TDetectOptions, TAreaOptions>;
+using TCommand = std::variant<THelpRequest, TDetectOptions, TAreaOptions, TRegionsOptions>;
 
 // Throws ECliUsage.
 TCommand ParseCommandLine(const std::vector<std::string>& args);

@@ -14,6 +14,7 @@
 
 #include "cli/Commands.h"
 #include "cli/Options.h"
+#include "cli/RegionsCli.h"
 #include "platform/FilePath.h"
 #include "platform/NumberText.h"
 #include "settings/Settings.h"
@@ -84,6 +85,8 @@ int main(int argc, char** argv) {
   UseWindowSettings();
   DecimalSeparator();  // read from the locale once, before pictures run on several threads
   try {
+    if (std::holds_alternative<TRegionsOptions>(command))
+      return OutputStatus(RunRegionsCommand(std::get<TRegionsOptions>(command), ReadSettings()));
     if (std::holds_alternative<TDetectOptions>(command))
       return OutputStatus(RunDetectCommand(std::get<TDetectOptions>(command)));
     // Read here, once: the commands and their workers get plain values.

@@ -39,6 +39,7 @@
 #include "platform/RunObserver.h"
 #include "tools/photocheck/ExifJpeg.h"
 #include "tools/synthetic/CameraPhoto.h"
+#include "tools/synthetic/LeafSheet.h"
 #include "tools/synthetic/SyntheticPicture.h"
 
 namespace {
@@ -1188,4 +1189,56 @@ TEST(CliBatch, FailingTableGivesCodeOneAndItsMessage) {
   const TCliResult r = RunCli({"detect", BallsPicture(), SecondPicture(), "--json", "--csv", "/dev/full"});
   EXPECT_EQ(r.Exit, 1);
   EXPECT_NE(r.Err.find("/dev/full: the table cannot be written"), std::string::npos) << r.Err;
+}
+
+// ---------------------------------------------------------------- regions
+
+TEST(CliRegions, FolderOfPicturesGivesEveryRegionInOrderWithErrorsAsLines) {
+  const QString folder = Temp("regions-in");
+  QDir().mkpath(folder);
+  TBitmap sheet;
+  RenderLeafSheet(LeafSheet(1000, 750, 3), sheet);
+  sheet.SaveToFile((folder + "/sheet.bmp").toStdString());
+  QFile::copy(BallsPicture(), folder + "/balls.bmp");
+  std::ofstream((folder + "/broken.bmp").toStdString()) << "no picture";
+  const QString overlays = Temp("regions-overlays");
+  const TCliResult r = RunCli({"regions", folder, "--json", "--jobs", "2", "--diameter", "20", "--csv",
+                               Temp("regions.csv"), "--save-overlay", overlays});
+  EXPECT_EQ(r.Exit, 1) << r.Err;
+  const std::vector<std::string> lines = Lines(r.Out);
+  ASSERT_EQ(lines.size(), 1u + 1u + 6u) << r.Out;
+  std::vector<QJsonObject> objects;
+  for (const std::string& line : lines) objects.push_back(QJsonDocument::fromJson(QByteArray::fromStdString(line)).object());
+  EXPECT_TRUE(objects[0]["file"].toString().endsWith("balls.bmp"));
+  EXPECT_TRUE(objects[1].contains("error"));
+  for (size_t i = 2; i < objects.size(); ++i) {
+    EXPECT_EQ(objects[i]["region"].toInt(), static_cast<int>(i) - 1);
+    EXPECT_EQ(objects[i]["regions"].toInt(), 6);
+    EXPECT_EQ(objects[i]["class"].toString(), "green");
+  }
+  // A region's area is what the area command gives for its polygon
+  std::vector<TPoint> polygon;
+  for (const QJsonValue& p : objects[4]["polygon"].toArray()) polygon.push_back({p[0].toInt(), p[1].toInt()});
+  const TCliResult area =
+      RunCli({"area", folder + "/sheet.bmp", "--polygon", PolygonArg(polygon), "--diameter", "20", "--json"});
+  ASSERT_EQ(area.Exit, 0) << area.Err;
+  EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(area.Out)).object()["total"].toDouble(),
+            objects[4]["area"].toDouble());
+  // One row per region, an overlay per picture that ran
+  EXPECT_EQ(Lines(FileText(Temp("regions.csv"))).size(), 1u + 1u + 6u);
+  EXPECT_TRUE(QFileInfo(overlays + "/sheet.regions.png").size() > 0);
+  EXPECT_TRUE(QFileInfo(overlays + "/balls.regions.png").size() > 0);
+  EXPECT_FALSE(QFileInfo::exists(overlays + "/broken.regions.png"));
+}
+
+TEST(CliRegions, OnePictureAsTextAndWrongArgumentsRefused) {
+  const TCliResult r = RunCli({"regions", BallsPicture(), "--diameter", "20", "--min-area", "1"});
+  EXPECT_EQ(r.Exit, 0) << r.Err;
+  EXPECT_EQ(r.Out.rfind("1 regions (green)\nregion 1: ", 0), 0u) << r.Out;
+  const TCliResult none = RunCli({"regions", BallsPicture(), "--diameter", "20", "--min-area", "1e9"});
+  EXPECT_EQ(none.Out, "0 regions (green)\n");
+  for (const QStringList& args : {QStringList{"--class", "blue"}, QStringList{"--min-area", "-1"},
+                                  QStringList{"--jobs", "0"}, QStringList{"--model", "flat"}})
+    EXPECT_EQ(RunCli(QStringList{"regions", BallsPicture()} + args).Exit, 2) << args.join(' ').toStdString();
+  EXPECT_EQ(RunCli({"regions", BallsPicture(), "--diameter", "0"}).Exit, 1);
 }

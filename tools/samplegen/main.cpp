@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Errors.h"
+#include "tools/synthetic/LeafSheet.h"
 #include "tools/synthetic/SyntheticPicture.h"
 
 namespace {
@@ -51,6 +52,16 @@ std::string PolygonText(const std::vector<TPoint>& polygon) {
   return text;
 }
 
+// Six leaves of three kinds between four 20 mm balls, for `regions`.
+void WriteLeafSheet(const std::string& path) {
+  const TLeafSheet sheet = LeafSheet(1200, 900, 7);
+  TBitmap bitmap;
+  RenderLeafSheet(sheet, bitmap);
+  bitmap.SaveToFile(path);
+  std::printf("%s: 1200 x 900 (halved 600 x 450), balls of 30 px halved (20 mm)\n", path.c_str());
+  for (size_t k = 0; k < sheet.Leaves.size(); ++k) std::printf("  leaf %zu: %.1f mm^2\n", k + 1, sheet.LeafArea(k));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,6 +87,7 @@ int main(int argc, char** argv) {
         std::printf("  region %g px^2 halved: --polygon \"%s\"\n", PolygonArea(s.Region),
                     PolygonText(s.Region).c_str());
     }
+    WriteLeafSheet(folder + "/leaves.bmp");
   } catch (const EKorvellaError& e) {
     std::fprintf(stderr, "korvella-samplegen: %s\n", e.what());
     return 1;

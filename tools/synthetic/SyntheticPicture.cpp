@@ -85,16 +85,7 @@ void ForEachRegionSpan(const std::vector<TPoint>& polygon, int32_t width, int32_
 }
 
 void PaintRegion(const TSyntheticScene& scene, TBitmap& bitmap) {
-  ForEachRegionSpan(scene.Region, scene.Width, scene.Height, [&](int32_t y, int32_t from, int32_t to) {
-    uint8_t* row = bitmap.ScanLine(y);
-    for (int32_t x = from; x < to; ++x) {
-      // Veins and blotches: half the ground's texture.
-      const int32_t delta = (NoiseAt(x, y, scene.Seed + 1) - 128) * scene.Texture / 256;
-      row[3 * x] = Clamp255(kLeaf[2] + delta);
-      row[3 * x + 1] = Clamp255(kLeaf[1] + delta);
-      row[3 * x + 2] = Clamp255(kLeaf[0] + delta);
-    }
-  });
+  PaintLeafRegion(scene.Region, scene.Seed, scene.Texture, bitmap);
 }
 
 // Shaded like a lit sphere, blended over what lies beneath by the pixel's
@@ -128,6 +119,19 @@ void PaintBall(const TSyntheticBall& ball, TBitmap& bitmap) {
 }  // namespace
 
 int32_t TextureNoise(int32_t x, int32_t y, uint32_t seed) { return NoiseAt(x, y, seed); }
+
+void PaintLeafRegion(const std::vector<TPoint>& polygon, uint32_t seed, int32_t texture, TBitmap& bitmap) {
+  ForEachRegionSpan(polygon, bitmap.Width(), bitmap.Height(), [&](int32_t y, int32_t from, int32_t to) {
+    uint8_t* row = bitmap.ScanLine(y);
+    for (int32_t x = from; x < to; ++x) {
+      // Veins and blotches: half the ground's texture.
+      const int32_t delta = (NoiseAt(x, y, seed + 1) - 128) * texture / 256;
+      row[3 * x] = Clamp255(kLeaf[2] + delta);
+      row[3 * x + 1] = Clamp255(kLeaf[1] + delta);
+      row[3 * x + 2] = Clamp255(kLeaf[0] + delta);
+    }
+  });
+}
 
 void RenderScene(const TSyntheticScene& scene, TBitmap& bitmap) {
   const int32_t width = std::max(0, scene.Width), height = std::max(0, scene.Height);

@@ -32,6 +32,10 @@ int32_t TextureNoise(int32_t x, int32_t y, uint32_t seed);
 // edge about 1.5 px wide). Canvas settings are kept. Throws EOutOfMemory.
 void RenderScene(const TSyntheticScene& scene, TBitmap& bitmap);
 
+// Paints leaf green with its veins (half the texture) on the pixels whose
+// centre lies inside the polygon, as RenderScene paints its region.
+void PaintLeafRegion(const std::vector<TPoint>& polygon, uint32_t seed, int32_t texture, TBitmap& bitmap);
+
 // Balls of radius 15 spread on a grid over the picture (cell centres moved a
 // few pixels by the seed), no region.
 TSyntheticScene DemoScene(int32_t width, int32_t height, int32_t ballCount, uint32_t seed);

@@ -1,0 +1,227 @@
+// korvella-cli regions: balls, pixel classes, regions, each one measured.
+#include "cli/RegionsCli.h"
+
+#include <filesystem>
+#include <iostream>
+#include <optional>
+
+#include "cli/BatchRun.h"
+#include "cli/Options.h"
+#include "cli/PictureList.h"
+#include "cli/PictureRun.h"
+#include "cli/TrueAreaCli.h"
+#include "imaging/PictureSave.h"
+#include "json/JsonText.h"
+#include "measurement/BallTable.h"
+#include "platform/NumberText.h"
+#include "regions/FindRegions.h"
+#include "regions/RegionMeasure.h"
+#include "regions/RegionOverlay.h"
+
+namespace {
+
+// One picture's regions, each with its figures.
+struct TMeasuredRegions {
+  TRegionClass Class = TRegionClass::Auto;
+  std::vector<TRegionOutline> Regions;
+  std::vector<TRegionMeasure> Measures;
+  std::optional<TPerspectiveRun> Perspective;
+  std::string Unit;
+};
+
+// The regions need the picture as it was loaded: nothing is drawn into it.
+TDrawings NothingDrawn() {
+  TDrawings draw;
+  draw.Accu = draw.Edge = draw.Marks = false;
+  draw.Chart = TDrawings::NoChart;
+  return draw;
+}
+
+// The ball table as the palette fills it, with --diameter for every accepted
+// ball, then --diameters for single rows.
+void ApplyDiameters(const TRegionsOptions& o, const std::vector<std::pair<int32_t, std::string>>& rows,
+                    double defaultDiameter, TRefBalls& balls, const std::string& path) {
+  bool accepted = false;
+  for (int i = 0; i < balls.Count(); ++i) accepted = accepted || balls[i].IsBall;
+  if (!accepted)
+    throw ECliInput(path + ": no reference ball was accepted, so the regions cannot be scaled");
+  TTextTable table;
+  FillBallGrid(balls, table, defaultDiameter);
+  for (int i = 0; o.Diameter && i < balls.Count(); ++i)
+    if (balls[i].IsBall) table.SetCell(1, i + 1, *o.Diameter);
+  for (const auto& [row, diameter] : rows) {
+    if (row > balls.Count())
+      throw ECliInput(path + ": ball table row " + std::to_string(row) + " does not exist: the run found " +
+                      std::to_string(balls.Count()) + " objects");
+    table.SetCell(1, row, diameter);
+  }
+  try {
+    balls.ApplyDiameters(table.Column(1));
+  } catch (const std::exception& e) {
+    throw ECliInput(FileMessage(path, e.what()));
+  }
+}
+
+TMeasuredRegions MeasurePicture(const TRegionsOptions& o, const std::vector<std::pair<int32_t, std::string>>& rows,
+                                const TSettings& settings, const std::string& path, TPictureRun& run) {
+  OpenPicture(path, run);
+  RunDetection(run, NothingDrawn());
+  TRefBalls balls(run.Objects);
+  ApplyDiameters(o, rows, settings.BallDiameter, balls, path);
+  TMeasuredRegions measured;
+  measured.Unit = o.Unit.value_or(settings.Unit);
+  TRegionsFound found = FindRegions(run.Picture, balls, TRegionSearch{o.Class, 0, o.FillHoles});
+  measured.Class = found.Class;
+  if (o.Perspective) {
+    measured.Perspective = RunPerspective(run.Objects, balls, TTriangles(), path, run.OrigWidth, run.OrigHeight,
+                                          &run.Picture, settings.FocalLength35, o.Focal35);
+    CheckPerspective(*measured.Perspective, path, o.Focal35);
+  }
+  const TPerspective* model = measured.Perspective ? &measured.Perspective->Model : nullptr;
+  for (TRegionOutline& region : found.Regions) {
+    const TRegionMeasure measure = MeasureRegion(region, balls, model);
+    if (measure.Area < o.MinArea) continue;
+    measured.Regions.push_back(std::move(region));
+    measured.Measures.push_back(measure);
+  }
+  return measured;
+}
+
+// DIR/NAME.regions.png; the picture is drawn over, it is not needed again.
+void SaveOverlay(const std::string& folder, const std::string& path, TBitmap& picture,
+                 const std::vector<TRegionOutline>& regions) {
+  DrawRegionOverlay(picture, regions);
+  const std::string target =
+      (std::filesystem::path(folder) / (std::filesystem::path(path).stem().string() + ".regions.png")).string();
+  try {
+    SavePictureByExtension(picture, target);
+  } catch (const std::exception& e) {
+    throw ECliInput(FileMessage(target, e.what()));
+  }
+}
+
+TJson PolygonJson(const std::vector<TPoint>& polygon) {
+  TJson points = TJson::array();
+  for (const TPoint& p : polygon) points.push_back({p.X, p.Y});
+  return points;
+}
+
+TJson RegionJson(const std::string& path, const TMeasuredRegions& m, size_t i) {
+  const TRegionOutline& region = m.Regions[i];
+  const TRegionMeasure& measure = m.Measures[i];
+  TJson json = {{"file", path}, {"regions", m.Regions.size()}, {"region", i + 1}, {"class", RegionClassName(m.Class)},
+                {"pixels", region.PixelCount}, {"centroid", {region.CentroidX, region.CentroidY}},
+                {"area", measure.Area}, {"pixel_area", measure.PixelArea}, {"perimeter", measure.Perimeter},
+                {"unit", m.Unit}};
+  if (m.Perspective) {
+    json["corrected_area"] = measure.Corrected ? TJson(measure.CorrectedArea) : TJson();
+    json["corrected_perimeter"] = measure.Corrected ? TJson(measure.CorrectedPerimeter) : TJson();
+    json["tilt"] = m.Perspective->Model.Plane.TiltDegrees();
+    json["distance"] = m.Perspective->Model.Plane.AxisDistance();
+  }
+  json["polygon"] = PolygonJson(region.Outline);
+  TJson holes = TJson::array();
+  for (const std::vector<TPoint>& hole : region.Holes) holes.push_back(PolygonJson(hole));
+  json["holes"] = std::move(holes);
+  return json;
+}
+
+std::string JsonLines(const std::string& path, const TMeasuredRegions& m) {
+  if (m.Regions.empty())
+    return JsonText(TJson{{"file", path}, {"regions", 0}, {"class", RegionClassName(m.Class)}}) + "\n";
+  std::string lines;
+  for (size_t i = 0; i < m.Regions.size(); ++i) lines += JsonText(RegionJson(path, m, i)) + "\n";
+  return lines;
+}
+
+std::string TextLines(const TMeasuredRegions& m) {
+  std::string text = IntToStr(static_cast<int>(m.Regions.size())) + " regions (" + RegionClassName(m.Class) + ")\n";
+  for (size_t i = 0; i < m.Regions.size(); ++i) {
+    const TRegionOutline& region = m.Regions[i];
+    const TRegionMeasure& measure = m.Measures[i];
+    text += "region " + std::to_string(i + 1) + ": " + FormatFloat("#0.0000", measure.Area) + " q" + m.Unit +
+            ", perimeter " + FormatFloat("#0.0000", measure.Perimeter) + " " + m.Unit + ", centroid " +
+            FormatFloat("#0.0", region.CentroidX) + " " + FormatFloat("#0.0", region.CentroidY) + ", " +
+            std::to_string(region.PixelCount) + " px";
+    if (measure.Corrected)
+      text += "; on the surface " + FormatFloat("#0.0000", measure.CorrectedArea) + " q" + m.Unit + ", perimeter " +
+              FormatFloat("#0.0000", measure.CorrectedPerimeter) + " " + m.Unit;
+    else if (m.Perspective)
+      text += "; beyond the surface's horizon";
+    text += "\n";
+  }
+  return text;
+}
+
+std::string CsvHeading(bool perspective) {
+  return std::string("file,region,class,pixels,centroid_x,centroid_y,area,pixel_area,perimeter,unit") +
+         (perspective ? ",corrected_area,corrected_perimeter,tilt,distance" : "");
+}
+
+std::string CsvRows(const std::string& path, const TMeasuredRegions& m) {
+  std::string rows;
+  for (size_t i = 0; i < m.Regions.size(); ++i) {
+    const TRegionOutline& region = m.Regions[i];
+    const TRegionMeasure& measure = m.Measures[i];
+    rows += CsvField(path) + "," + std::to_string(i + 1) + "," + RegionClassName(m.Class) + "," +
+            std::to_string(region.PixelCount) + "," + Double17(region.CentroidX) + "," + Double17(region.CentroidY) +
+            "," + Double17(measure.Area) + "," + Double17(measure.PixelArea) + "," + Double17(measure.Perimeter) + "," +
+            CsvField(m.Unit);
+    if (m.Perspective)
+      rows += "," + (measure.Corrected ? Double17(measure.CorrectedArea) : "") + "," +
+              (measure.Corrected ? Double17(measure.CorrectedPerimeter) : "") + "," +
+              Double17(m.Perspective->Model.Plane.TiltDegrees()) + "," +
+              Double17(m.Perspective->Model.Plane.AxisDistance());
+    rows += "\n";
+  }
+  return rows;
+}
+
+TFileOutput RegionsOne(const TRegionsOptions& o, const std::vector<std::pair<int32_t, std::string>>& rows,
+                       const TSettings& settings, const std::string& path, bool batch, TPictureRun& run) {
+  const TMeasuredRegions measured = MeasurePicture(o, rows, settings, path, run);
+  if (!o.SaveOverlay.empty()) SaveOverlay(o.SaveOverlay, path, run.Picture, measured.Regions);
+  TFileOutput output;
+  if (!o.Csv.empty()) output.Csv = CsvRows(path, measured);
+  output.Text = o.Json ? JsonLines(path, measured) : (batch ? "==> " + path + " <==\n" : "") + TextLines(measured);
+  return output;
+}
+
+void MakeOverlayFolder(const std::string& folder) {
+  if (folder.empty()) return;
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error || !std::filesystem::is_directory(folder))
+    throw ECliInput(folder + ": the folder for the overlay pictures cannot be made");
+}
+
+}  // namespace
+
+int RunRegionsCommand(const TRegionsOptions& options, const TSettings& settings) {
+  // Everything typed is checked before any picture opens
+  if (options.Diameter) CheckDiameter(*options.Diameter);
+  std::vector<std::pair<int32_t, std::string>> rows;
+  for (const std::string& text : options.Diameters) {
+    const auto parsed = ParseDiameters(text);
+    rows.insert(rows.end(), parsed.begin(), parsed.end());
+  }
+  MakeOverlayFolder(options.SaveOverlay);
+  TCsvFile csv(options.Csv, CsvHeading(options.Perspective));
+  int exitCode = 0;
+  if (options.Batch) {
+    const std::vector<TPictureEntry> entries = ExpandPictures(options.Pictures);
+    exitCode = RunBatch(
+        entries.size(), options.Jobs, options.Json, csv, [&](size_t index) { return entries[index].Path; },
+        [&](size_t index, TPictureRun& run) {
+          if (!entries[index].Error.empty()) throw ECliInput(entries[index].Error);
+          return RegionsOne(options, rows, settings, entries[index].Path, true, run);
+        });
+  } else {
+    TPictureRun run;
+    const TFileOutput output = RegionsOne(options, rows, settings, options.Pictures.front(), false, run);
+    csv.Write(output.Csv);
+    std::cout << output.Text << std::flush;
+  }
+  csv.Close();
+  return exitCode;
+}

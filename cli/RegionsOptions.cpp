@@ -1,0 +1,81 @@
+#include "cli/RegionsOptions.h"
+
+#include <CLI/CLI.hpp>
+#include <charconv>
+
+#include "cli/Options.h"
+#include "cli/PictureList.h"
+#include "platform/NumberText.h"
+
+namespace {
+
+double PositiveNumber(const std::string& option, const std::string& text, bool zeroAllowed) {
+  double value = 0;
+  if (!TryStrToFloat(text, value) || !std::isfinite(value) || value < 0 || (!zeroAllowed && value == 0))
+    throw ECliUsage(option + " needs a number " + (zeroAllowed ? "of 0 or more" : "greater than 0") + ", not '" +
+                    text + "'");
+  return value;
+}
+
+}  // namespace
+
+void TRegionsGrammar::AddTo(CLI::App& app) {
+  FCommand = app.add_subcommand("regions", "find the reference balls, then every region of one pixel class "
+                                           "(leaves, lesions, samples) and measure each one: area, perimeter, "
+                                           "centroid; one row or JSON line per region");
+  FCommand->add_option("PICTURE", FOptions.Pictures, "picture files, and folders standing for the picture files "
+                                                     "directly inside them (sorted by name)")
+      ->required()
+      ->type_name("PICTURE|FOLDER ...");
+  FCommand->add_option("--class", FClass, "which pixels make up regions: leaf green, the dark or the bright side "
+                                          "of an automatic threshold, or auto (green when there is some, else "
+                                          "the smaller side)")
+      ->type_name("green|dark|bright|auto");
+  FCommand->add_option("--min-area", FMinArea, "leave out regions smaller than A square units")->type_name("A");
+  FCommand->add_flag("--fill-holes", FOptions.FillHoles, "count the holes of a region as part of it");
+  FCommand->add_option("--diameter", FDiameter, "real diameter of every accepted ball (default: the "
+                                                "\"BallDiameter\" setting)")
+      ->type_name("D");
+  FCommand->add_option("--diameters", FOptions.Diameters, "real diameters of single ball table rows")
+      ->type_name("ROW=D,ROW=D")
+      ->take_all()
+      ->expected(1)
+      ->allow_extra_args(false);
+  FCommand->add_option("--unit", FUnit, "unit of the results (default: the \"Unit\" setting)")->type_name("U");
+  FCommand->add_flag("--json", FOptions.Json, "one JSON object per region and line (JSON Lines)");
+  FCommand->add_option("--csv", FOptions.Csv, "also write one row per region of every picture")->type_name("FILE.csv");
+  FCommand->add_option("--save-overlay", FOptions.SaveOverlay, "save each picture, halved, with its regions' "
+                                                               "outlines and numbers as DIR/NAME.regions.png")
+      ->type_name("DIR");
+  FCommand->add_option("--model", FModel, "perspective: also the area and perimeter on the photographed surface")
+      ->type_name("text|perspective");
+  FCommand->add_option("--focal-35mm", FFocal35, "focal length in mm (35 mm terms) when the picture's EXIF data "
+                                                 "and the \"FocalLength35mm\" setting give none")
+      ->type_name("MM");
+  FCommand->add_option("--jobs", FJobs, "pictures run at once (default: one per processor core)")->type_name("N");
+  FCommand->add_flag("--batch", FOptions.Batch, "report as for several pictures even when given one");
+}
+
+bool TRegionsGrammar::Parsed() const { return FCommand && FCommand->parsed(); }
+
+TRegionsOptions TRegionsGrammar::Options() {
+  if (FCommand->count("--class")) {
+    const std::optional<TRegionClass> regionClass = RegionClassFromName(FClass);
+    if (!regionClass) throw ECliUsage("--class is green, dark, bright or auto, not '" + FClass + "'");
+    FOptions.Class = *regionClass;
+  }
+  if (FCommand->count("--min-area")) FOptions.MinArea = PositiveNumber("--min-area", FMinArea, true);
+  if (FCommand->count("--diameter")) FOptions.Diameter = FDiameter;
+  if (FCommand->count("--unit")) FOptions.Unit = FUnit;
+  if (FCommand->count("--model") && FModel != "text" && FModel != "perspective")
+    throw ECliUsage("--model is text or perspective, not '" + FModel + "'");
+  FOptions.Perspective = FModel == "perspective";
+  if (FCommand->count("--focal-35mm")) FOptions.Focal35 = PositiveNumber("--focal-35mm", FFocal35, false);
+  if (FCommand->count("--jobs")) {
+    const auto result = std::from_chars(FJobs.data(), FJobs.data() + FJobs.size(), FOptions.Jobs);
+    if (result.ec != std::errc() || result.ptr != FJobs.data() + FJobs.size() || FOptions.Jobs < 1)
+      throw ECliUsage("--jobs needs a number of pictures 1, 2, ..., not '" + FJobs + "'");
+  }
+  FOptions.Batch = FOptions.Batch || IsBatch(FOptions.Pictures);
+  return FOptions;
+}

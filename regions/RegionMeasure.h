@@ -1,0 +1,39 @@
+#pragma once
+// A region's real area and perimeter: its outline takes the path of a
+// clicked polygon (fan, each triangle scaled by its nearest accepted ball),
+// and with a valid perspective model its outline is measured on the surface.
+#include <vector>
+
+#include "camera/TrueArea.h"
+#include "imaging/Vision.h"
+#include "measurement/RefBalls.h"
+#include "measurement/Triangles.h"
+#include "regions/RegionOutline.h"
+
+struct TRegionMeasure {
+  double Area = 0;       // square units: the outline's fan less its holes' fans
+  double Perimeter = 0;  // units: the outline's edges, each scaled like its fan triangle
+  // Square units: the pixel count at the scale of the ball nearest the
+  // centroid. The outline runs through the border pixels' centres, half a
+  // pixel inside the region's edge, so Area is short by about half the
+  // perimeter in pixels; the count is not.
+  double PixelArea = 0;
+  bool Corrected = false;  // the perspective model measured it
+  double CorrectedArea = 0, CorrectedPerimeter = 0;  // on the surface
+};
+
+// The polygon's fan with every triangle's ball assigned and area computed
+// from the ball list (diameters applied), as the area command computes it.
+// Throws EKorvellaError when a triangle has no accepted ball.
+TTriangles ScaledFan(const std::vector<TPoint>& polygon, const TRefBalls& balls);
+
+// Sum of the fan triangles' outer edges (vertex i to i + 1), each edge's
+// pixel length times the square root of its triangle's ball's Scale.
+double ScaledPerimeter(const TTriangles& fan, const TRefBalls& balls);
+
+// The length of the closed polygon on the surface; false when a vertex's ray
+// does not meet it.
+bool SurfacePerimeter(const TPerspective& model, const std::vector<TPoint>& polygon, double& length);
+
+// model may be null or invalid: no corrected figures then.
+TRegionMeasure MeasureRegion(const TRegionOutline& region, const TRefBalls& balls, const TPerspective* model);

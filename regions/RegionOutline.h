@@ -1,0 +1,33 @@
+#pragma once
+// One region of the halved picture: its pixels' outline simplified to a
+// polygon, the outlines of the holes it keeps, and its pixel statistics.
+#include <cstdint>
+#include <opencv2/core.hpp>
+#include <vector>
+
+#include "imaging/Vision.h"
+
+// The simplified outline stays within this many pixels of the pixel outline.
+inline constexpr double kOutlineTolerance = 1.0;
+
+struct TRegionOutline {
+  // Through the centres of the region's border pixels, in pixels of the
+  // halved picture, as a clicked polygon; empty for no region.
+  std::vector<TPoint> Outline;
+  std::vector<std::vector<TPoint>> Holes;  // holes the region keeps, each its own polygon
+  int64_t PixelCount = 0;                  // the region's pixels, holes left out
+  double CentroidX = 0, CentroidY = 0;     // mean pixel position
+
+  bool Empty() const { return Outline.empty(); }
+};
+
+// A pixel contour simplified to at most kOutlineTolerance pixels from it.
+std::vector<TPoint> SimplifiedOutline(const std::vector<cv::Point>& contour);
+
+// The region of one 8-connected component. mask: 255 on the component, 0
+// elsewhere, with a row and column of 0 all round; origin: the picture
+// position of mask(0, 0). Holes are filled all when fillHoles, else those of
+// fewer than minHolePixels pixels. When an outline runs into itself, parts
+// thinner than 3 pixels are opened away and the largest part left (parts
+// touching at a corner counted apart) is the region. mask is changed so.
+TRegionOutline RegionOfMask(cv::Mat1b& mask, cv::Point origin, bool fillHoles, int64_t minHolePixels);

@@ -1,0 +1,414 @@
+// Regions: pixel classes, outlines of masks, regions found on rendered leaf
+// sheets and camera photos, regions grown from a click, their measures
+// against the clicked polygon's, and the overlay.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <opencv2/imgproc.hpp>
+
+#include "detection/DetectRefBalls.h"
+#include "imaging/PictureFile.h"
+#include "measurement/AreaCommand.h"
+#include "measurement/BallTable.h"
+#include "measurement/Marking.h"
+#include "measurement/SelfIntersection.h"
+#include "platform/NumberText.h"
+#include "platform/RunObserver.h"
+#include "regions/BallDiscs.h"
+#include "regions/FindRegions.h"
+#include "regions/GrowRegion.h"
+#include "regions/PictureMat.h"
+#include "regions/RegionMeasure.h"
+#include "regions/RegionOverlay.h"
+#include "tools/synthetic/CameraPhoto.h"
+#include "tools/synthetic/LeafSheet.h"
+
+namespace {
+
+// A halved photo with its balls detected (nothing drawn into it) and every
+// accepted ball given one real diameter.
+struct TDetectedPhoto {
+  TBitmap Picture;
+  int32_t OrigWidth = 0, OrigHeight = 0;
+  tLabelObjcts Objects;
+  TRefBalls Balls;
+  TTextTable Table;
+
+  void Detect(TBitmap& full, double diameter) {
+    OrigWidth = full.Width();
+    OrigHeight = full.Height();
+    HalveBitmap(full);
+    Picture.Assign(full.Image());
+    TBitmap accu, edge, votes;
+    CTImage edgeImage, magImage;
+    TDetectionTargets targets{Picture, accu, edge, votes, 500, 415, OrigWidth, OrigHeight, edgeImage, magImage};
+    targets.Draw.Accu = targets.Draw.Edge = targets.Draw.Marks = false;
+    targets.Draw.Chart = TDrawings::NoChart;
+    TSilentObserver silent;
+    DetectRefBalls(targets, Objects, silent);
+    Balls.LoadFromObjects(Objects);
+    FillBallGrid(Balls, Table, diameter);
+    for (int i = 0; i < Balls.Count(); ++i)
+      if (Balls[i].IsBall) Table.SetCell(1, i + 1, FloatToStr(diameter));
+    Balls.ApplyDiameters(Table.Column(1));
+  }
+
+  int Accepted() const {
+    int n = 0;
+    for (int i = 0; i < Balls.Count(); ++i) n += Balls[i].IsBall;
+    return n;
+  }
+};
+
+// The sheet every test of found regions shares: 1600 x 1200, six leaves.
+const TLeafSheet& Sheet() {
+  static const TLeafSheet sheet = LeafSheet(1600, 1200, 5);
+  return sheet;
+}
+
+TDetectedPhoto& SheetPhoto() {
+  static TDetectedPhoto* photo = [] {
+    auto* p = new TDetectedPhoto;
+    TBitmap full;
+    RenderLeafSheet(Sheet(), full);
+    p->Detect(full, Sheet().BallDiameter);
+    return p;
+  }();
+  return *photo;
+}
+
+// The area the palette shows for the polygon clicked on the picture.
+double ClickedArea(TDetectedPhoto& photo, const std::vector<TPoint>& polygon) {
+  TBitmap picture;
+  picture.Assign(photo.Picture.Image().copy());
+  TPolygonMarking marking;
+  TTriangles triangles;
+  marking.ToggleAreaMarking();
+  for (const TPoint& v : polygon)
+    marking.Image1MouseDown(TMouseButton::mbLeft, v.X, v.Y, picture, triangles, &photo.Balls);
+  marking.Image1MouseDown(TMouseButton::mbRight, 0, 0, picture, triangles, &photo.Balls);
+  AreaCommand(&photo.Balls, triangles, photo.Table, picture, "mm");
+  return triangles.TotalArea();
+}
+
+std::vector<cv::Point> CvPolygon(const std::vector<TPoint>& polygon) {
+  std::vector<cv::Point> points;
+  for (const TPoint& v : polygon) points.emplace_back(v.X, v.Y);
+  return points;
+}
+
+// Pixel-centre test for the leaf a region belongs to.
+int LeafAt(const TLeafSheet& sheet, double halvedX, double halvedY) {
+  const cv::Point2f p(static_cast<float>(2 * halvedX + 0.5), static_cast<float>(2 * halvedY + 0.5));
+  for (size_t k = 0; k < sheet.Leaves.size(); ++k)
+    if (cv::pointPolygonTest(CvPolygon(sheet.Leaves[k]), p, false) >= 0) return static_cast<int>(k);
+  return -1;
+}
+
+// A 24-bit picture of one colour with rectangles of others.
+struct TPatch {
+  cv::Rect Box;
+  cv::Scalar Bgr;
+};
+void PaintPicture(TBitmap& picture, int width, int height, cv::Scalar background, const std::vector<TPatch>& patches) {
+  picture.Assign(QImage(width, height, QImage::Format_BGR888));
+  cv::Mat pixels = PictureMat(picture);
+  pixels.setTo(background);
+  for (const TPatch& p : patches) pixels(p.Box).setTo(p.Bgr);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ pixel classes
+
+TEST(RegionClasses, EachClassTakesItsPixelsAndAutoChoosesTheSensibleOne) {
+  const cv::Scalar brown(60, 78, 88), green(40, 150, 48), white(235, 235, 235), black(20, 20, 20);
+  const struct {
+    const char* Name;
+    cv::Scalar Background, Object;
+    TRegionClass Asked, Taken;
+  } cases[] = {
+      {"leaf on soil", brown, green, TRegionClass::Green, TRegionClass::Green},
+      {"leaf, auto", brown, green, TRegionClass::Auto, TRegionClass::Green},
+      {"dark on white, auto", white, black, TRegionClass::Auto, TRegionClass::Dark},
+      {"white on dark, auto", black, white, TRegionClass::Auto, TRegionClass::Bright},
+      {"dark on white", white, black, TRegionClass::Dark, TRegionClass::Dark},
+      {"bright on soil", brown, white, TRegionClass::Bright, TRegionClass::Bright},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TBitmap picture;
+    PaintPicture(picture, 60, 40, c.Background, {{cv::Rect(10, 10, 20, 15), c.Object}});
+    TRegionClass taken = c.Asked;
+    const cv::Mat1b mask = ClassMask(PictureMat(picture), taken);
+    EXPECT_EQ(taken, c.Taken);
+    EXPECT_EQ(cv::countNonZero(mask), 20 * 15);
+    EXPECT_EQ(mask(12, 15), 255);
+  }
+}
+
+TEST(RegionClasses, NoGreenIsFoundWhereThereIsNone) {
+  // Brown soil with an olive stripe (excess green 20): not a leaf
+  TBitmap picture;
+  PaintPicture(picture, 60, 40, cv::Scalar(60, 78, 88), {{cv::Rect(0, 0, 30, 40), cv::Scalar(60, 82, 84)}});
+  TRegionClass taken = TRegionClass::Green;
+  EXPECT_EQ(cv::countNonZero(ClassMask(PictureMat(picture), taken)), 0);
+  EXPECT_EQ(RegionClassFromName("bright"), TRegionClass::Bright);
+  EXPECT_FALSE(RegionClassFromName("Green"));
+}
+
+// ------------------------------------------------------------------ outlines of masks
+
+TEST(RegionOutlines, HolesKeptFilledOrFilledWhenSmall) {
+  // A 30 x 20 block with a 10 x 6 hole and a 2 x 2 hole, bordered by 0
+  cv::Mat1b block(24, 34, uint8_t{0});
+  block(cv::Rect(2, 2, 30, 20)).setTo(255);
+  block(cv::Rect(6, 6, 10, 6)).setTo(0);
+  block(cv::Rect(24, 8, 2, 2)).setTo(0);
+  const struct {
+    bool FillAll;
+    int64_t MinHole;
+    int64_t Pixels;
+    size_t Holes;
+  } cases[] = {{false, 1, 600 - 60 - 4, 2}, {false, 5, 600 - 60, 1}, {true, 1, 600, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.MinHole);
+    cv::Mat1b mask = block.clone();
+    const TRegionOutline region = RegionOfMask(mask, cv::Point(100, 50), c.FillAll, c.MinHole);
+    EXPECT_EQ(region.PixelCount, c.Pixels);
+    EXPECT_EQ(region.Holes.size(), c.Holes);
+    // The outline through the border pixels' centres, placed at the origin
+    EXPECT_EQ(PolygonArea(region.Outline), 29.0 * 19.0);
+    for (const TPoint& v : region.Outline) {
+      EXPECT_TRUE(v.X == 102 || v.X == 131) << v.X;
+      EXPECT_TRUE(v.Y == 52 || v.Y == 71) << v.Y;
+    }
+  }
+}
+
+TEST(RegionOutlines, SimplifiedOutlineStaysWithinOnePixelOfThePixels) {
+  cv::Mat1b mask(120, 160, uint8_t{0});
+  cv::ellipse(mask, cv::Point(80, 60), cv::Size(70, 40), 25, 0, 360, cv::Scalar(255), cv::FILLED);
+  std::vector<std::vector<cv::Point>> contours;
+  cv::findContours(mask.clone(), contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE);
+  const TRegionOutline region = RegionOfMask(mask, cv::Point(0, 0), false, 1);
+  ASSERT_EQ(contours.size(), 1u);
+  const std::vector<cv::Point> polygon = CvPolygon(region.Outline);
+  EXPECT_LT(polygon.size(), contours[0].size() / 4);  // far fewer vertices than pixels
+  for (const cv::Point& p : contours[0])
+    EXPECT_LE(std::abs(cv::pointPolygonTest(polygon, cv::Point2f(p), true)), 1.0 + 1e-9);
+  EXPECT_FALSE(SelfIntersects(region.Outline));
+  EXPECT_NEAR(region.CentroidX, 80, 0.05);
+  EXPECT_NEAR(region.CentroidY, 60, 0.05);
+}
+
+TEST(RegionOutlines, PartsJoinedAtACornerGiveASimplePolygon) {
+  // Two blocks touching at one corner pixel and a spur one pixel wide: the
+  // pixel outline runs into itself, a clicked polygon may not
+  cv::Mat1b mask(60, 60, uint8_t{0});
+  mask(cv::Rect(5, 5, 20, 20)).setTo(255);
+  mask(cv::Rect(25, 25, 12, 12)).setTo(255);
+  mask(cv::Rect(10, 25, 1, 15)).setTo(255);
+  const TRegionOutline region = RegionOfMask(mask, cv::Point(0, 0), false, 1);
+  EXPECT_FALSE(SelfIntersects(region.Outline));
+  EXPECT_EQ(region.PixelCount, 400);
+  EXPECT_EQ(PolygonArea(region.Outline), 19.0 * 19.0);
+}
+
+// ------------------------------------------------------------------ found on a leaf sheet
+
+TEST(RegionsFound, EveryLeafOnceAndNothingElse) {
+  TDetectedPhoto& photo = SheetPhoto();
+  ASSERT_EQ(photo.Accepted(), 4);
+  const TRegionsFound found = FindRegions(photo.Picture, photo.Balls, TRegionSearch{});
+  EXPECT_EQ(found.Class, TRegionClass::Green);
+  ASSERT_EQ(found.Regions.size(), Sheet().Leaves.size());
+  std::vector<int> seen(Sheet().Leaves.size(), 0);
+  for (const TRegionOutline& region : found.Regions) {
+    const int leaf = LeafAt(Sheet(), region.CentroidX, region.CentroidY);
+    ASSERT_GE(leaf, 0);
+    ++seen[static_cast<size_t>(leaf)];
+    EXPECT_TRUE(region.Holes.empty());
+    EXPECT_FALSE(SelfIntersects(region.Outline));
+  }
+  EXPECT_EQ(seen, std::vector<int>(seen.size(), 1));
+  // Row by row: the upper leaves first
+  for (size_t i = 1; i < found.Regions.size(); ++i)
+    EXPECT_LE(found.Regions[i - 1].Outline.front().Y - 1, found.Regions[i].Outline.front().Y + 200);
+}
+
+TEST(RegionsFound, AreaIsTheClickedPolygonsAndNearTheDrawnLeaf) {
+  TDetectedPhoto& photo = SheetPhoto();
+  const TRegionsFound found = FindRegions(photo.Picture, photo.Balls, TRegionSearch{TRegionClass::Green, 0, false});
+  ASSERT_EQ(found.Regions.size(), Sheet().Leaves.size());
+  for (const TRegionOutline& region : found.Regions) {
+    const int leaf = LeafAt(Sheet(), region.CentroidX, region.CentroidY);
+    SCOPED_TRACE(leaf);
+    const TRegionMeasure measure = MeasureRegion(region, photo.Balls, nullptr);
+    EXPECT_EQ(measure.Area, ClickedArea(photo, region.Outline));
+    // The outline runs through the border pixels' centres, half a pixel
+    // inside the leaf's edge; the balls measure a shade off their drawn size
+    const double truth = Sheet().LeafArea(static_cast<size_t>(leaf));
+    EXPECT_NEAR(measure.Area / truth, 1, 0.025);
+    EXPECT_NEAR(measure.PixelArea / truth, 1, 0.025);  // edge blocks half leaf, half ground count whole
+    EXPECT_GT(measure.Perimeter, 2 * std::sqrt(std::numbers::pi * truth));  // no shape beats the circle
+  }
+}
+
+TEST(RegionsFound, BallsAreNeverPartOfARegion) {
+  // Bright regions on the sheet: the balls are the brightest things on it
+  TDetectedPhoto& photo = SheetPhoto();
+  const TRegionsFound found = FindRegions(photo.Picture, photo.Balls, TRegionSearch{TRegionClass::Bright, 0, false});
+  for (const TRegionOutline& region : found.Regions)
+    for (int i = 0; i < photo.Balls.Count(); ++i)
+      EXPECT_GT(std::hypot(region.CentroidX - photo.Balls[i].X, region.CentroidY - photo.Balls[i].Y), 20);
+  cv::Mat1b all(photo.Picture.Height(), photo.Picture.Width(), uint8_t{255});
+  ClearBallDiscs(all, photo.Balls);
+  for (int i = 0; i < photo.Balls.Count(); ++i) {
+    const TRefBall& ball = photo.Balls[i];
+    EXPECT_EQ(all(ball.Y, ball.X + static_cast<int>(ball.PixelDiameter / 2) + 1), 0);
+    EXPECT_TRUE(InBallDisc(photo.Balls, cv::Point(ball.X, ball.Y)));
+  }
+}
+
+TEST(RegionsFound, MinimumSizeLeavesSmallOnesOut) {
+  TDetectedPhoto& photo = SheetPhoto();
+  const TRegionsFound all = FindRegions(photo.Picture, photo.Balls, TRegionSearch{TRegionClass::Green, 1, false});
+  int64_t smallest = INT64_MAX;
+  for (const TRegionOutline& r : all.Regions) smallest = std::min(smallest, r.PixelCount);
+  const TRegionsFound fewer =
+      FindRegions(photo.Picture, photo.Balls, TRegionSearch{TRegionClass::Green, smallest + 1, false});
+  EXPECT_EQ(fewer.Regions.size() + 1, Sheet().Leaves.size());
+  EXPECT_EQ(AutomaticMinPixels(800, 600), 64);
+  EXPECT_EQ(AutomaticMinPixels(2000, 1500), 300);
+}
+
+// ------------------------------------------------------------------ grown from a click
+
+TEST(RegionsGrown, OneClickInEachLeafOutlinesIt) {
+  TDetectedPhoto& photo = SheetPhoto();
+  const TRegionsFound found = FindRegions(photo.Picture, photo.Balls, TRegionSearch{});
+  ASSERT_EQ(found.Regions.size(), Sheet().Leaves.size());
+  for (const TRegionOutline& region : found.Regions) {
+    // The click: the point of the centroid's row deepest inside the outline
+    // (a crescent's centroid lies outside it)
+    TPoint inside{0, static_cast<int32_t>(region.CentroidY)};
+    double depth = -1;
+    for (int x = 0; x < photo.Picture.Width(); ++x) {
+      const double d = cv::pointPolygonTest(CvPolygon(region.Outline), cv::Point2f(x, inside.Y), true);
+      if (d > depth) {
+        depth = d;
+        inside.X = x;
+      }
+    }
+    SCOPED_TRACE(inside.X);
+    const int tolerance = DefaultTolerance(photo.Picture, inside);
+    EXPECT_GE(tolerance, kMinTolerance);
+    EXPECT_LE(tolerance, kMaxTolerance);
+    const TRegionOutline grown = GrowRegion(photo.Picture, photo.Balls, inside, tolerance, true);
+    ASSERT_FALSE(grown.Empty());
+    EXPECT_EQ(LeafAt(Sheet(), grown.CentroidX, grown.CentroidY), LeafAt(Sheet(), region.CentroidX, region.CentroidY));
+    // The default takes in the blotches near the click; a wider tolerance, as
+    // the user sets it while watching the outline, the whole leaf
+    EXPECT_NEAR(static_cast<double>(grown.PixelCount) / static_cast<double>(region.PixelCount), 1, 0.04);
+    const TRegionOutline wider = GrowRegion(photo.Picture, photo.Balls, inside, 40, true);
+    EXPECT_NEAR(static_cast<double>(wider.PixelCount) / static_cast<double>(region.PixelCount), 1, 0.01);
+    for (const TRegionOutline* r : {&grown, &wider})
+      EXPECT_EQ(MeasureRegion(*r, photo.Balls, nullptr).Area, ClickedArea(photo, r->Outline));
+  }
+}
+
+TEST(RegionsGrown, BallsStayOutAndClicksOffThePictureGiveNothing) {
+  TDetectedPhoto& photo = SheetPhoto();
+  const TRefBall* ball = nullptr;
+  for (int i = 0; i < photo.Balls.Count() && !ball; ++i)
+    if (photo.Balls[i].IsBall) ball = &photo.Balls[i];
+  ASSERT_TRUE(ball);
+  EXPECT_TRUE(GrowRegion(photo.Picture, photo.Balls, TPoint{ball->X, ball->Y}, 40, false).Empty());
+  EXPECT_TRUE(GrowRegion(photo.Picture, photo.Balls, TPoint{-1, 5}, 40, false).Empty());
+  EXPECT_TRUE(GrowRegion(photo.Picture, photo.Balls, TPoint{5, photo.Picture.Height()}, 40, false).Empty());
+  // The ground beside the ball, with a tolerance that takes in everything:
+  // the ball's disc is the one hole
+  const TPoint beside{ball->X + static_cast<int32_t>(ball->PixelDiameter), ball->Y};
+  const TRegionOutline ground = GrowRegion(photo.Picture, photo.Balls, beside, 255, false);
+  ASSERT_FALSE(ground.Empty());
+  cv::Mat1b disc(photo.Picture.Height(), photo.Picture.Width(), uint8_t{255});
+  ClearBallDiscs(disc, photo.Balls);
+  EXPECT_EQ(ground.PixelCount, cv::countNonZero(disc));
+}
+
+// ------------------------------------------------------------------ measures
+
+TEST(RegionMeasures, HolesAreTakenOffAndPerimeterFollowsTheScale) {
+  // One ball of 20 px measured as 10 mm: 0.5 mm per pixel
+  TRefBalls balls;
+  tLabelObjcts objects(2);
+  objects[1].IsBall = true;
+  objects[1].X = 5;
+  objects[1].Y = 5;
+  objects[1].RMin = objects[1].RMax = 10;
+  balls.LoadFromObjects(objects);
+  balls.ApplyDiameters({"", "10"});
+  TRegionOutline region;
+  region.Outline = {{100, 100}, {140, 100}, {140, 120}, {100, 120}};
+  region.Holes = {{{110, 105}, {120, 105}, {120, 115}, {110, 115}}};
+  region.PixelCount = 41 * 21 - 9 * 9;
+  const TRegionMeasure m = MeasureRegion(region, balls, nullptr);
+  EXPECT_DOUBLE_EQ(m.Area, (800.0 - 100.0) / 4);
+  EXPECT_DOUBLE_EQ(m.PixelArea, (41.0 * 21.0 - 81.0) / 4);
+  EXPECT_DOUBLE_EQ(m.Perimeter, 120.0 / 2);
+  EXPECT_FALSE(m.Corrected);
+  EXPECT_EQ(MeasureRegion(TRegionOutline{}, balls, nullptr).Area, 0);
+  // Without an accepted ball there is no scale
+  TRefBalls none;
+  EXPECT_THROW(MeasureRegion(region, none, nullptr), EKorvellaError);
+}
+
+TEST(RegionsOnCameraPhotos, CorrectedAreaWithinOneAndAHalfPercentAtEveryTilt) {
+  for (const double tilt : {0.0, 20.0, 40.0}) {
+    SCOPED_TRACE(tilt);
+    const TCameraPhoto camera = LeafPhoto(tilt, 6);
+    TBitmap full;
+    RenderCameraPhoto(camera, full);
+    TDetectedPhoto photo;
+    photo.Detect(full, camera.BallDiameter);
+    ASSERT_EQ(photo.Accepted(), 6);
+    const TRegionsFound found = FindRegions(photo.Picture, photo.Balls, TRegionSearch{});
+    ASSERT_EQ(found.Regions.size(), 1u);
+    TPerspective model = BuildPerspective(photo.Objects, photo.Balls,
+                                          TCamera::FromFocal35(camera.Focal35, camera.Width, camera.Height),
+                                          &photo.Picture);
+    ASSERT_TRUE(model.Valid());
+    const TRegionMeasure m = MeasureRegion(found.Regions[0], photo.Balls, &model);
+    ASSERT_TRUE(m.Corrected);
+    double twice = 0;  // the drawn leaf's area on the surface
+    for (size_t k = 0; k < camera.Leaf.size(); ++k) {
+      const TSurfacePoint a = camera.Leaf[k], b = camera.Leaf[(k + 1) % camera.Leaf.size()];
+      twice += a.S * b.T - b.S * a.T;
+    }
+    EXPECT_NEAR(m.CorrectedArea / (std::abs(twice) / 2), 1, 0.015);
+    EXPECT_NEAR(m.CorrectedArea / TrueClickedArea(camera, found.Regions[0].Outline), 1, 0.01);
+    EXPECT_EQ(m.Area, ClickedArea(photo, found.Regions[0].Outline));
+    EXPECT_GT(m.CorrectedPerimeter, 0);
+  }
+}
+
+// ------------------------------------------------------------------ overlay
+
+TEST(RegionOverlay, OutlinesInYellowAndNumbersInBlackBoxes) {
+  TBitmap picture;
+  PaintPicture(picture, 200, 120, cv::Scalar(60, 78, 88), {});
+  TRegionOutline region;
+  region.Outline = {{20, 20}, {100, 20}, {100, 90}, {20, 90}};
+  region.CentroidX = 60;
+  region.CentroidY = 55;
+  DrawRegionOverlay(picture, {region});
+  EXPECT_EQ(picture.Canvas().GetPixel(50, 20), clYellow);
+  EXPECT_EQ(picture.Canvas().GetPixel(100, 50), clYellow);
+  EXPECT_EQ(picture.Canvas().GetPixel(150, 50), (TColor{88, 78, 60}));
+  const cv::Mat pixels = PictureMat(picture);
+  int black = 0;
+  for (int y = 40; y < 70; ++y)
+    for (int x = 45; x < 75; ++x) black += pixels.at<cv::Vec3b>(y, x) == cv::Vec3b(0, 0, 0);
+  EXPECT_GT(black, 50);
+}

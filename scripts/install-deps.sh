@@ -5,7 +5,7 @@ set -euo pipefail
 PACKAGES=(build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
           libgtest-dev libbenchmark-dev libhwy-dev fonts-dejavu-core xvfb xauth
           qt6-image-formats-plugins qt6-translations-l10n
-          nlohmann-json3-dev libcli11-dev libexif-dev)
+          nlohmann-json3-dev libcli11-dev libexif-dev libopencv-imgproc-dev)
 # The checked build: sanitizers and libFuzzer (scripts/checked.sh, scripts/fuzz.sh).
 PACKAGES+=(clang-14 libfuzzer-14-dev libclang-rt-14-dev)
 

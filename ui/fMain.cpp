@@ -28,6 +28,7 @@
 #include "platform/FilePath.h"
 #include "platform/PlaneCache.h"
 #include "ui/Diagnostics.h"
+#include "ui/ScaleSearchMenu.h"
 #include "ui/ErrorBox.h"
 #include "ui/FormStyle.h"
 #include "ui/MarkingOverlay.h"
@@ -67,12 +68,12 @@ TMouseButton ToMouseButton(Qt::MouseButton button) {
 }  // namespace
 
 TfMain::TfMain()
-    : DetectionRun([planes = std::make_shared<TPlaneCache>()](TDetectionTargets& targets, tLabelObjcts& objects,
+    : DetectionRun([this, planes = std::make_shared<TPlaneCache>()](TDetectionTargets& targets, tLabelObjcts& objects,
                                                               TRunObserver& observer) {
         // The window keeps its last run's planes for the next run on a
         // picture of the same size, so that run faults no fresh memory in.
         const TPlaneCache::TUse use(*planes, targets.Picture.Width(), targets.Picture.Height());
-        ::DetectRefBalls(targets, objects, observer);
+        ::DetectAtScales(targets, objects, observer, ScaleSearch->Choice(PicturePath), &FScaleReport);
       }) {
   setWindowTitle(QStringLiteral("Korvella"));
   setFont(FormFont());
@@ -151,6 +152,8 @@ void TfMain::CreateViewMenu() {
   mnZoom100->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
   mnZoomFit =
       mnView->addAction(QStringLiteral("An Fenster anpassen"), Zoom1, &TPictureZoom::FitToWindow);
+  mnView->addSeparator();
+  ScaleSearch = new TScaleSearchMenu(*mnView);
 }
 
 void TfMain::CreateStatusBar() {
@@ -251,6 +254,8 @@ void TfMain::UpdateStatus() {
       workflow.AcceptedBalls += FBalls->Items(i).IsBall ? 1 : 0;
   workflow.Marking = FPolygonMarking.FMarking;
   workflow.AreaReady = State.AreaCalcEnabled;
+  if (ScaleSearch->Automatic() && !FScaleReport.Searched.empty() && !FScaleReport.AnyBall())
+    workflow.NoBallText = QString::fromStdString(NoBallMessage(ScaleSearch->Choice(PicturePath)));
   StatusLine->ShowHint(workflow);
 }
 
@@ -500,7 +505,11 @@ void TfMain::DetectRefBalls() {
                             OrigWidth,         OrigHeight,        EdgeImage,
                             MagImage,          &OpenedPicture};
   TWindowObserver observer(*this, FTools ? FTools->pb1 : nullptr);
+  FScaleReport = TScaleReport{};
   DetectionRun(targets, FObjects, observer);
+  // Which scales found the balls, or why there are none.
+  if (ScaleSearch->Automatic() && !FScaleReport.Searched.empty())
+    Memo2->appendPlainText(QString::fromStdString(ScaleReportLine(ScaleSearch->Choice(PicturePath), FScaleReport)));
 }
 
 void TfMain::ToggleAreaMarking() { FPolygonMarking.ToggleAreaMarking(); }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "detection/DetectRefBalls.h"
+#include "detection/ScaleSearch.h"
 #include "edges/Matrix.h"
 #include "imaging/Vision.h"
 #include "measurement/Marking.h"
@@ -29,6 +30,7 @@ class QTabWidget;
 class TfTools;
 class TMarkingOverlay;
 class TResultsDock;
+class TScaleSearchMenu;
 
 class TfMain : public QMainWindow {
   Q_OBJECT
@@ -58,6 +60,7 @@ class TfMain : public QMainWindow {
   TMarkingOverlay* MarkingOverlay = nullptr;
   TPictureZoom* Zoom1 = nullptr;  // zoom of Image1
   std::unique_ptr<TStatusLine> StatusLine;
+  TScaleSearchMenu* ScaleSearch = nullptr;  // "Ansicht" → "Kugelsuche"
 
   // Data
   bool FToolsVisible = false;
@@ -74,6 +77,7 @@ class TfMain : public QMainWindow {
   std::string FPicturePath;           // the shown picture's file, empty before the first
   std::vector<TResultRow> FResults;   // one row per successful area command
   std::string PicturePath;  // the opened file, for its EXIF focal length
+  TScaleReport FScaleReport;  // of the last completed run
 
   // What the availability of the commands and the palette's optional parts
   // follow; updateActions() turns it into enabled and visible states.

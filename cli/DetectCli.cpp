@@ -77,10 +77,13 @@ std::string TextReport(const TPictureRun& run) {
                   HistMax(3, 16, votes), o.IsBall ? "yes" : "no");
     text += line;
   }
-  if (SearchedScales(run)) {
+  // Named once balls come from other scales than the halved picture's; when
+  // none is found, standard error tells why.
+  const std::vector<double>& found = run.ScaleReport.Found;
+  if (SearchedScales(run) && !found.empty() && found != std::vector<double>{HalvedReduction}) {
     std::string scales;
-    for (double reduction : run.ScaleReport.Found) scales += " " + ReductionText(reduction);
-    text += "reductions:" + (scales.empty() ? std::string(" none") : scales) + "\n";
+    for (double reduction : found) scales += " " + ReductionText(reduction);
+    text += "reductions:" + scales + "\n";
   }
   return text;
 }

@@ -20,6 +20,9 @@ constexpr double FirstReach = 0.3;
 constexpr double LaterReach = 0.08;
 constexpr int Passes = 3;
 constexpr size_t MinPlaces = 12;
+// A rim seen by at least half the rays, all within a pixel (or 3 % of the
+// radius) of the circle; scattered places are texture, not a rim.
+constexpr double RimTolerance = 0.03;
 
 // Red channel of a 24- or 32-bit picture, bilinearly interpolated.
 class TRedChannel {
@@ -129,6 +132,13 @@ std::optional<TBallCircle> RobustCircle(std::vector<TPlace> places) {
   return fit;
 }
 
+bool SeenAllRound(const std::vector<TPlace>& places, const TBallCircle& c, int rays) {
+  const double tolerance = std::max(1.0, RimTolerance * c.Radius);
+  const auto near = std::count_if(places.begin(), places.end(),
+                                  [&](const TPlace& p) { return std::abs(Residual(p, c)) <= tolerance; });
+  return 2 * near >= rays;
+}
+
 }  // namespace
 
 TBallCircle FitBallOutline(const TBitmap& picture, TBallCircle guess) {
@@ -151,7 +161,7 @@ TBallCircle FitBallOutline(const TBitmap& picture, TBallCircle guess) {
     // Most of the rim must be seen; a ball cut by the picture's edge keeps what it has.
     if (places.size() < std::max(MinPlaces, static_cast<size_t>(rays) / 2)) return pass == 0 ? guess : circle;
     const std::optional<TBallCircle> fit = RobustCircle(places);
-    if (!fit) return pass == 0 ? guess : circle;
+    if (!fit || !SeenAllRound(places, *fit, rays)) return pass == 0 ? guess : circle;
     circle = *fit;
   }
   return circle;

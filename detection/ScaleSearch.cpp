@@ -23,8 +23,12 @@ constexpr double LargestReduction = 32;  // 39 x 26.9 = 1049 px reached
 // so neighbouring scales overlap by about a sixth, while the coarser scales
 // together hold about half the halved picture's pixels.
 constexpr double ScaleStepOctaves = 0.75;
+// Below the halved picture: the full one reduced by the square root of 2
+// (28 to 55 px) and enlarged by 2^(1/4) (17 to 33 px), since a ball of 20 px
+// lies just at the lower end of what the full picture itself accepts.
+constexpr double FineReductions[] = {1.4142135623730951, 0.8408964152537145};
 // A reduced picture narrower than this holds no ball the run could accept.
-constexpr int32_t MinReducedSide = 2 * BandLargest;
+constexpr int32_t MinReducedSide = BandLargest;
 // Cells between two chances for the window to handle its messages.
 constexpr int32_t MessageInterval = 1 << 16;
 
@@ -220,8 +224,10 @@ void Search(TDetectionTargets& targets, tLabelObjcts& FObjects, TRunObserver& ob
   }
   // Balls too small for the halved picture, only when nothing else is there.
   if (choice.Automatic && choice.LoadFullPicture && !AnyAccepted(objects)) {
-    report.Searched.push_back(1);
-    AppendBalls(BallsAtScale(1, pictures, objects, targets, observer), objects, details, report);
+    for (double reduction : FineReductions) {
+      report.Searched.push_back(reduction);
+      AppendBalls(BallsAtScale(reduction, pictures, objects, targets, observer), objects, details, report);
+    }
   }
 
   if (targets.Draw.Marks) {

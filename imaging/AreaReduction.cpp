@@ -15,7 +15,7 @@ int ReducedExtent(int size, double factor) {
 }
 
 void ReducePicture(const TBitmap& source, double factor, TBitmap& reduced) {
-  if (!(factor >= 1)) throw std::invalid_argument("ReducePicture: factor below 1");
+  if (!(factor > 0) || !std::isfinite(factor)) throw std::invalid_argument("ReducePicture: factor not above 0");
   if (source.Empty()) {
     reduced.Assign(QImage());
     return;
@@ -30,7 +30,7 @@ void ReducePicture(const TBitmap& source, double factor, TBitmap& reduced) {
     const cv::Mat from(bgr.height(), bgr.width(), CV_8UC3, const_cast<uchar*>(bgr.constBits()),
                        static_cast<size_t>(bgr.bytesPerLine()));
     cv::Mat to(out.height(), out.width(), CV_8UC3, out.bits(), static_cast<size_t>(out.bytesPerLine()));
-    cv::resize(from, to, to.size(), 0, 0, cv::INTER_AREA);
+    cv::resize(from, to, to.size(), 0, 0, factor >= 1 ? cv::INTER_AREA : cv::INTER_LINEAR);
   } catch (const cv::Exception&) {
     throw EOutOfMemory();
   }

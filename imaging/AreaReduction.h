@@ -5,10 +5,11 @@
 // too large for the halved picture.
 #include "platform/Raster.h"
 
-// Reduces source by factor (1 or more) into reduced, 24 bits per pixel, of
-// source's extents divided by factor, rounded, at least 1 by 1. An empty
-// source gives an empty result. Throws std::invalid_argument for a factor
-// below 1 and EOutOfMemory.
+// Reduces source by factor into reduced, 24 bits per pixel, of source's
+// extents divided by factor, rounded, at least 1 by 1; a factor below 1
+// enlarges it, interpolating bilinearly. An empty source gives an empty
+// result. Throws std::invalid_argument for a factor that is not above 0,
+// EOutOfMemory.
 void ReducePicture(const TBitmap& source, double factor, TBitmap& reduced);
 
 // The extent a side of length size has after a reduction by factor.

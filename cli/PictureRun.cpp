@@ -49,13 +49,12 @@ void RunDetection(TPictureRun& run, const TDrawings& draw) {
                             run.EdgeImage, run.MagImage};
   targets.Draw = draw;
   TCliObserver observer(run, draw.Chart);
-  TScaleChoice choice = run.Scales;
-  choice.LoadFullPicture = [&run](TBitmap& full) {
+  run.Scales.LoadFullPicture = [&run](TBitmap& full) {
     TQuietStderr quiet;
     LoadPictureFile(run.Path, full);
   };
   try {
-    DetectAtScales(targets, run.Objects, observer, choice, &run.ScaleReport, &run.Details);
+    DetectAtScales(targets, run.Objects, observer, run.Scales, &run.ScaleReport, &run.Details);
   } catch (const std::exception& e) {
     throw ECliInput(FileMessage(run.Path, e.what()));
   }

@@ -77,7 +77,7 @@ class TScalePictures {
     const bool chained = !fromFull && FLastReduction >= HalvedReduction && FLastReduction < reduction;
     const TBitmap& source = chained ? FLast : FitPicture(reduction);
     TBitmap reduced;
-    ReducePicture(source, reduction / (chained ? FLastReduction : FitReduction(reduction)), reduced);
+    ReduceRedChannel(source, reduction / (chained ? FLastReduction : FitReduction(reduction)), reduced);
     FLast.Assign(reduced.Image());
     FLastReduction = reduction;
     return &FLast;
@@ -278,7 +278,7 @@ std::string NoBallMessage(const TScaleChoice& choice) {
 std::string ScaleReportLine(const TScaleChoice& choice, const TScaleReport& report) {
   if (!report.AnyBall()) return NoBallMessage(choice);
   std::string scales;
-  for (double reduction : report.Found) scales += (scales.empty() ? "" : ", ") + ReductionText(reduction);
+  for (double reduction : report.Found) scales += (scales.empty() ? "" : " / ") + ReductionText(reduction);
   return "Kugelsuche: Kugeln gefunden bei Verkleinerung " + scales;
 }
 

@@ -41,7 +41,7 @@ std::string ReductionText(double reduction);
 void SearchedDiameters(const TScaleChoice& choice, int32_t& smallest, int32_t& largest);
 // "Keine Referenzkugel gefunden (gesucht: Durchmesser 20–1000 px). …"
 std::string NoBallMessage(const TScaleChoice& choice);
-// "Kugelsuche: Verkleinerung 2, 8 (3 Kugeln)" or, when none, NoBallMessage.
+// "Kugelsuche: Kugeln gefunden bei Verkleinerung 2 / 5.7" or, when none, NoBallMessage.
 std::string ScaleReportLine(const TScaleChoice& choice, const TScaleReport& report);
 
 // The whole detection with the scale search, as DetectRefBalls but for the

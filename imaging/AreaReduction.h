@@ -12,5 +12,10 @@
 // EOutOfMemory.
 void ReducePicture(const TBitmap& source, double factor, TBitmap& reduced);
 
+// The same for the red channel alone, which is all the detection reads: the
+// result's red bytes are the reduced red channel, blue and green are 0. A
+// third of the work of the whole picture's reduction.
+void ReduceRedChannel(const TBitmap& source, double factor, TBitmap& reduced);
+
 // The extent a side of length size has after a reduction by factor.
 int ReducedExtent(int size, double factor);

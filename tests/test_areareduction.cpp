@@ -42,6 +42,27 @@ TEST(ReducePicture, AveragesTheAreaEachPixelCovers) {
   }
 }
 
+TEST(ReducePicture, TheRedChannelAloneGivesTheSameRedBytes) {
+  TBitmap source, whole, red;
+  source.SetSize(37, 23);
+  for (int y = 0; y < 23; ++y)
+    for (int x = 0; x < 37; ++x)
+      for (int c = 0; c < 3; ++c) source.ScanLine(y)[3 * x + c] = static_cast<uint8_t>((x * 37 + y * 11 + c * 70) % 256);
+  for (const double factor : {1.68, 3.0, 0.84}) {
+    SCOPED_TRACE(factor);
+    ReducePicture(source, factor, whole);
+    ReduceRedChannel(source, factor, red);
+    ASSERT_EQ(red.Width(), whole.Width());
+    ASSERT_EQ(red.Height(), whole.Height());
+    for (int y = 0; y < red.Height(); ++y)
+      for (int x = 0; x < red.Width(); ++x) {
+        EXPECT_EQ(Red(red, x, y), Red(whole, x, y));
+        EXPECT_EQ(red.ScanLine(y)[3 * x], 0);
+        EXPECT_EQ(red.ScanLine(y)[3 * x + 1], 0);
+      }
+  }
+}
+
 TEST(ReducePicture, SizesEmptyPicturesAndBadFactors) {
   EXPECT_EQ(ReducedExtent(1000, 1.68), 595);
   EXPECT_EQ(ReducedExtent(3, 100), 1);

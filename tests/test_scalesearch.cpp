@@ -242,7 +242,7 @@ TEST(ScaleSearch, NamesTheRangeSearchedWhenNoBallIsFound) {
   EXPECT_EQ(NoBallMessage(halved).rfind("Keine Referenzkugel gefunden (gesucht: Durchmesser 40–78 px). ", 0), 0u);
   TScaleReport report;
   report.Found = {2, 4};
-  EXPECT_EQ(ScaleReportLine(automatic, report), "Kugelsuche: Kugeln gefunden bei Verkleinerung 2, 4");
+  EXPECT_EQ(ScaleReportLine(automatic, report), "Kugelsuche: Kugeln gefunden bei Verkleinerung 2 / 4");
   EXPECT_EQ(ReductionText(2 * std::sqrt(2.0)), "2.8");
 }
 

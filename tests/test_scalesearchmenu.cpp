@@ -15,7 +15,7 @@ class TScaleSearchMenuTest : public TUiTest {
   std::string NoBalls() { return WriteScene("none.bmp", BallSizesScene(600, 400, {}, 43)); }
   int AcceptedBalls() const {
     int n = 0;
-    for (const tLabelObs& o : Main->FObjects) n += o.IsBall ? 1 : 0;
+    for (const tLabelObs& o : Main->Session().Objects()) n += o.IsBall ? 1 : 0;
     return n;
   }
   std::string Hint() const { return Main->StatusLine->Hint->text().toStdString(); }
@@ -46,9 +46,9 @@ TEST_F(TScaleSearchMenuTest, LargeBallsAreFoundMarkedAndNamedOnTheReportPage) {
   Click(Tools->sbRefBall);
   ASSERT_TRUE(Errors.empty()) << Errors.front();
   EXPECT_EQ(AcceptedBalls(), 2);
-  ASSERT_TRUE(Main->FBalls);
-  EXPECT_EQ(Main->FBalls->Count(), static_cast<int>(Main->FObjects.size()) - 1);
-  const tLabelObs& last = Main->FObjects.back();
+  ASSERT_TRUE(Main->Session().Balls());
+  EXPECT_EQ(Main->Session().Balls()->Count(), static_cast<int>(Main->Session().Objects().size()) - 1);
+  const tLabelObs& last = Main->Session().Objects().back();
   EXPECT_TRUE(last.IsBall);
   EXPECT_EQ(Main->Image1->Picture().Canvas().GetPixel(last.Border[0].X, last.Border[0].Y), clLime);
   EXPECT_NE(Report().find("Kugelsuche: Kugeln gefunden bei Verkleinerung "), std::string::npos) << Report();

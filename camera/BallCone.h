@@ -22,6 +22,16 @@ struct TBallCone {
   double HalfAngle = 0;  // radians
   double RmsPixels = 0;  // outline pixels' spread about the fitted outline, loaded pixels
   int Pixels = 0;        // outline pixels used
+  int Places = 0;        // outline places offered
+  std::vector<bool> Kept;  // per place: part of the fit
+
+  double InlierShare() const { return Places ? double(Pixels) / Places : 0; }
+  // Whether the outline is a ball's: most places on one cone, close to it
+  // (tolerance: how far off the fit a place may lie, loaded pixels).
+  bool Trusted(double tolerance = 1.0) const;
+  // Standard error of the half-angle, radians: the spread over the places
+  // used, and never below the rim's own uncertainty of a tenth of a halved pixel.
+  double HalfAngleError(double focal) const;
 
   // Centre of a sphere of that radius (any length unit) in camera space.
   TVec3 Centre(double radius) const;
@@ -30,7 +40,18 @@ struct TBallCone {
   double PixelDiameter(double focal) const;
 };
 
-// Fits the cone to places of the outline (halved picture). Places more than
-// 1.5 loaded pixels off the first fit (a touching edge, a speck) are left out
-// of a second one. No result for fewer than 8 places or a degenerate ring.
-std::optional<TBallCone> FitBallCone(const std::vector<TSubPixel>& outline, const TCamera& camera);
+// Fits the cone to places of the outline (halved picture), robustly: the
+// cone through three places that most places lie near (within the
+// tolerance, loaded pixels) out of a fixed sequence of draws, then least squares over those,
+// twice. Places off it (a touching edge, a shadow, a speck) are left out.
+// No result for fewer than 8 places or a degenerate ring.
+std::optional<TBallCone> FitBallCone(const std::vector<TSubPixel>& outline, const TCamera& camera,
+                                     double tolerance = 1.0);
+
+// Unit rays through places of the halved picture.
+std::vector<TVec3> PlaceRays(const std::vector<TSubPixel>& places, const TCamera& camera);
+// Least squares over the flagged rays; no result for fewer than 8 or a
+// degenerate ring.
+std::optional<TBallCone> FitCone(const std::vector<TVec3>& rays, const std::vector<bool>& use);
+// A ray's angle off the cone's surface, in loaded pixels at the cone's axis.
+double OffsetPixels(const TBallCone& cone, TVec3 ray, double focal);

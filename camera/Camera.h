@@ -22,6 +22,10 @@ struct TCamera {
   // ratios; for a 3:2 landscape picture it is focal35 x width / 36.
   static TCamera FromFocal35(double focal35, int32_t origWidth, int32_t origHeight);
 
+  // The loaded picture's diagonal in pixels, and F in 35 mm terms by it.
+  double Diagonal() const { return std::hypot(2 * CX + 1, 2 * CY + 1); }
+  double Focal35() const { return F * FilmDiagonal35() / Diagonal(); }
+
   // Ray (not normalised, z = 1) through a point of the loaded picture.
   TVec3 Ray(double u, double v) const { return {(u - CX) / F, (v - CY) / F, 1.0}; }
   // Ray through the centre of a pixel of the halved picture: the 2 x 2 block

@@ -78,3 +78,9 @@ TFocalLength ResolveFocalLength(const std::string& path, int32_t origWidth, int3
   if (commandLineFocal35 > 0) return From35(TFocalSource::CommandLine, commandLineFocal35, origWidth, origHeight);
   return {};
 }
+
+TFocalLength BallFocalLength(double pixels, int32_t origWidth, int32_t origHeight) {
+  TCamera camera = TCamera::FromFocal35(0, origWidth, origHeight);
+  camera.F = pixels;
+  return {TFocalSource::Balls, camera.Focal35(), pixels};
+}

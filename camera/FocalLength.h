@@ -7,7 +7,7 @@
 
 #include "camera/Camera.h"
 
-enum class TFocalSource { None, Exif, Settings, CommandLine };
+enum class TFocalSource { None, Exif, Settings, CommandLine, Balls };
 
 struct TFocalLength {
   TFocalSource Source = TFocalSource::None;
@@ -17,6 +17,9 @@ struct TFocalLength {
   // The picture's camera; F = 0 without a focal length.
   TCamera CameraFor(int32_t origWidth, int32_t origHeight) const;
 };
+
+// A focal length of F pixels estimated from the balls.
+TFocalLength BallFocalLength(double pixels, int32_t origWidth, int32_t origHeight);
 
 // The EXIF focal length of a picture file (JPEG, TIFF and the like): the
 // 35 mm equivalent, or the focal length with the sensor's resolution

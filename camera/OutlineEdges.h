@@ -1,8 +1,6 @@
 #pragma once
-// Sub-pixel places of a ball's outline on the unmarked halved picture: along
-// the line from the ring's middle through each outline pixel, the point where
-// the red channel falls fastest (the middle of the soft rim between the
-// bright ball and its surroundings).
+// Places of a ball's outline on the halved picture, and the picture's red
+// channel between pixel centres, which the rim is found on.
 #include <vector>
 
 #include "imaging/Vision.h"
@@ -12,9 +10,8 @@ struct TSubPixel {
   double X = 0, Y = 0;  // halved picture, pixel centres on whole coordinates
 };
 
-// One place per outline pixel; a pixel whose profile leaves the picture or
-// shows no fall keeps its own place.
-std::vector<TSubPixel> OutlineEdges(const TBitmap& picture, const std::vector<TPoint>& border);
+// Red channel at a point of the picture, bilinear; false outside the picture.
+bool RedAt(const TBitmap& picture, double x, double y, double& red);
 
 // The outline pixels' own places.
 std::vector<TSubPixel> PixelPlaces(const std::vector<TPoint>& border);

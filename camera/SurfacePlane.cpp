@@ -119,6 +119,62 @@ bool TSurfacePlane::Intersect(TVec3 ray, TVec3& point) const {
   return true;
 }
 
+namespace {
+
+// How far a ball's contact point may lie off the plane and still count as on it.
+double FarLimit(const TBallOnSurface& ball, const TSurfacePlane& plane) {
+  return std::max(ball.Radius, kFarRelative * plane.NormalDistance());
+}
+
+struct TSupport {
+  int Near = 0;
+  double Off = 0;  // summed distances of all balls from the plane
+  bool operator>(const TSupport& other) const { return Near != other.Near ? Near > other.Near : Off < other.Off; }
+};
+
+bool SpansPlane(const TSpread& spread) {
+  return std::sqrt(std::max(0.0, spread.Values[1])) >= kLineSpread * std::sqrt(std::max(0.0, spread.Values[0]));
+}
+
+// Fits the plane to the flagged balls and tells how many lie near it.
+TSupport FitAndSupport(const std::vector<TBallOnSurface>& balls, TSurfacePlane& plane, TSpread& spread) {
+  FitUsed(balls, plane, spread);
+  TSupport support;
+  for (size_t i = 0; i < balls.size(); ++i) {
+    support.Near += std::abs(plane.Heights[i]) <= FarLimit(balls[i], plane);
+    support.Off += std::abs(plane.Heights[i]);
+  }
+  return support;
+}
+
+std::vector<bool> NearFlags(const std::vector<TBallOnSurface>& balls, const TSurfacePlane& plane) {
+  std::vector<bool> near(balls.size());
+  for (size_t i = 0; i < balls.size(); ++i) near[i] = std::abs(plane.Heights[i]) <= FarLimit(balls[i], plane);
+  return near;
+}
+
+// The three balls whose plane most balls lie near (then the least summed
+// distance); every triple is tried, so bad balls never pull the choice.
+std::vector<bool> BestTriple(const std::vector<TBallOnSurface>& balls) {
+  const size_t n = balls.size();
+  std::vector<bool> best;
+  TSupport bestSupport{-1, 0};
+  for (size_t i = 0; i < n; ++i)
+    for (size_t j = i + 1; j < n; ++j)
+      for (size_t k = j + 1; k < n; ++k) {
+        TSurfacePlane plane;
+        plane.Used.assign(n, false);
+        plane.Used[i] = plane.Used[j] = plane.Used[k] = true;
+        TSpread spread;
+        const TSupport support = FitAndSupport(balls, plane, spread);
+        if (!SpansPlane(spread)) continue;
+        if (support > bestSupport) bestSupport = support, best = plane.Used;
+      }
+  return best;
+}
+
+}  // namespace
+
 TSurfacePlane FitSurfacePlane(const std::vector<TBallOnSurface>& balls) {
   TSurfacePlane plane;
   plane.Used.assign(balls.size(), true);
@@ -127,22 +183,18 @@ TSurfacePlane FitSurfacePlane(const std::vector<TBallOnSurface>& balls) {
     plane.Fault = TPlaneFault::TooFewBalls;
     return plane;
   }
+  // The best triple's plane, then least squares over the balls near it until they stay the same
   TSpread spread;
+  if (std::vector<bool> best = BestTriple(balls); !best.empty()) plane.Used = std::move(best);
   FitUsed(balls, plane, spread);
-  // Leave out the worst ball while it lies far off and 3 others remain
-  for (size_t used = balls.size(); used > 3; --used) {
-    size_t worst = balls.size();
-    for (size_t i = 0; i < balls.size(); ++i)
-      if (plane.Used[i] && (worst == balls.size() || std::abs(plane.Heights[i]) > std::abs(plane.Heights[worst])))
-        worst = i;
-    const double far = std::max(balls[worst].Radius, kFarRelative * plane.NormalDistance());
-    if (std::abs(plane.Heights[worst]) <= far) break;
-    plane.Used[worst] = false;
+  for (size_t round = 0; round < balls.size(); ++round) {
+    const std::vector<bool> near = NearFlags(balls, plane);
+    if (near == plane.Used || std::count(near.begin(), near.end(), true) < 3) break;
+    plane.Used = near;
     FitUsed(balls, plane, spread);
   }
-  const double along = std::sqrt(std::max(0.0, spread.Values[0]));
   const double across = std::sqrt(std::max(0.0, spread.Values[1]));
-  if (across < kLineSpread * along || across < 2 * MeanRadius(balls, plane.Used))
+  if (!SpansPlane(spread) || across < 2 * MeanRadius(balls, plane.Used))
     plane.Fault = TPlaneFault::OnOneLine;
   return plane;
 }

@@ -34,9 +34,10 @@ struct TSurfacePlane {
 };
 
 // Fits the plane by total least squares, redoing the contact points with each
-// new normal. A ball whose contact point lies farther from the plane than
-// its own radius or 1 % of the camera's distance, whichever is more, is left
-// out (worst first) while at least 3 balls remain. The balls span no plane
-// when their spread across their main line is below a tenth of that along it
-// or below a ball's diameter.
+// new normal, robustly: of every three balls' plane, the one most balls lie
+// near, then refitted over those. A ball counts as near when its contact
+// point lies within its own radius or 1 % of the camera's distance,
+// whichever is more; the others are left out. The balls span no plane when
+// their spread across their main line is below a tenth of that along it or
+// below a ball's diameter.
 TSurfacePlane FitSurfacePlane(const std::vector<TBallOnSurface>& balls);

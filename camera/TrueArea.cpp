@@ -1,8 +1,16 @@
 #include "camera/TrueArea.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "camera/BallRim.h"
+
 namespace {
+
+constexpr double kRimTolerance = 1.0;    // loaded pixels a rim place may lie off its cone
+constexpr double kPixelTolerance = 2.0;  // the same for whole outline pixels
+constexpr double kFocalDisagrees = 0.1;  // relative
+constexpr double kCoverage = 2;          // standard errors in the uncertainty
 
 TPerspectiveFault FaultOf(TPlaneFault fault) {
   switch (fault) {
@@ -13,44 +21,159 @@ TPerspectiveFault FaultOf(TPlaneFault fault) {
   return TPerspectiveFault::TooFewBalls;
 }
 
+// The surface through the contact points of the balls whose outline is sure
+// (all but the one left out, when one is); marks Used and Height.
+void FitPlane(TPerspective& model, size_t leftOut = SIZE_MAX) {
+  std::vector<TBallOnSurface> onSurface;
+  std::vector<size_t> index;
+  for (size_t i = 0; i < model.Balls.size(); ++i)
+    if (!model.Balls[i].Unsure && i != leftOut) onSurface.push_back({model.Balls[i].Centre, model.Balls[i].Radius}), index.push_back(i);
+  model.Plane = FitSurfacePlane(onSurface);
+  for (TPerspectiveBall& b : model.Balls) b.Used = false, b.Height = 0;
+  for (size_t k = 0; k < index.size(); ++k) {
+    model.Balls[index[k]].Height = model.Plane.Heights[k];
+    model.Balls[index[k]].Used = model.Plane.Used[k];
+  }
+  model.Fault = FaultOf(model.Plane.Fault);
+}
+
+std::vector<std::vector<TSubPixel>> PlacesOf(const std::vector<TBallOutline>& outlines) {
+  std::vector<std::vector<TSubPixel>> places;
+  for (const TBallOutline& o : outlines) places.push_back(o.Places);
+  return places;
+}
+
+// The corrected total of a model changed by change, or NaN when it has none.
+template <typename TChange>
+double TotalWith(const TPerspective& model, const TTriangles& triangles, TChange change) {
+  TPerspective changed = model;
+  change(changed);
+  if (!changed.Valid()) return NAN;
+  const double total = CorrectedTotal(changed, triangles);
+  return changed.Valid() ? total : NAN;
+}
+
+// Spread of the totals with each used ball left out in turn (jackknife).
+double LeftOutSpread(const TPerspective& model, const TTriangles& triangles) {
+  // Three balls span their plane exactly: nothing to compare
+  if (std::count_if(model.Balls.begin(), model.Balls.end(), [](const TPerspectiveBall& b) { return b.Used; }) < 4)
+    return 0;
+  std::vector<double> totals;
+  for (size_t i = 0; i < model.Balls.size(); ++i) {
+    if (!model.Balls[i].Used) continue;
+    const double t = TotalWith(model, triangles, [&](TPerspective& m) {
+      if (!model.FocalFromBalls) return FitPlane(m, i);
+      std::vector<TBallOutline> rest = model.Outlines;
+      std::erase_if(rest, [&](const TBallOutline& o) { return o.Row == model.Balls[i].Row; });
+      TCamera camera = model.Camera;
+      camera.F = 0;
+      m = ModelFromOutlines(rest, camera, model.OnRims);
+    });
+    if (std::isfinite(t)) totals.push_back(t);  // without some ball the rest may span no plane
+  }
+  const double n = double(totals.size());
+  if (n < 2) return 0;
+  double mean = 0, squares = 0;
+  for (const double t : totals) mean += t / n;
+  for (const double t : totals) squares += (t - mean) * (t - mean);
+  return std::sqrt((n - 1) / n * squares);
+}
+
+// The outlines' own uncertainty carried through: each used ball's half-angle
+// moved by its standard error, the plane refitted.
+double OutlineSpread(const TPerspective& model, const TTriangles& triangles, double total) {
+  double squares = 0;
+  for (size_t i = 0; i < model.Balls.size(); ++i) {
+    if (!model.Balls[i].Used) continue;
+    const double t = TotalWith(model, triangles, [&](TPerspective& m) {
+      TPerspectiveBall& b = m.Balls[i];
+      b.Cone.HalfAngle += b.Cone.HalfAngleError(m.Camera.F);
+      b.Centre = b.Cone.Centre(b.Radius);
+      FitPlane(m);
+    });
+    if (!std::isfinite(t)) return INFINITY;
+    squares += (t - total) * (t - total);
+  }
+  return std::sqrt(squares);
+}
+
+// The focal length's, when it comes from the balls.
+double FocalSpread(const TPerspective& model, const TTriangles& triangles, double total) {
+  if (!model.FocalFromBalls) return 0;
+  const double t = TotalWith(model, triangles, [&](TPerspective& m) {
+    TCamera camera = m.Camera;
+    camera.F *= 1 + m.BallFocal.Error;
+    m = ModelFromOutlines(m.Outlines, camera, m.OnRims);
+  });
+  return std::isfinite(t) ? std::abs(t - total) : INFINITY;
+}
+
 }  // namespace
 
 std::vector<int> TPerspective::OffSurfaceRows() const {
   std::vector<int> rows;
   for (const TPerspectiveBall& b : Balls)
-    if (!b.Used && Plane.Fault != TPlaneFault::TooFewBalls) rows.push_back(b.Row);
+    if (!b.Used && !b.Unsure && Plane.Fault != TPlaneFault::TooFewBalls) rows.push_back(b.Row);
   return rows;
+}
+
+std::vector<int> TPerspective::UnsureRows() const {
+  std::vector<int> rows;
+  for (const TPerspectiveBall& b : Balls)
+    if (b.Unsure) rows.push_back(b.Row);
+  return rows;
+}
+
+bool TPerspective::FocalDisagrees() const {
+  if (FocalFromBalls || !(BallFocal.F > 0) || !(Camera.F > 0)) return false;
+  const double apart = std::abs(BallFocal.F / Camera.F - 1);
+  return apart > kFocalDisagrees && apart > 2 * BallFocal.Error;
 }
 
 TPerspective BuildPerspective(const tLabelObjcts& objects, const TRefBalls& balls, const TCamera& camera,
                               const TBitmap* unmarkedPicture) {
-  TPerspective model;
-  model.Camera = camera;
-  if (!(camera.F > 0)) return model;
-  // Each accepted ball with a real size: its outline's cone, then its centre
+  // Each accepted ball with a real size: its rim, else its outline's pixels
+  std::vector<TBallOutline> outlines;
   for (int i = 0; i < balls.Count(); ++i) {
     const TRefBall& ball = balls[i];
     const size_t label = size_t(i) + 1;
     if (!ball.IsBall || label >= objects.size() || !(std::abs(ball.RealDiameter) > 0)) continue;
     const std::vector<TPoint>& border = objects[label].Border;
-    const auto cone = FitBallCone(unmarkedPicture ? OutlineEdges(*unmarkedPicture, border) : PixelPlaces(border), camera);
+    TBallOutline outline{int(label), std::abs(ball.RealDiameter) / 2, {}};
+    if (unmarkedPicture) outline.Places = BallRim(*unmarkedPicture, border);
+    if (outline.Places.empty()) outline.Places = PixelPlaces(border);
+    outlines.push_back(std::move(outline));
+  }
+  return ModelFromOutlines(outlines, camera, unmarkedPicture != nullptr);
+}
+
+TPerspective ModelFromOutlines(const std::vector<TBallOutline>& outlines, const TCamera& camera, bool onRims) {
+  TPerspective model;
+  model.Camera = camera;
+  model.Outlines = outlines;
+  model.OnRims = onRims;
+  // The focal length the balls fit best: the camera's when none is known, a check otherwise
+  if (onRims) model.BallFocal = FocalFromBalls(PlacesOf(outlines), camera);
+  if (!(camera.F > 0)) {
+    if (!(model.BallFocal.F > 0)) return model;
+    model.Camera.F = model.BallFocal.F;
+    model.FocalFromBalls = true;
+  }
+  // Each outline's cone, then its centre
+  const double tolerance = onRims ? kRimTolerance : kPixelTolerance;
+  for (const TBallOutline& outline : outlines) {
+    const auto cone = FitBallCone(outline.Places, model.Camera, tolerance);
     if (!cone) continue;
     TPerspectiveBall b;
-    b.Row = int(label);
+    b.Row = outline.Row;
     b.Cone = *cone;
-    b.Radius = std::abs(ball.RealDiameter) / 2;
+    b.Radius = outline.Radius;
     b.Centre = cone->Centre(b.Radius);
+    b.Unsure = !cone->Trusted(tolerance);
     model.Balls.push_back(b);
   }
-  // The surface through their contact points
-  std::vector<TBallOnSurface> onSurface;
-  for (const TPerspectiveBall& b : model.Balls) onSurface.push_back({b.Centre, b.Radius});
-  model.Plane = FitSurfacePlane(onSurface);
-  for (size_t i = 0; i < model.Balls.size(); ++i) {
-    model.Balls[i].Height = model.Plane.Heights[i];
-    model.Balls[i].Used = model.Plane.Used[i];
-  }
-  model.Fault = FaultOf(model.Plane.Fault);
+  // The surface through the sure ones' contact points
+  FitPlane(model);
   return model;
 }
 
@@ -76,4 +199,13 @@ double CorrectedTotal(TPerspective& model, const TTriangles& triangles) {
     total += triangles[t].Orientation * area;
   }
   return total;
+}
+
+double CorrectedUncertainty(const TPerspective& model, const TTriangles& triangles) {
+  TPerspective copy = model;
+  const double total = CorrectedTotal(copy, triangles);
+  if (!copy.Valid() || !(std::abs(total) > 0)) return 0;
+  const double balls = std::max(LeftOutSpread(model, triangles), OutlineSpread(model, triangles, total));
+  const double focal = FocalSpread(model, triangles, total);
+  return kCoverage * std::sqrt(balls * balls + focal * focal) / std::abs(total);
 }

@@ -10,11 +10,12 @@
 #include "measurement/Triangles.h"
 #include "camera/BallCone.h"
 #include "camera/Camera.h"
+#include "camera/FocalFromBalls.h"
 #include "camera/SurfacePlane.h"
 
 enum class TPerspectiveFault {
   None,
-  NoFocalLength,   // neither the picture, the settings nor the command line give one
+  NoFocalLength,   // neither the picture, the settings nor the command line give one, nor the balls
   TooFewBalls,     // fewer than 3 accepted balls with a usable outline and diameter
   OnOneLine,       // the balls lie on one line
   BeyondHorizon,   // a polygon vertex's ray never meets the surface
@@ -27,6 +28,14 @@ struct TPerspectiveBall {
   TVec3 Centre;         // camera space
   double Height = 0;    // contact point above the fitted surface (0 when none)
   bool Used = false;    // part of the surface fit
+  bool Unsure = false;  // its outline fits no ball's (too few places on one cone, or too far off it)
+};
+
+// What the model is built from, per accepted ball with a real size.
+struct TBallOutline {
+  int Row = 0;
+  double Radius = 0;
+  std::vector<TSubPixel> Places;  // halved picture
 };
 
 struct TPerspective {
@@ -34,19 +43,33 @@ struct TPerspective {
   TCamera Camera;
   std::vector<TPerspectiveBall> Balls;  // accepted balls with a fitted outline
   TSurfacePlane Plane;
+  std::vector<TBallOutline> Outlines;
+  bool OnRims = false;          // outlines placed on the picture's rim, to a fraction of a pixel
+  TBallFocal BallFocal;         // the focal length the balls' outlines fit best (F 0: none)
+  bool FocalFromBalls = false;  // the camera's focal length is BallFocal's
 
   bool Valid() const { return Fault == TPerspectiveFault::None; }
   // Rows of the balls left out of the fit as lying far off the surface.
   std::vector<int> OffSurfaceRows() const;
+  // Rows of the balls left out because their outline is unsure.
+  std::vector<int> UnsureRows() const;
+  // Whether the balls' focal length and a given one differ by more than 10 %
+  // (and by more than the balls' own uncertainty).
+  bool FocalDisagrees() const;
 };
 
 // The model from the detection's object table (outline pixels of the halved
 // picture), the ball list with its real diameters applied, and the camera
-// (F = 0: no focal length known). With the halved picture as it was before
-// the detection marked it, each outline is placed to a fraction of a pixel
-// on the picture's rim; without it, at its pixels.
+// (F = 0: no focal length known, then the balls' own when they give one).
+// With the halved picture as it was before the detection marked it, each
+// outline is the ball's own rim to a fraction of a pixel; without it, the
+// outline's pixels.
 TPerspective BuildPerspective(const tLabelObjcts& objects, const TRefBalls& balls, const TCamera& camera,
                               const TBitmap* unmarkedPicture = nullptr);
+
+// The model from the balls' outlines: each one's cone (robustly fitted; an
+// unsure one left out and named), the surface through the others.
+TPerspective ModelFromOutlines(const std::vector<TBallOutline>& outlines, const TCamera& camera, bool onRims);
 
 // Real area of one fan triangle on the surface, signed like its picture
 // (positive when its vertices run clockwise on screen). False when a vertex
@@ -58,3 +81,9 @@ bool SurfaceTriangleArea(const TPerspective& model, const TTriangle& triangle, d
 // to its polygon's real area on the surface; sets model.Fault to BeyondHorizon and returns 0 when a
 // vertex lies beyond the horizon.
 double CorrectedTotal(TPerspective& model, const TTriangles& triangles);
+
+// Relative uncertainty of the corrected total of a valid model (0.012: ± 1.2 %),
+// about two standard errors: the larger of the spread when each used ball is
+// left out in turn and the outlines' own uncertainty carried through the
+// plane, with the focal length's when it comes from the balls.
+double CorrectedUncertainty(const TPerspective& model, const TTriangles& triangles);

@@ -1,6 +1,55 @@
 #include "camera/TrueAreaRun.h"
 
+#include <cmath>
+
 #include "platform/NumberText.h"
+
+namespace {
+
+constexpr double kUncertain = 0.03;
+
+// "Kugel 3" or "Kugeln 3, 5".
+std::string BallList(const std::vector<int>& rows) {
+  std::string text = rows.size() == 1 ? "Kugel " : "Kugeln ";
+  for (size_t i = 0; i < rows.size(); ++i) text += (i ? ", " : "") + IntToStr(rows[i]);
+  return text;
+}
+
+// The lines below the corrected total: where the focal length came from when
+// the balls gave it or disagree with it, balls left out, a large uncertainty.
+std::string NoteLines(const TPerspectiveRun& run) {
+  const TPerspective& model = run.Model;
+  std::string lines;
+  const double per35 = model.Camera.Focal35() / model.Camera.F;
+  if (model.FocalFromBalls)
+    lines += "\nBrennweite " + FormatFloat("#0", model.Camera.Focal35()) + " mm (Kleinbild), aus den Kugeln geschätzt";
+  if (model.FocalDisagrees())
+    lines += "\nDie Kugeln passen zu " + FormatFloat("#0", model.BallFocal.F * per35) + " mm Brennweite, nicht zu " +
+             FormatFloat("#0", model.Camera.Focal35()) + " mm (Kleinbild)";
+  for (const int row : model.UnsureRows()) lines += "\nKugel " + IntToStr(row) + ": Umriss unsicher, nicht verwendet";
+  const std::vector<int> off = model.OffSurfaceRows();
+  if (!off.empty()) lines += "\nNicht auf der Fläche, ausgelassen: " + BallList(off);
+  if (run.Uncertain()) lines += "\nUnsicher: die Fehlerschranke liegt über 3 %";
+  return lines;
+}
+
+std::string FaultText(TPerspectiveFault fault) {
+  switch (fault) {
+    case TPerspectiveFault::NoFocalLength:
+      return "braucht die Brennweite (EXIF des Bildes oder \"FocalLength35mm\" im Abschnitt \"Camera\")";
+    case TPerspectiveFault::TooFewBalls:
+      return "braucht mindestens 3 erkannte Kugeln mit Durchmesser";
+    case TPerspectiveFault::OnOneLine:
+      return "nicht möglich, die Kugeln liegen auf einer Linie";
+    case TPerspectiveFault::BeyondHorizon:
+      return "nicht möglich, das Polygon reicht über den Horizont der Fläche";
+    case TPerspectiveFault::None:
+      break;
+  }
+  return "";
+}
+
+}  // namespace
 
 TPerspectiveRun RunPerspective(const tLabelObjcts& objects, const TRefBalls& balls, const TTriangles& triangles,
                                const std::string& picturePath, int32_t origWidth, int32_t origHeight,
@@ -8,31 +57,24 @@ TPerspectiveRun RunPerspective(const tLabelObjcts& objects, const TRefBalls& bal
   TPerspectiveRun run;
   run.Focal = ResolveFocalLength(picturePath, origWidth, origHeight, settingFocal35, commandLineFocal35);
   run.Model = BuildPerspective(objects, balls, run.Focal.CameraFor(origWidth, origHeight), unmarkedPicture);
+  if (run.Model.FocalFromBalls) run.Focal = BallFocalLength(run.Model.Camera.F, origWidth, origHeight);
   if (run.Model.Valid()) run.Total = CorrectedTotal(run.Model, triangles);
+  if (run.Model.Valid()) run.Uncertainty = CorrectedUncertainty(run.Model, triangles);
   return run;
+}
+
+bool TPerspectiveRun::Uncertain() const { return Uncertainty > kUncertain; }
+
+std::string UncertaintyText(const TPerspectiveRun& run) {
+  if (!(run.Uncertainty > 0)) return "";
+  return "± " + FormatFloat("#0.0", 100 * run.Uncertainty) + " %";
 }
 
 std::string PerspectiveLine(const TPerspectiveRun& run, const std::string& unit) {
   const std::string prefix = "Perspektivisch korrigiert: ";
-  switch (run.Model.Fault) {
-    case TPerspectiveFault::NoFocalLength:
-      return prefix + "braucht die Brennweite (EXIF des Bildes oder \"FocalLength35mm\" im Abschnitt \"Camera\")";
-    case TPerspectiveFault::TooFewBalls:
-      return prefix + "braucht mindestens 3 erkannte Kugeln mit Durchmesser";
-    case TPerspectiveFault::OnOneLine:
-      return prefix + "nicht möglich, die Kugeln liegen auf einer Linie";
-    case TPerspectiveFault::BeyondHorizon:
-      return prefix + "nicht möglich, das Polygon reicht über den Horizont der Fläche";
-    case TPerspectiveFault::None:
-      break;
-  }
-  std::string line = prefix + FormatFloat("#0.0", run.Total) + " q" + unit + " (Neigung " +
-                     FormatFloat("#0", run.Model.Plane.TiltDegrees()) + "°, Abstand " +
-                     FormatFloat("#0", run.Model.Plane.AxisDistance()) + " " + unit + ")";
-  const std::vector<int> off = run.Model.OffSurfaceRows();
-  if (!off.empty()) {
-    line += off.size() == 1 ? "\nNicht auf der Fläche, ausgelassen: Kugel " : "\nNicht auf der Fläche, ausgelassen: Kugeln ";
-    for (size_t i = 0; i < off.size(); ++i) line += (i ? ", " : "") + IntToStr(off[i]);
-  }
-  return line;
+  if (!run.Model.Valid()) return prefix + FaultText(run.Model.Fault) + NoteLines(run);
+  const std::string uncertainty = UncertaintyText(run);
+  return prefix + FormatFloat("#0.0", run.Total) + " q" + unit + (uncertainty.empty() ? "" : " " + uncertainty) +
+         " (Neigung " + FormatFloat("#0", run.Model.Plane.TiltDegrees()) + "°, Abstand " +
+         FormatFloat("#0", run.Model.Plane.AxisDistance()) + " " + unit + ")" + NoteLines(run);
 }

@@ -10,6 +10,10 @@ struct TPerspectiveRun {
   TFocalLength Focal;
   TPerspective Model;
   double Total = 0;  // square units; valid only when Model.Valid()
+  double Uncertainty = 0;  // of Total, relative (0.012: ± 1.2 %); 0: not known
+
+  // Whether the uncertainty is too large to trust the total plainly.
+  bool Uncertain() const;
 };
 
 // After the area command: the focal length for the picture file (EXIF,
@@ -21,6 +25,10 @@ TPerspectiveRun RunPerspective(const tLabelObjcts& objects, const TRefBalls& bal
                                const std::string& picturePath, int32_t origWidth, int32_t origHeight,
                                const TBitmap* unmarkedPicture, double settingFocal35, double commandLineFocal35);
 
-// "Perspektivisch korrigiert: 12554,3 qmm (Neigung 31°, Abstand 330 mm)",
-// or why there is no corrected total; a second line names balls left out.
+// "Perspektivisch korrigiert: 12554,3 qmm ± 1,2 % (Neigung 31°, Abstand 330 mm)",
+// or why there is no corrected total; further lines name the focal length's
+// source when the balls gave it, balls left out, and a large uncertainty.
 std::string PerspectiveLine(const TPerspectiveRun& run, const std::string& unit);
+
+// "± 1,2 %": the uncertainty with the user's separator, empty when unknown.
+std::string UncertaintyText(const TPerspectiveRun& run);

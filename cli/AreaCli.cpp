@@ -143,7 +143,7 @@ TFileOutput RecomputeMeasurement(const TAreaOptions& options, const TSettings& s
     AddPerspectiveJson(json, perspective, m.Unit);
     text = path + ": " + CorrectedLabel(perspective, m.Unit) + " (perspektivisch korrigiert), " + label + "\n";
     csv += "," + Double17(perspective.Total) + "," + Double17(perspective.Model.Plane.TiltDegrees()) + "," +
-           Double17(perspective.Model.Plane.AxisDistance());
+           Double17(perspective.Model.Plane.AxisDistance()) + "," + Double17(100 * perspective.Uncertainty);
   }
   TFileOutput output;
   output.Text = options.Json ? JsonText(json) + "\n" : text;
@@ -152,7 +152,7 @@ TFileOutput RecomputeMeasurement(const TAreaOptions& options, const TSettings& s
 }
 
 int RecomputeMeasurements(const TAreaOptions& options, const TSettings& settings) {
-  TCsvFile csv(options.Csv, options.Perspective ? "file,picture,total,unit,corrected_total,tilt,distance"
+  TCsvFile csv(options.Csv, options.Perspective ? "file,picture,total,unit,corrected_total,tilt,distance,uncertainty_percent"
                                                 : "file,picture,total,unit");
   const int exitCode = RunBatch(
       options.Measurements.size(), 0, options.Json, csv, [&](size_t index) { return options.Measurements[index]; },

@@ -30,9 +30,28 @@ const char* SourceName(TFocalSource source) {
     case TFocalSource::Exif: return "exif";
     case TFocalSource::Settings: return "settings";
     case TFocalSource::CommandLine: return "command line";
+    case TFocalSource::Balls: return "balls";
     case TFocalSource::None: break;
   }
   return "none";
+}
+
+// What the model says about the balls and its own certainty.
+void WriteBallNotes(const TPerspectiveRun& run, const std::string& path) {
+  const std::string where = "korvella-cli: note: " + path + ": ";
+  if (run.Model.FocalFromBalls)
+    WriteStderr(where + "focal length " + FormatFloat("#0.0", run.Focal.Focal35) +
+                " mm (35 mm terms) estimated from the balls\n");
+  if (run.Model.FocalDisagrees())
+    WriteStderr("korvella-cli: warning: " + path + ": the balls fit a focal length of " +
+                FormatFloat("#0.0", run.Model.BallFocal.F * run.Focal.Focal35 / run.Focal.Pixels) +
+                " mm (35 mm terms), not the " + FormatFloat("#0.0", run.Focal.Focal35) + " mm given\n");
+  for (const int row : run.Model.UnsureRows())
+    WriteStderr("korvella-cli: warning: " + path + ": ball " + std::to_string(row) +
+                ": its outline fits no ball, so it is left out\n");
+  if (run.Uncertain())
+    WriteStderr("korvella-cli: warning: " + path + ": the corrected total is uncertain by " +
+                FormatFloat("#0.0", 100 * run.Uncertainty) + " %, more than 3 %\n");
 }
 
 }  // namespace
@@ -46,6 +65,7 @@ void CheckPerspective(const TPerspectiveRun& run, const std::string& path, doubl
   for (const int row : run.Model.OffSurfaceRows())
     WriteStderr("korvella-cli: warning: " + path + ": ball " + std::to_string(row) +
                 " lies far off the surface the other balls lie on and is left out\n");
+  WriteBallNotes(run, path);
 }
 
 std::string CorrectedLabel(const TPerspectiveRun& run, const std::string& unit) {
@@ -59,12 +79,13 @@ void AddPerspectiveJson(TJson& json, const TPerspectiveRun& run, const std::stri
   json["focal_source"] = SourceName(run.Focal.Source);
   json["corrected_label"] = CorrectedLabel(run, unit);
   json["corrected_total"] = run.Total;
+  json["corrected_uncertainty_percent"] = 100 * run.Uncertainty;
   json["tilt"] = run.Model.Plane.TiltDegrees();
   json["distance"] = run.Model.Plane.AxisDistance();
   json["normal_distance"] = run.Model.Plane.NormalDistance();
   TJson heights = TJson::array();
   for (const TPerspectiveBall& b : run.Model.Balls)
     heights.push_back({{"row", b.Row}, {"distance_from_plane", b.Height}, {"used", b.Used},
-                       {"pixel_diameter", b.Cone.PixelDiameter(run.Focal.Pixels)}});
+                       {"pixel_diameter", b.Cone.PixelDiameter(run.Focal.Pixels)}, {"outline_unsure", b.Unsure}});
   json["ball_heights"] = std::move(heights);
 }

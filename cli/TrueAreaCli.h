@@ -7,7 +7,8 @@
 #include "camera/TrueAreaRun.h"
 
 // Throws ECliInput with the reason when there is no corrected total; notes
-// balls left out and an unused --focal-35mm on standard error.
+// balls left out, an unused --focal-35mm, a focal length from the balls or
+// at odds with them, and an uncertainty above 3 % on standard error.
 void CheckPerspective(const TPerspectiveRun& run, const std::string& path, double commandLineFocal35);
 
 // The corrected total as the area command formats its own: "#0.0000 qUNIT".

@@ -36,6 +36,12 @@ std::vector<std::string> PerspectiveTexts(const TResultRow& row, char decimalSep
           WithSeparator(FormatFloat("#0.0", p.Distance), decimalSeparator)};
 }
 
+// "± 1,2 %", empty without a known uncertainty.
+std::string UncertaintyText(const TResultRow& row, char decimalSeparator) {
+  if (!row.Perspective || !(row.Perspective->Uncertainty > 0)) return "";
+  return "± " + WithSeparator(FormatFloat("#0.0", 100 * row.Perspective->Uncertainty), decimalSeparator) + " %";
+}
+
 }  // namespace
 
 int32_t CountPolygons(const TTriangles& triangles) {
@@ -68,7 +74,7 @@ std::vector<std::string> ResultHeadings() {
   // The distance is in the length unit of the row's "Einheit", so its
   // heading names no unit.
   return {"Bild",     "Datum/Zeit", "Fläche",   "Einheit", "Fläche perspektivisch",
-          "Neigung (°)", "Abstand", "Polygone", "Kugeln"};
+          "Neigung (°)", "Abstand", "Polygone", "Kugeln", "Unsicherheit perspektivisch"};
 }
 
 std::vector<std::string> ResultFields(const TResultRow& row, char decimalSeparator) {
@@ -78,5 +84,6 @@ std::vector<std::string> ResultFields(const TResultRow& row, char decimalSeparat
   for (std::string& text : PerspectiveTexts(row, decimalSeparator)) fields.push_back(std::move(text));
   fields.push_back(IntToStr(row.Polygons));
   fields.push_back(BallsText(row, decimalSeparator));
+  fields.push_back(UncertaintyText(row, decimalSeparator));
   return fields;
 }

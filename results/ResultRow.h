@@ -21,6 +21,7 @@ struct TResultPerspective {
   double Area = 0;         // square units
   double TiltDegrees = 0;  // of the surface against the picture plane
   double Distance = 0;     // of the surface from the camera, in the length unit
+  double Uncertainty = 0;  // of Area, relative (0.012: ± 1.2 %); 0: not known
   friend bool operator==(const TResultPerspective&, const TResultPerspective&) = default;
 };
 

@@ -93,6 +93,33 @@ TEST(PerspectiveBallCone, StraysLeftOutAndRingsTooSmallRefused) {
   EXPECT_FALSE(FitBallCone(std::vector<TSubPixel>(20, first), kCamera));
 }
 
+// A third of the outline runs round a touching shadow, well outside the
+// ball: the cone still fits the ball's part alone. An outline of no sphere
+// (two balls' halves) is fitted but not trusted.
+TEST(PerspectiveBallCone, ShadowArcLeftOutAndAnOutlineOfNoBallNotTrusted) {
+  const TVec3 centre{-120, 60, 380};
+  std::vector<TSubPixel> outline = SphereOutline(centre, 5, 120);
+  const TSubPixel middle{(kCamera.CX + kCamera.F * centre.X / centre.Z - 0.5) / 2,
+                         (kCamera.CY + kCamera.F * centre.Y / centre.Z - 0.5) / 2};
+  for (size_t k = 0; k < outline.size() / 3; ++k) {
+    TSubPixel& p = outline[k];
+    p = {middle.X + 1.4 * (p.X - middle.X), middle.Y + 1.4 * (p.Y - middle.Y)};
+  }
+  const auto cone = FitBallCone(outline, kCamera);
+  ASSERT_TRUE(cone);
+  EXPECT_EQ(cone->Pixels, 80);
+  EXPECT_EQ(cone->Places, 120);
+  ExpectNear(cone->Centre(5), centre, 1e-6 * centre.Z);
+  EXPECT_TRUE(cone->Trusted());
+
+  std::vector<TSubPixel> halves = SphereOutline({0, 0, 330}, 5, 60);
+  const std::vector<TSubPixel> other = SphereOutline({0, 0, 330}, 7, 60);
+  std::copy(other.begin() + 30, other.end(), halves.begin() + 30);
+  const auto odd = FitBallCone(halves, kCamera);
+  ASSERT_TRUE(odd);
+  EXPECT_FALSE(odd->Trusted());
+}
+
 // ------------------------------------------------------------------ the surface
 
 namespace {
@@ -144,6 +171,23 @@ TEST(PerspectiveSurface, BallFarOffTheSurfaceLeftOutAndNamed) {
   balls = BallsOnTiltedPlane(20, 330, 5, kSpots);
   balls[2].Centre.Z += 2;
   EXPECT_EQ(FitSurfacePlane(balls).Used, std::vector<bool>(5, true));
+}
+
+// Two of seven balls far off, one above and one below, on the same side of
+// the picture: the plane is the other five's and names exactly the two.
+TEST(PerspectiveSurface, TwoBadBallsCannotPullThePlane) {
+  std::vector<std::pair<double, double>> spots = kSpots;
+  spots.push_back({-60, -20});
+  spots.push_back({40, 20});
+  std::vector<TBallOnSurface> balls = BallsOnTiltedPlane(30, 400, 4, spots);
+  const TVec3 up = Unit(TVec3{0, -std::sin(30 * kPi / 180), -std::cos(30 * kPi / 180)});
+  balls[1].Centre = balls[1].Centre + 25.0 * up;
+  balls[2].Centre = balls[2].Centre - 30.0 * up;
+  const TSurfacePlane plane = FitSurfacePlane(balls);
+  ASSERT_EQ(plane.Fault, TPlaneFault::None);
+  EXPECT_EQ(plane.Used, (std::vector<bool>{true, false, false, true, true, true, true}));
+  EXPECT_NEAR(plane.TiltDegrees(), 30, 1e-9);
+  EXPECT_NEAR(plane.AxisDistance(), 400, 1e-9);
 }
 
 TEST(PerspectiveSurface, TooFewBallsOrBallsOnOneLineGiveNoPlane) {
@@ -243,6 +287,23 @@ TEST_F(PerspectiveFocal, ExifThenSettingThenCommandLine) {
   EXPECT_EQ(Resolve(Dir + "/missing.jpg", 2400, 1600).Source, TFocalSource::Settings);
 }
 
+// Exact outlines of six balls spread over the picture give the focal length
+// they were made with; fewer than three balls, or balls all near the
+// picture's centre (outlines hardly stretched), give none.
+TEST(PerspectiveBallFocal, FocalLengthFromTheBallsOutlines) {
+  std::vector<std::vector<TSubPixel>> outlines;
+  for (const TVec3 c : {TVec3{-150, -90, 400}, TVec3{150, -95, 420}, TVec3{160, 90, 380}, TVec3{-140, 100, 390},
+                        TVec3{0, -100, 410}, TVec3{10, 95, 395}})
+    outlines.push_back(SphereOutline(c, 4, 100));
+  TCamera unknown = kCamera;
+  unknown.F = 0;
+  const TBallFocal focal = FocalFromBalls(outlines, unknown);
+  EXPECT_NEAR(focal.F, kCamera.F, 0.002 * kCamera.F);
+  EXPECT_LT(focal.Error, 0.01);
+  outlines.resize(2);
+  EXPECT_EQ(FocalFromBalls(outlines, unknown).F, 0);
+}
+
 // ------------------------------------------------------------------ whole photos
 
 // Photos 330 mm away at 30 mm (35 mm terms), 10 mm balls around a leaf: the
@@ -297,6 +358,37 @@ TEST(PerspectivePhotos, FocalLengthOffByTenPercentMovesTheDistanceNotTheArea) {
   EXPECT_LT(std::abs(m.CorrectedError()), 0.02) << m.CorrectedError();
 }
 
+// Under a lamp at 60° casting soft shadows, with the leaf beside the balls
+// or among them and no focal length given or one: the corrected total within
+// 2 % (3 % with the focal length from the balls, which comes within 5 %),
+// never off by more than its own error bar.
+TEST(PerspectivePhotos, UnderALampWithShadowsWithOrWithoutAFocalLength) {
+  const struct {
+    double Tilt;
+    bool Beside;
+    double Focal35;  // 0: the photo's own, -1: none given
+    double Tolerance;
+  } cases[] = {{30, true, 0, 0.02}, {15, false, 0, 0.02}, {20, false, -1, 0.03}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Tilt << "°, leaf beside " << c.Beside << ", focal " << c.Focal35);
+    TScenePlan plan;
+    plan.Width = 1200;
+    plan.Height = 800;
+    plan.BallDiameter = 18;  // about 50 loaded pixels
+    plan.Tilt = c.Tilt;
+    plan.Balls = 7;
+    plan.Beside = c.Beside;
+    const TLighting light = LampLight(60);
+    const TPhotoMeasurement m = MeasurePhoto(PlannedPhoto(plan), c.Focal35, &light);
+    ASSERT_TRUE(m.Model.Valid());
+    EXPECT_LT(std::abs(m.CorrectedError()), c.Tolerance) << m.CorrectedError();
+    EXPECT_LT(std::abs(m.CorrectedError()), std::max(m.Uncertainty, 0.005)) << m.CorrectedError() << " ± " << m.Uncertainty;
+    EXPECT_NEAR(m.Model.Plane.TiltDegrees(), c.Tilt, 1.5);
+    EXPECT_EQ(m.Model.FocalFromBalls, c.Focal35 < 0);
+    EXPECT_NEAR(m.Model.Camera.Focal35(), plan.Focal35, 0.05 * plan.Focal35);
+  }
+}
+
 // ------------------------------------------------------------------ the line
 
 TEST(PerspectiveLineText, TotalTiltDistanceOrWhyNot) {
@@ -315,6 +407,21 @@ TEST(PerspectiveLineText, TotalTiltDistanceOrWhyNot) {
   EXPECT_EQ(PerspectiveLine(run, "cm"),
             "Perspektivisch korrigiert: 12554,3 qcm (Neigung 31°, Abstand 330 cm)\n"
             "Nicht auf der Fläche, ausgelassen: Kugeln 4, 7");
+  // The uncertainty after the total; above 3 % said plainly; unsure balls and
+  // the focal length's source named
+  run.Uncertainty = 0.0449;
+  run.Model.Balls[0].Unsure = true;
+  run.Model.FocalFromBalls = true;
+  run.Model.Camera = TCamera::FromFocal35(35, 3000, 2000);
+  EXPECT_EQ(PerspectiveLine(run, "mm"),
+            "Perspektivisch korrigiert: 12554,3 qmm ± 4,5 % (Neigung 31°, Abstand 330 mm)\n"
+            "Brennweite 35 mm (Kleinbild), aus den Kugeln geschätzt\n"
+            "Kugel 4: Umriss unsicher, nicht verwendet\n"
+            "Nicht auf der Fläche, ausgelassen: Kugel 7\n"
+            "Unsicher: die Fehlerschranke liegt über 3 %");
+  run.Uncertainty = 0.012;
+  EXPECT_EQ(UncertaintyText(run), "± 1,2 %");
+  EXPECT_FALSE(run.Uncertain());
   const std::pair<TPerspectiveFault, const char*> faults[] = {
       {TPerspectiveFault::NoFocalLength, "braucht die Brennweite"},
       {TPerspectiveFault::TooFewBalls, "braucht mindestens 3 erkannte Kugeln"},

@@ -644,11 +644,11 @@ TEST(CliArea, PerspectiveModelPrintsTheCorrectedTotalFirst) {
     EXPECT_TRUE(h["used"].toBool());
   }
 
-  // Without a focal length: the reason, code 1; a wrong model or focal: usage
+  // Without a focal length the balls give one, which is noted; a wrong model or focal: usage
   const TCliResult none = RunCli(area + QStringList{"--model", "perspective"});
-  EXPECT_EQ(none.Exit, 1);
-  EXPECT_NE(none.Err.find("the perspective correction needs the focal length"), std::string::npos) << none.Err;
-  EXPECT_TRUE(none.Out.empty());
+  ASSERT_EQ(none.Exit, 0) << none.Err;
+  EXPECT_NE(none.Err.find("estimated from the balls"), std::string::npos) << none.Err;
+  EXPECT_NEAR(std::stod(none.Out), truth, 0.03 * truth);
   for (const QStringList& wrong : {QStringList{"--model", "tilted"}, QStringList{"--focal-35mm", "wide"},
                                    QStringList{"--focal-35mm", "-30"}})
     EXPECT_EQ(RunCli(area + wrong).Exit, 2) << wrong.join(' ').toStdString();
@@ -1011,7 +1011,7 @@ QString WriteText(const std::string& name, const std::string& text) {
 
 // A saved measurement recomputed with --model perspective carries the same
 // corrected total as the single-picture command; without a focal length the
-// file fails on its own line and the batch goes on.
+// balls give one, for every file.
 TEST(CliMeasurement, PerspectiveModelAddsTheCorrectedTotal) {
   const TCameraPhoto photo = LeafPhoto(20, 8);
   TBitmap bitmap;
@@ -1047,9 +1047,10 @@ TEST(CliMeasurement, PerspectiveModelAddsTheCorrectedTotal) {
   EXPECT_TRUE(table.readLine().startsWith("file,picture,total,unit,corrected_total,tilt,distance"));
 
   const TCliResult none = RunCli({"area", "--measurement", saved, saved, "--model", "perspective", "--json"});
-  EXPECT_EQ(none.Exit, 1);
+  EXPECT_EQ(none.Exit, 0) << none.Err;
   EXPECT_EQ(Lines(none.Out).size(), 2u) << none.Out;
-  EXPECT_NE(none.Out.find("the perspective correction needs the focal length"), std::string::npos) << none.Out;
+  for (const std::string& line : Lines(none.Out))
+    EXPECT_NE(line.find("\"focal_source\":\"balls\""), std::string::npos) << line;
 
   // The focal length comes from the EXIF data of the measurement's picture,
   // not from the measurement file

@@ -66,7 +66,7 @@ TResultRow SampleRow() {
           "mm",
           2,
           {{1, 5, 42}, {3, 6.5, 40.125}},
-          TResultPerspective{12554.27642, 31.37, 329.96}};
+          TResultPerspective{12554.27642, 31.37, 329.96, 0.0123}};
 }
 
 std::string ReadFile(const std::string& path) {
@@ -118,7 +118,7 @@ TEST_F(Separator, TextsFollowTheRequestedDecimalSeparator) {
   EXPECT_EQ(ResultHeadings(),
             (std::vector<std::string>{"Bild", "Datum/Zeit", "Fläche", "Einheit",
                                       "Fläche perspektivisch", "Neigung (°)", "Abstand",
-                                      "Polygone", "Kugeln"}));
+                                      "Polygone", "Kugeln", "Unsicherheit perspektivisch"}));
   TResultRow uncorrected = SampleRow();
   uncorrected.Perspective.reset();
   for (const char decimal : {',', '.'}) {
@@ -127,12 +127,13 @@ TEST_F(Separator, TextsFollowTheRequestedDecimalSeparator) {
               (std::vector<std::string>{
                   "Wiese, Süd.bmp", "2026-12-17 04:30:00", "1" + d + "4172", "qmm",
                   "12554" + d + "2764", "31" + d + "4", "330" + d + "0", "2",
-                  "Kugel 1: 5 mm = 42 px; Kugel 3: 6" + d + "5 mm = 40" + d + "13 px"}));
+                  "Kugel 1: 5 mm = 42 px; Kugel 3: 6" + d + "5 mm = 40" + d + "13 px", "± 1" + d + "2 %"}));
     // Without a corrected total the three cells stay empty, not "0".
     const std::vector<std::string> fields = ResultFields(uncorrected, decimal);
     ASSERT_EQ(fields.size(), ResultHeadings().size());
     EXPECT_EQ(std::vector<std::string>(fields.begin() + 4, fields.begin() + 7),
               (std::vector<std::string>{"", "", ""}));
+    EXPECT_EQ(fields.back(), "");
   }
 }
 
@@ -144,10 +145,10 @@ TEST_F(Separator, ClipboardTextIsTabSeparatedWithHeadings) {
   tabbed.Perspective.reset();
   EXPECT_EQ(ResultsTabText({SampleRow(), tabbed}),
             "Bild\tDatum/Zeit\tFläche\tEinheit\tFläche perspektivisch\tNeigung (°)\tAbstand\t"
-            "Polygone\tKugeln\n"
+            "Polygone\tKugeln\tUnsicherheit perspektivisch\n"
             "Wiese, Süd.bmp\t2026-12-17 04:30:00\t1,4172\tqmm\t12554,2764\t31,4\t330,0\t2\t"
-            "Kugel 1: 5 mm = 42 px; Kugel 3: 6,5 mm = 40,13 px\n"
-            "a b.bmp\t2026-12-17 04:30:00\t1,4172\tqmm\t\t\t\t2\t\n");
+            "Kugel 1: 5 mm = 42 px; Kugel 3: 6,5 mm = 40,13 px\t± 1,2 %\n"
+            "a b.bmp\t2026-12-17 04:30:00\t1,4172\tqmm\t\t\t\t2\t\t\n");
 }
 
 TEST_F(Separator, CsvFileInGermanAndOtherLocales) {
@@ -160,15 +161,17 @@ TEST_F(Separator, CsvFileInGermanAndOtherLocales) {
     std::string csv;
   } cases[] = {
       {',',
-       "Bild;Datum/Zeit;Fläche;Einheit;Fläche perspektivisch;Neigung (°);Abstand;Polygone;Kugeln\r\n"
+       "Bild;Datum/Zeit;Fläche;Einheit;Fläche perspektivisch;Neigung (°);Abstand;Polygone;Kugeln;"
+       "Unsicherheit perspektivisch\r\n"
        "Wiese, Süd.bmp;2026-12-17 04:30:00;1,4172;qmm;12554,2764;31,4;330,0;2;\"Kugel 1: 5 mm = 42 "
-       "px; Kugel 3: 6,5 mm = 40,13 px\"\r\n"
-       "\"sagt \"\"hallo\"\".bmp\";2026-12-17 04:30:00;1,4172;qmm;;;;2;Kugel 1: 5 mm = 42 px\r\n"},
+       "px; Kugel 3: 6,5 mm = 40,13 px\";± 1,2 %\r\n"
+       "\"sagt \"\"hallo\"\".bmp\";2026-12-17 04:30:00;1,4172;qmm;;;;2;Kugel 1: 5 mm = 42 px;\r\n"},
       {'.',
-       "Bild,Datum/Zeit,Fläche,Einheit,Fläche perspektivisch,Neigung (°),Abstand,Polygone,Kugeln\r\n"
+       "Bild,Datum/Zeit,Fläche,Einheit,Fläche perspektivisch,Neigung (°),Abstand,Polygone,Kugeln,"
+       "Unsicherheit perspektivisch\r\n"
        "\"Wiese, Süd.bmp\",2026-12-17 04:30:00,1.4172,qmm,12554.2764,31.4,330.0,2,Kugel 1: 5 mm = 42 "
-       "px; Kugel 3: 6.5 mm = 40.13 px\r\n"
-       "\"sagt \"\"hallo\"\".bmp\",2026-12-17 04:30:00,1.4172,qmm,,,,2,Kugel 1: 5 mm = 42 px\r\n"},
+       "px; Kugel 3: 6.5 mm = 40.13 px,± 1.2 %\r\n"
+       "\"sagt \"\"hallo\"\".bmp\",2026-12-17 04:30:00,1.4172,qmm,,,,2,Kugel 1: 5 mm = 42 px,\r\n"},
   };
   const std::string path = TestTempDir() + "/results.csv";
   for (const auto& c : cases) {

@@ -604,14 +604,14 @@ TEST_F(TPaletteTest, PerspectiveLineBelowTheArea) {
   ASSERT_TRUE(Errors.empty());
   const std::string area = Tools->Label2->text().toStdString();
   EXPECT_TRUE(Tools->Label3->isVisible());
-  EXPECT_EQ(Tools->Label3->text().toStdString(),
-            "Perspektivisch korrigiert: braucht die Brennweite (EXIF des Bildes oder \"FocalLength35mm\" im "
-            "Abschnitt \"Camera\")");
+  // Without a focal length the balls give one, named as such
+  const std::string estimated = Tools->Label3->text().toStdString();
+  EXPECT_NE(estimated.find("\nBrennweite 30 mm (Kleinbild), aus den Kugeln geschätzt"), std::string::npos) << estimated;
 
   std::ofstream(IniFilePath()) << "[Camera]\nFocalLength35mm=30\n";
   Click(Tools->sbAreaCalc);
   EXPECT_EQ(Tools->Label2->text().toStdString(), area);  // the area command's total stays as it was
-  const QRegularExpression line(QString("^Perspektivisch korrigiert: (\\d+)\\%1(\\d) qmm \\(Neigung (\\d+)°, "
+  const QRegularExpression line(QString("^Perspektivisch korrigiert: (\\d+)\\%1(\\d) qmm ± \\d+\\%1\\d % \\(Neigung (\\d+)°, "
                                         "Abstand (\\d+) mm\\)$").arg(DecimalSeparator()));
   const QRegularExpressionMatch m = line.match(Tools->Label3->text());
   ASSERT_TRUE(m.hasMatch()) << Tools->Label3->text().toStdString();
@@ -620,18 +620,18 @@ TEST_F(TPaletteTest, PerspectiveLineBelowTheArea) {
   EXPECT_NEAR(m.captured(3).toInt(), 25, 1);
   EXPECT_NEAR(m.captured(4).toInt(), 330, 3);
 
-  // The results table carries the figures of that same line: empty cells
-  // for the run without focal length, the corrected ones for the second.
+  // The results table carries the figures of that same line, its uncertainty last.
   ASSERT_EQ(Main->FResults.size(), 2u);
-  EXPECT_FALSE(Main->FResults[0].Perspective);
+  EXPECT_TRUE(Main->FResults[0].Perspective);
   ASSERT_TRUE(Main->FResults[1].Perspective);
   const TResultPerspective& corrected = *Main->FResults[1].Perspective;
+  const std::string uncertainty = "± " + FormatFloat("#0.0", 100 * corrected.Uncertainty) + " %";
   EXPECT_EQ(Tools->Label3->text().toStdString(),
-            "Perspektivisch korrigiert: " + FormatFloat("#0.0", corrected.Area) + " qmm (Neigung " +
+            "Perspektivisch korrigiert: " + FormatFloat("#0.0", corrected.Area) + " qmm " + uncertainty + " (Neigung " +
                 FormatFloat("#0", corrected.TiltDegrees) + "°, Abstand " +
                 FormatFloat("#0", corrected.Distance) + " mm)");
   const QTableWidget* table = Main->Results->Table;
-  for (int column = 4; column <= 6; ++column) EXPECT_EQ(table->item(0, column)->text(), "");
+  EXPECT_EQ(table->item(1, 9)->text().toStdString(), uncertainty);
   EXPECT_EQ(table->item(1, 4)->text().toStdString(), FormatFloat("#0.0000", corrected.Area));
   EXPECT_EQ(table->item(1, 5)->text().toStdString(), FormatFloat("#0.0", corrected.TiltDegrees));
   EXPECT_EQ(table->item(1, 6)->text().toStdString(), FormatFloat("#0.0", corrected.Distance));
@@ -828,7 +828,7 @@ TEST_F(TPaletteTest, AreaResultsAreCollectedCopiedAndSaved) {
   ASSERT_EQ(lines.size(), 2);
   EXPECT_EQ(lines[0],
             "Bild\tDatum/Zeit\tFläche\tEinheit\tFläche perspektivisch\tNeigung (°)\tAbstand\t"
-            "Polygone\tKugeln");
+            "Polygone\tKugeln\tUnsicherheit perspektivisch");
   // No focal length for this picture: the corrected cells stay empty.
   EXPECT_TRUE(lines[1].startsWith("balls.bmp\t" + QString::fromStdString(Main->FResults[1].When) +
                                   "\t40000,0000\tqmm\t\t\t\t1\tKugel "));

@@ -184,7 +184,7 @@ std::optional<TResultPerspective> TfTools::ShowPerspective(const TSettings& sett
   const TPerspectiveRun run = FMain.Session().Perspective(settings.FocalLength35);
   Label3->setText(QString::fromStdString(PerspectiveLine(run, settings.Unit)));
   if (!run.Model.Valid()) return std::nullopt;
-  return TResultPerspective{run.Total, run.Model.Plane.TiltDegrees(), run.Model.Plane.AxisDistance()};
+  return TResultPerspective{run.Total, run.Model.Plane.TiltDegrees(), run.Model.Plane.AxisDistance(), run.Uncertainty};
 }
 
 void TfTools::sbAreaCalcClick() {

@@ -7,11 +7,14 @@
 #include "measurement/Marking.h"
 #include "platform/RunObserver.h"
 
-TPhotoMeasurement MeasurePhoto(const TCameraPhoto& photo, double focal35) {
+TPhotoMeasurement MeasurePhoto(const TCameraPhoto& photo, double focal35, const TLighting* light) {
   TPhotoMeasurement m;
   // Opened and halved, balls detected
   TBitmap picture, accu, edge, votes;
-  RenderCameraPhoto(photo, picture);
+  if (light)
+    RenderLitPhoto(photo, *light, picture);
+  else
+    RenderCameraPhoto(photo, picture);
   HalveBitmap(picture);
   TBitmap unmarked;
   unmarked.Assign(picture.Image().copy());
@@ -36,10 +39,12 @@ TPhotoMeasurement MeasurePhoto(const TCameraPhoto& photo, double focal35) {
   AreaCommand(&balls, triangles, table, picture, "mm");
   m.TextTotal = triangles.TotalArea();
   // The perspective model beside it
-  const double f35 = focal35 > 0 ? focal35 : photo.Focal35;
-  const TCamera camera = TCamera::FromFocal35(f35, photo.Width, photo.Height);
+  TCamera camera = TCamera::FromFocal35(focal35 == 0 ? photo.Focal35 : focal35, photo.Width, photo.Height);
+  if (focal35 < 0) camera.F = 0;
   m.Model = BuildPerspective(objects, balls, camera, &unmarked);
   if (m.Model.Valid()) m.CorrectedTotal = CorrectedTotal(m.Model, triangles);
+  if (m.Model.Valid()) m.Uncertainty = CorrectedUncertainty(m.Model, triangles);
+  if (!(camera.F > 0)) return m;
   TPerspective pixelModel = BuildPerspective(objects, balls, camera);
   if (pixelModel.Valid()) m.PixelCorrectedTotal = CorrectedTotal(pixelModel, triangles);
   return m;

@@ -4,6 +4,7 @@
 // clicked, the area command run; then the perspective model beside it.
 #include "camera/TrueArea.h"
 #include "tools/synthetic/CameraPhoto.h"
+#include "tools/synthetic/LitPhoto.h"
 
 struct TPhotoMeasurement {
   int AcceptedBalls = 0;
@@ -12,11 +13,14 @@ struct TPhotoMeasurement {
   double CorrectedTotal = 0;
   TPerspective Model;          // outlines placed on the unmarked picture's rim
   double PixelCorrectedTotal = 0;  // the same with outlines at their pixels
+  double Uncertainty = 0;          // of the corrected total, relative
 
   double TextError() const { return TextTotal / TrueArea - 1; }
   double CorrectedError() const { return CorrectedTotal / TrueArea - 1; }
   double PixelCorrectedError() const { return PixelCorrectedTotal / TrueArea - 1; }
 };
 
-// Focal length as the camera's (focal35 <= 0: the photo's own).
-TPhotoMeasurement MeasurePhoto(const TCameraPhoto& photo, double focal35 = 0);
+// Focal length as the camera's (focal35 0: the photo's own; negative: none
+// known, the model estimates it). Rendered under the light when there is
+// one, else by the plain renderer.
+TPhotoMeasurement MeasurePhoto(const TCameraPhoto& photo, double focal35 = 0, const TLighting* light = nullptr);

@@ -9,25 +9,15 @@
 
 namespace {
 
-// Kept apart from the measuring code on purpose: the truth of the tests.
-struct V3 {
-  double x, y, z;
-};
-V3 Add(V3 a, V3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-V3 Mul(double s, V3 a) { return {s * a.x, s * a.y, s * a.z}; }
-double Dot3(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
 constexpr int32_t kGround[3] = {88, 78, 60};
 constexpr int32_t kLeaf[3] = {48, 150, 40};
 constexpr int32_t kBallRim[3] = {210, 196, 170};
 constexpr int32_t kBallCentre[3] = {248, 238, 220};
+constexpr double kGamma = 2.2;      // the pictures' encoding
 constexpr double kTexelMm = 0.5;     // texture lattice points per mm: 2
 constexpr int32_t kTexelOffset = 1 << 20;  // keeps lattice coordinates positive
 
-// Surface axes (unit) and normal toward the camera.
-struct TFrame {
-  V3 Origin, E1, E2, Normal;
-};
+}  // namespace
 
 TFrame FrameOf(const TCameraPhoto& photo) {
   const double t = photo.TiltDegrees * std::numbers::pi / 180;
@@ -45,21 +35,14 @@ TFrame FrameOf(const TCameraPhoto& photo) {
   return f;
 }
 
+namespace {
+
 uint8_t Clamp255(double v) { return static_cast<uint8_t>(std::clamp(std::nearbyint(v), 0.0, 255.0)); }
 
 void SetPixel(uint8_t* p, const int32_t rgb[3], int32_t delta) {
   p[0] = Clamp255(rgb[2] + delta);
   p[1] = Clamp255(rgb[1] + delta);
   p[2] = Clamp255(rgb[0] + delta);
-}
-
-bool InsidePolygon(const std::vector<TSurfacePoint>& poly, TSurfacePoint p) {
-  bool inside = false;
-  for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
-    const TSurfacePoint a = poly[i], b = poly[j];
-    if ((a.T > p.T) != (b.T > p.T) && p.S < a.S + (p.T - a.T) * (b.S - a.S) / (b.T - a.T)) inside = !inside;
-  }
-  return inside;
 }
 
 void PaintSurface(const TCameraPhoto& photo, TBitmap& bitmap) {
@@ -71,7 +54,7 @@ void PaintSurface(const TCameraPhoto& photo, TBitmap& bitmap) {
         SetPixel(row + 3 * x, kGround, 0);
         continue;
       }
-      const bool leaf = !photo.Leaf.empty() && InsidePolygon(photo.Leaf, p);
+      const bool leaf = OnLeaf(photo, p);
       const int32_t tx = static_cast<int32_t>(std::floor(p.S / kTexelMm)) + kTexelOffset;
       const int32_t ty = static_cast<int32_t>(std::floor(p.T / kTexelMm)) + kTexelOffset;
       const int32_t noise = TextureNoise(tx, ty, photo.Seed + (leaf ? 1 : 0)) - 128;
@@ -122,16 +105,27 @@ void PaintBall(const TCameraPhoto& photo, const TFrame& frame, TSurfacePoint at,
       const double q = std::min(off / std::asin(s.SinHalf), 1.0);
       const double z = std::sqrt(1 - q * q);
       uint8_t* p = row + 3 * x;
+      // mixed in linear light, as lens and sensor mix it before the picture is encoded
       for (int c = 0; c < 3; ++c) {
-        const double lit = kBallRim[c] + (kBallCentre[c] - kBallRim[c]) * z;
-        const double under = p[2 - c];
-        p[2 - c] = Clamp255(under + (lit - under) * coverage);
+        const double lit = std::pow((kBallRim[c] + (kBallCentre[c] - kBallRim[c]) * z) / 255, kGamma);
+        const double under = std::pow(p[2 - c] / 255.0, kGamma);
+        p[2 - c] = Clamp255(255 * std::pow(under + (lit - under) * coverage, 1 / kGamma));
       }
     }
   }
 }
 
 }  // namespace
+
+bool OnLeaf(const TCameraPhoto& photo, TSurfacePoint p) {
+  bool inside = false;
+  const std::vector<TSurfacePoint>& poly = photo.Leaf;
+  for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+    const TSurfacePoint a = poly[i], b = poly[j];
+    if ((a.T > p.T) != (b.T > p.T) && p.S < a.S + (p.T - a.T) * (b.S - a.S) / (b.T - a.T)) inside = !inside;
+  }
+  return inside;
+}
 
 double TCameraPhoto::FocalPixels() const {
   return Focal35 * std::hypot(double(Width), double(Height)) / std::hypot(36.0, 24.0);

@@ -17,6 +17,15 @@
 #include "imaging/Vision.h"
 #include "platform/Raster.h"
 
+// Camera-space vectors of the renderers, kept apart from the measuring code
+// on purpose: the truth of the tests.
+struct V3 {
+  double x, y, z;
+};
+inline V3 Add(V3 a, V3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline V3 Mul(double s, V3 a) { return {s * a.x, s * a.y, s * a.z}; }
+inline double Dot3(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
 struct TSurfacePoint {
   double S = 0, T = 0;  // mm on the surface from where the optical axis meets it
 };
@@ -42,9 +51,19 @@ struct TCameraPhoto {
   bool BackProject(double u, double v, TSurfacePoint& p) const;
 };
 
+// The surface in camera space: where the optical axis meets it, its axes
+// (unit, S and T) and its normal toward the camera.
+struct TFrame {
+  V3 Origin, E1, E2, Normal;
+};
+TFrame FrameOf(const TCameraPhoto& photo);
+
+// Whether a surface point lies on the leaf (even-odd rule; false without one).
+bool OnLeaf(const TCameraPhoto& photo, TSurfacePoint p);
+
 // Paints the photo at its full size, 24 bits per pixel: the surface's
 // texture and the leaf in surface coordinates, then the balls, shaded and
-// blended over a soft rim about 1.5 pixels wide. Throws EOutOfMemory.
+// blended over a soft rim about 1.5 pixels wide (in linear light, gamma 2.2). Throws EOutOfMemory.
 void RenderCameraPhoto(const TCameraPhoto& photo, TBitmap& bitmap);
 
 // The leaf outline as a user clicks it on the halved picture: each outline

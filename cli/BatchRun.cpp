@@ -49,9 +49,9 @@ TFileOutput CatchFailure(const std::function<TFileOutput()>& work) {
   try {
     return work();
   } catch (const std::exception& e) {
-    return {{}, {}, e.what()};
+    return {{}, {}, e.what(), {}};
   } catch (...) {
-    return {{}, {}, "unknown error"};
+    return {{}, {}, "unknown error", {}};
   }
 }
 
@@ -82,6 +82,7 @@ int RunBatch(size_t count, int32_t jobs, bool json, TCsvFile& csv, const std::fu
           else
             WriteStderr("korvella-cli: " + FileMessage(fileName(index), output.Error) + "\n");
         }
+        if (!output.Notice.empty()) WriteStderr("korvella-cli: " + output.Notice + "\n");
         if (!output.Text.empty()) {
           // Text reports are set apart by an empty line.
           std::cout << (json || !written ? "" : "\n") << output.Text << std::flush;

@@ -12,6 +12,7 @@
 struct TFileOutput {
   std::string Text, Csv;
   std::string Error;  // not empty: the file failed
+  std::string Notice;  // told on standard error, the file has not failed
 };
 
 // The CSV table (--csv), opened with its heading before any file runs, so

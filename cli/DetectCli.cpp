@@ -1,5 +1,6 @@
 // korvella-cli detect: the detection run and what it found.
 #include <charconv>
+#include <cmath>
 #include <iostream>
 #include <cstdio>
 #include <span>
@@ -54,6 +55,15 @@ TDrawings DrawingsFor(const TDetectOptions& o) {
   return draw;
 }
 
+// The halved picture alone is reported as it always was.
+bool SearchedScales(const TPictureRun& run) { return run.Scales.Automatic || run.Scales.Reduction != HalvedReduction; }
+
+// Whole reductions as whole numbers.
+TJson ReductionJson(double reduction) {
+  if (reduction == std::floor(reduction)) return static_cast<int64_t>(reduction);
+  return reduction;
+}
+
 std::string TextReport(const TPictureRun& run) {
   std::string text = run.ReportLine + "\n";
   text += "index  centre        diameter  width    max  ball\n";
@@ -66,6 +76,14 @@ std::string TextReport(const TPictureRun& run) {
                   FormatFloat("#0.00", o.RMin + o.RMax).c_str(), HistWidth(votes),
                   HistMax(3, 16, votes), o.IsBall ? "yes" : "no");
     text += line;
+  }
+  // Named once balls come from other scales than the halved picture's; when
+  // none is found, standard error tells why.
+  const std::vector<double>& found = run.ScaleReport.Found;
+  if (SearchedScales(run) && !found.empty() && found != std::vector<double>{HalvedReduction}) {
+    std::string scales;
+    for (double reduction : found) scales += " " + ReductionText(reduction);
+    text += "reductions:" + scales + "\n";
   }
   return text;
 }
@@ -88,6 +106,8 @@ TJson MatchedObject(const TPictureRun& run, size_t i) {
   for (size_t bin = 0; bin < votes.size(); ++bin)
     if (votes[bin] != 0) bins[std::to_string(bin)] = votes[bin];
   json["votes"] = std::move(bins);
+  if (SearchedScales(run) && i < run.ScaleReport.Reductions.size())
+    json["reduction"] = ReductionJson(run.ScaleReport.Reductions[i]);
   return json;
 }
 
@@ -105,6 +125,11 @@ TJson JsonReport(const TPictureRun& run) {
   TJson matched = TJson::array();
   for (size_t i = 0; i < run.Objects.size(); ++i) matched.push_back(MatchedObject(run, i));
   json["matched"] = std::move(matched);
+  if (SearchedScales(run)) {
+    TJson found = TJson::array();
+    for (double reduction : run.ScaleReport.Found) found.push_back(ReductionJson(reduction));
+    json["reductions"] = std::move(found);
+  }
   return json;
 }
 
@@ -122,9 +147,13 @@ std::string CsvRows(const std::string& file, const TPictureRun& run) {
 
 TFileOutput DetectOne(const TDetectOptions& options, const std::string& path, bool batch, TPictureRun& run) {
   OpenPicture(path, run);
+  run.Scales.Automatic = !options.Reduction;
+  run.Scales.Reduction = options.Reduction.value_or(HalvedReduction);
   RunDetection(run, DrawingsFor(options));
   SaveOutputs(options, run);
   TFileOutput output;
+  if (SearchedScales(run) && !run.ScaleReport.AnyBall())
+    output.Notice = batch ? FileMessage(path, NoBallMessage(run.Scales)) : NoBallMessage(run.Scales);
   if (!options.Csv.empty()) output.Csv = CsvRows(path, run);
   if (!options.Json) {
     output.Text = (batch ? "==> " + path + " <==\n" : "") + TextReport(run);
@@ -162,6 +191,7 @@ int RunDetectCommand(const TDetectOptions& options) {
     const TFileOutput output = DetectOne(options, options.Pictures.front(), false, run);
     csv.Write(output.Csv);
     std::cout << output.Text << std::flush;
+    if (!output.Notice.empty()) std::cerr << output.Notice << "\n" << std::flush;
   }
   csv.Close();
   return exitCode;

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <sstream>
 
 #include "cli/PictureList.h"
@@ -17,6 +18,17 @@ bool ParseInt(const std::string& text, int32_t& value) {
   if (first != last && *first == '+') ++first;
   const auto result = std::from_chars(first, last, value);
   return first != last && result.ec == std::errc() && result.ptr == last;
+}
+
+// "auto", or a reduction against the picture as loaded (1: full size, 2: halved).
+std::optional<double> ParseReduction(const std::string& text) {
+  if (text == "auto") return std::nullopt;
+  double value = 0;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size() || !(value >= 1) ||
+      !std::isfinite(value))
+    throw ECliUsage("--reduction is auto or a number 1 or more (2: the halved picture alone), not '" + text + "'");
+  return value;
 }
 
 double ParseFocal35(const std::string& text) {
@@ -35,6 +47,7 @@ struct TGrammar {
   TAreaOptions AreaOptions;
   std::vector<std::string> Chart;  // N FILE.bmp
   std::string Jobs;
+  std::string Reduction = "auto";
   std::string Diameter, Unit;
   std::string Model, Focal35;
   TRegionsGrammar Regions;
@@ -62,6 +75,10 @@ struct TGrammar {
     Detect->add_option("--save-chart", Chart, "save the radius-vote chart of object N")
         ->expected(2)
         ->type_name("N FILE.bmp");
+    Detect->add_option("--reduction", Reduction, "picture scales searched for balls: auto (default) every scale "
+                                                 "for diameters 20-1000 px, or one reduction of the picture as "
+                                                 "loaded, 2 the halved picture alone as before")
+        ->type_name("auto|N");
 
     Area = App.add_subcommand("area", "also close the polygon into a fan of triangles and print its area as the "
                                       "palette shows it");
@@ -127,6 +144,7 @@ struct TGrammar {
       }
       if (Detect->count("--jobs") && (!ParseInt(Jobs, DetectOptions.Jobs) || DetectOptions.Jobs < 1))
         throw ECliUsage("--jobs needs a number of pictures 1, 2, ..., not '" + Jobs + "'");
+      DetectOptions.Reduction = ParseReduction(Reduction);
       DetectOptions.Batch = DetectOptions.Batch || IsBatch(DetectOptions.Pictures);
       CheckSavesForOnePicture();
       return DetectOptions;
@@ -162,6 +180,7 @@ std::string UsageText() {
          "  korvella-cli detect PICTURE [--json] [--save-accu FILE.bmp] [--save-edge FILE.bmp]\n"
          "                      [--save-marked FILE.bmp] [--save-chart N FILE.bmp] [--csv FILE.csv]\n"
          "  korvella-cli detect PICTURE|FOLDER ... [--json] [--csv FILE.csv] [--jobs N] [--batch]\n"
+         "                      [--reduction auto|N]\n"
          "  korvella-cli area PICTURE --polygon \"X,Y X,Y ...\" [--diameter D]\n"
          "                    [--diameters ROW=D,ROW=D ...] [--unit U] [--json]\n"
          "                    [--model text|perspective] [--focal-35mm MM]\n"

@@ -31,6 +31,7 @@ struct TDetectOptions {
   bool Batch = false;  // results name their file even for a single picture (--batch, several, a folder)
   std::string SaveAccu, SaveEdge, SaveMarked, SaveChart;  // empty: not saved
   int32_t ChartIndex = -1;                                // with SaveChart
+  std::optional<double> Reduction;  // --reduction N: that scale alone; none (auto): every scale
 };
 
 struct TAreaOptions {

@@ -47,8 +47,12 @@ void RunDetection(TPictureRun& run, const TDrawings& draw) {
                             run.EdgeImage, run.MagImage};
   targets.Draw = draw;
   TCliObserver observer(run, draw.Chart);
+  run.Scales.LoadFullPicture = [&run](TBitmap& full) {
+    TQuietStderr quiet;
+    LoadPictureFile(run.Path, full);
+  };
   try {
-    DetectRefBalls(targets, run.Objects, observer, &run.Details);
+    DetectAtScales(targets, run.Objects, observer, run.Scales, &run.ScaleReport, &run.Details);
   } catch (const std::exception& e) {
     throw ECliInput(FileMessage(run.Path, e.what()));
   }

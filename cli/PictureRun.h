@@ -5,6 +5,7 @@
 #include <string>
 
 #include "detection/DetectRefBalls.h"
+#include "detection/ScaleSearch.h"
 #include "edges/Matrix.h"
 #include "imaging/Vision.h"
 #include "platform/Raster.h"
@@ -20,6 +21,8 @@ struct TPictureRun {
   tLabelObjcts Objects;  // FObjects
   TDetectionDetails Details;
   std::string ReportLine;
+  TScaleChoice Scales;  // the file at full size is loaded for it as needed
+  TScaleReport ScaleReport;
 };
 
 // Loads the bitmap file and halves it. Throws ECliInput naming the file and

@@ -99,7 +99,7 @@ class TBackgroundRunTest : public TUiTest {
   // A detection run that waits for the test's word before it starts.
   void HoldDetection() {
     Main->DetectionRun = [goOn = Gate.get_future().share()](TDetectionTargets& targets, tLabelObjcts& objects,
-                                                              TRunObserver& observer) {
+                                                              TRunObserver& observer, const TScaleChoice&, TScaleReport*) {
       goOn.wait();
       ::DetectRefBalls(targets, objects, observer);
     };
@@ -242,7 +242,7 @@ TEST_F(TBackgroundRunTest, OpeningAnotherPictureCancelsTheRunWithoutALateUpdate)
   Open(SamplePath("balls.bmp"));
   std::promise<void> marked;
   Main->DetectionRun = [&marked, goOn = Gate.get_future().share()](
-                           TDetectionTargets& targets, tLabelObjcts& objects, TRunObserver& observer) {
+                           TDetectionTargets& targets, tLabelObjcts& objects, TRunObserver& observer, const TScaleChoice&, TScaleReport*) {
     THeldObserver held(observer, marked, goOn);
     ::DetectRefBalls(targets, objects, held);
   };
@@ -265,7 +265,7 @@ TEST_F(TBackgroundRunTest, OpeningAnotherPictureCancelsTheRunWithoutALateUpdate)
   EXPECT_FALSE(Tools->sbRefBall->isChecked());
   EXPECT_TRUE(Errors.empty());
 
-  Main->DetectionRun = [](TDetectionTargets& targets, tLabelObjcts& objects, TRunObserver& observer) {
+  Main->DetectionRun = [](TDetectionTargets& targets, tLabelObjcts& objects, TRunObserver& observer, const TScaleChoice&, TScaleReport*) {
     ::DetectRefBalls(targets, objects, observer);
   };
   Click(Tools->sbRefBall);
@@ -302,7 +302,7 @@ TEST_F(TBackgroundRunTest, DestroyingTheWindowEndsTheRun) {
   Start();
   Open(SamplePath("single-ball.bmp"));
   std::atomic<bool> running{false};
-  Main->DetectionRun = [&running](TDetectionTargets&, tLabelObjcts&, TRunObserver& observer) {
+  Main->DetectionRun = [&running](TDetectionTargets&, tLabelObjcts&, TRunObserver& observer, const TScaleChoice&, TScaleReport*) {
     running = true;
     for (;;) {
       observer.TickCells(size_t{1} << 20);

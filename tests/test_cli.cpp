@@ -806,7 +806,12 @@ TEST(CliOutputs, SinglePictureOutputsStayByteForByte) {
     const char* expected;
   };
   const Case cases[] = {
-      {{"detect", SourceFile("samples/single-ball.bmp"), "--json"}, "tests/data/single-ball.detect.json"},
+      {{"detect", SourceFile("samples/single-ball.bmp"), "--json", "--reduction", "2"},
+       "tests/data/single-ball.detect.json"},
+      {{"detect", SourceFile("samples/single-ball.bmp"), "--reduction", "2"}, "tests/data/single-ball.detect.txt"},
+      // The automatic search adds the scales; the text report names them only
+      // when another scale than the halved picture's found a ball.
+      {{"detect", SourceFile("samples/single-ball.bmp"), "--json"}, "tests/data/single-ball.detect.auto.json"},
       {{"detect", SourceFile("samples/single-ball.bmp")}, "tests/data/single-ball.detect.txt"},
       {{"area", SourceFile("samples/balls.bmp"), "--polygon", square, "--json"}, "tests/data/balls.area.json"},
       {{"area", SourceFile("samples/balls.bmp"), "--polygon", square, "--diameter", "7.3"},
@@ -818,6 +823,47 @@ TEST(CliOutputs, SinglePictureOutputsStayByteForByte) {
     ASSERT_EQ(r.Exit, 0) << r.Err;
     EXPECT_EQ(WithoutDuration(r.Out), FileText(SourceFile(c.expected)));
     EXPECT_TRUE(r.Err.empty()) << r.Err;
+  }
+}
+
+// The halved picture alone, as before, and the automatic search keeping its
+// entries: on every sample the automatic search only appends.
+TEST(CliDetect, ReductionTwoIsTheHalvedRunAloneAndAutomaticOnlyAppends) {
+  for (const char* name : {"samples/balls.bmp", "samples/leaf.bmp", "samples/single-ball.bmp"}) {
+    SCOPED_TRACE(name);
+    const TCliResult halved = RunCli({"detect", SourceFile(name), "--json", "--reduction", "2"});
+    const TCliResult automatic = RunCli({"detect", SourceFile(name), "--json"});
+    ASSERT_EQ(halved.Exit, 0) << halved.Err;
+    ASSERT_EQ(automatic.Exit, 0) << automatic.Err;
+    EXPECT_EQ(halved.Out.find("reduction"), std::string::npos);
+    const QJsonObject h = QJsonDocument::fromJson(QByteArray::fromStdString(halved.Out)).object();
+    const QJsonObject a = QJsonDocument::fromJson(QByteArray::fromStdString(automatic.Out)).object();
+    EXPECT_EQ(a["centres"], h["centres"]);
+    const QJsonArray hm = h["matched"].toArray(), am = a["matched"].toArray();
+    ASSERT_GE(am.size(), hm.size());
+    for (qsizetype i = 0; i < hm.size(); ++i) {
+      QJsonObject entry = am[i].toObject();
+      EXPECT_EQ(entry.take("reduction").toInt(), 2);
+      EXPECT_EQ(entry, hm[i].toObject());
+    }
+    EXPECT_EQ(a["reductions"].toArray().first().toInt(), 2);
+  }
+}
+
+TEST(CliDetect, SaysWhyNoBallIsFoundAndChecksTheReduction) {
+  const QString plain = Temp("plain.bmp");
+  TBitmap picture;
+  RenderScene(BallSizesScene(300, 200, {}, 5), picture);
+  picture.SaveToFile(plain.toStdString());
+  const TCliResult r = RunCli({"detect", plain});
+  EXPECT_EQ(r.Exit, 0);
+  EXPECT_EQ(r.Err, "Keine Referenzkugel gefunden (gesucht: Durchmesser 20–1000 px). Liegt die Kugel ganz im Bild und "
+                   "hebt sie sich hell von ihrer Umgebung ab?\n");
+  const TCliResult halved = RunCli({"detect", plain, "--reduction", "2"});
+  EXPECT_TRUE(halved.Err.empty()) << halved.Err;
+  for (const char* wrong : {"0.5", "x", "", "2px", "nan"}) {
+    SCOPED_TRACE(wrong);
+    EXPECT_EQ(RunCli({"detect", plain, "--reduction", wrong}).Exit, 2);
   }
 }
 

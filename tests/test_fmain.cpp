@@ -550,7 +550,7 @@ TEST_F(TUiTest, StatusBarNamesTheNextStep) {
   Open(WriteScene("plain.bmp", plain));
   QTest::mouseClick(Tools->sbRefBall, Qt::LeftButton);
   WaitForRun();
-  EXPECT_EQ(hint(), "Keine Referenzkugel akzeptiert");
+  EXPECT_EQ(hint().rfind("Keine Referenzkugel gefunden (gesucht: Durchmesser 20–1000 px). ", 0), 0u) << hint();
   EXPECT_TRUE(Errors.empty());
 }
 

@@ -129,3 +129,38 @@ TEST(SyntheticPicture, EmptySceneGivesEmptyBitmapKeepingCanvas) {
   EXPECT_TRUE(bitmap.Empty());
   EXPECT_EQ(bitmap.Canvas().FontHeight, 23);
 }
+
+TEST(SyntheticPicture, BallSizesSceneAndItsJpegPhoto) {
+  const std::vector<double> diameters = {20, 64, 150};
+  const TSyntheticScene scene = BallSizesScene(900, 300, diameters, 7);
+  ASSERT_EQ(scene.Balls.size(), diameters.size());
+  EXPECT_TRUE(scene.GreyGround);
+  for (size_t k = 0; k < diameters.size(); ++k) {
+    EXPECT_EQ(scene.Balls[k].Radius, diameters[k] / 2);
+    // Off the pixel grid, inside its own third of the picture.
+    EXPECT_NE(scene.Balls[k].X, std::floor(scene.Balls[k].X));
+    EXPECT_NEAR(scene.Balls[k].X, 150 + 300 * k, 4);
+  }
+  TBitmap photo;
+  RenderScene(scene, photo);
+  // The ground is grey: red, green and blue alike away from the balls.
+  const uint8_t* ground = photo.ScanLine(5) + 3 * 5;
+  EXPECT_EQ(ground[0], ground[1]);
+  EXPECT_EQ(ground[1], ground[2]);
+  TBitmap jpeg;
+  jpeg.Assign(photo.Image().copy());
+  JpegRoundTrip(jpeg, 85);
+  ASSERT_EQ(jpeg.Width(), 900);
+  ASSERT_EQ(jpeg.Height(), 300);
+  EXPECT_EQ(jpeg.PixelFormat(), TPixelFormat::pf24bit);
+  // Close to the picture, not equal to it.
+  int64_t difference = 0, largest = 0;
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 3 * 900; ++x) {
+      const int64_t d = std::abs(int(jpeg.ScanLine(y)[x]) - int(photo.ScanLine(y)[x]));
+      difference += d;
+      largest = std::max(largest, d);
+    }
+  EXPECT_GT(difference, 0);
+  EXPECT_LT(double(difference) / (300 * 900 * 3), 6.0);
+}

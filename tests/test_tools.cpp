@@ -549,7 +549,7 @@ TEST_F(TPaletteTest, FailedRunCleansUpBeforeTheErrorBox) {
   Open(WriteScene("again.bmp", BallScene()));
   ASSERT_FALSE(Tools->sgBalls->isVisible());
 
-  Main->DetectionRun = [](TDetectionTargets&, tLabelObjcts&, TRunObserver&) {
+  Main->DetectionRun = [](TDetectionTargets&, tLabelObjcts&, TRunObserver&, const TScaleChoice&, TScaleReport*) {
     throw EOutOfMemory();
   };
   TPaletteState atError{};
@@ -747,7 +747,7 @@ TEST_F(TPaletteTest, MeasurementThatCannotBeUsedChangesNothingOfItsOwn) {
 
   // A detection run that fails on the measurement's picture
   Errors.clear();
-  Main->DetectionRun = [](TDetectionTargets&, tLabelObjcts&, TRunObserver&) {
+  Main->DetectionRun = [](TDetectionTargets&, tLabelObjcts&, TRunObserver&, const TScaleChoice&, TScaleReport*) {
     throw EKorvellaError("Lauf gescheitert");
   };
   Main->OpenDialogHook = [&misfit] { return misfit; };

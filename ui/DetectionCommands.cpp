@@ -23,6 +23,8 @@ struct TDetectionJob {
   TBitmap Picture, Accu, Edge, Votes, Source;
   CTImage EdgeImage, MagImage;
   tLabelObjcts Objects;
+  TScaleChoice Choice;
+  TScaleReport Report;
 };
 
 // What a diagnostic command works on.
@@ -87,6 +89,8 @@ void TfMain::DetectRefBalls(TRunDone done) {
   job->Source.Assign(FSession->UnmarkedPicture().Image());
   std::swap(job->EdgeImage, EdgeImage);
   std::swap(job->MagImage, MagImage);
+  // The menu is read here: the worker never touches the window.
+  job->Choice = ScaleSearch->Choice(FSession->PicturePath());
 
   TBackgroundRun& run = StartRun(true);
   ShowRunProgress(run);
@@ -105,7 +109,7 @@ void TfMain::DetectRefBalls(TRunDone done) {
         TDetectionTargets targets{job->Picture, job->Accu,  job->Edge,      job->Votes,
                                   ChartWidth,   ChartHeight, origWidth,      origHeight,
                                   job->EdgeImage, job->MagImage, &job->Source};
-        detect(targets, job->Objects, observer);
+        detect(targets, job->Objects, observer, job->Choice, &job->Report);
       },
       [this, job, done](const TRunOutcome& outcome) {
         std::swap(job->EdgeImage, EdgeImage);
@@ -117,7 +121,13 @@ void TfMain::DetectRefBalls(TRunDone done) {
           ShowFinalPicture(*Image3, job->Edge);
           ShowFinalPicture(*Image4, job->Votes);
         }
-        if (outcome.Completed()) FSession->Objects() = std::move(job->Objects);
+        if (outcome.Completed()) {
+          FSession->Objects() = std::move(job->Objects);
+          FScaleReport = job->Report;
+          // Which scales found the balls, or why there are none.
+          if (job->Choice.Automatic && !FScaleReport.Searched.empty())
+            Memo2->appendPlainText(QString::fromStdString(ScaleReportLine(job->Choice, FScaleReport)));
+        }
         RunEnded(outcome, done);
       });
 }

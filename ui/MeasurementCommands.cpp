@@ -106,17 +106,18 @@ void TfMain::DetectAside(const std::shared_ptr<TAsidePages>& pages, std::functio
   TBitmap* aside[] = {&pages->Picture, &pages->Accu, &pages->Edge, &pages->Votes};
   for (int i = 0; i < 4; ++i) CopyCanvasSettings(shown[i]->Picture().Canvas(), aside[i]->Canvas());
 
+  const TScaleChoice choice = ScaleSearch->Choice(pages->Session->PicturePath());
   TBackgroundRun& run = StartRun(true);
   ShowRunProgress(run);
   run.OnReport(&TQueuedObserver::reportLine, [pages](const QString& line) { pages->ReportLine = line.toStdString(); });
   run.Start(
-      [pages, detect = DetectionRun](TRunObserver& observer) {
+      [pages, detect = DetectionRun, choice](TRunObserver& observer) {
         TMeasurementSession& session = *pages->Session;
         TDetectionTargets targets{pages->Picture,     pages->Accu,          pages->Edge,   pages->Votes,
                                   ChartWidth,         ChartHeight,          session.OrigWidth(),
                                   session.OrigHeight(), pages->EdgeImage,   pages->MagImage,
                                   &session.UnmarkedPicture()};
-        detect(targets, session.Objects(), observer);
+        detect(targets, session.Objects(), observer, choice, nullptr);
       },
       [this, pages, detected](const TRunOutcome& outcome) {
         RunEnded(outcome, [pages, detected](const TRunOutcome& run) {

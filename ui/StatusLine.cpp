@@ -18,7 +18,7 @@ QString NextStepHint(const TWorkflowState& state) {
     return QStringLiteral("Eckpunkte mit Linksklick setzen, Rechtsklick schließt das Polygon");
   if (!state.Detected) return QStringLiteral("Referenzkugelerkennung ausführen");
   // Without a ball there is nothing to measure with, so no further step.
-  if (state.AcceptedBalls == 0) return AcceptedBallsText(0);
+  if (state.AcceptedBalls == 0) return state.NoBallText.isEmpty() ? AcceptedBallsText(0) : state.NoBallText;
   return AcceptedBallsText(state.AcceptedBalls) +
          QStringLiteral(" – Flächenmarkierung einschalten");
 }

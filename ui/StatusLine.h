@@ -14,6 +14,7 @@ struct TWorkflowState {
   int AcceptedBalls = 0;  // of that run
   bool Marking = false;
   bool AreaReady = false;  // a polygon is closed and the area can be computed
+  QString NoBallText;      // why the run found no ball, when it can tell
 };
 
 QString NextStepHint(const TWorkflowState& state);

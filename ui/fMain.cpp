@@ -28,6 +28,8 @@
 #include "platform/FilePath.h"
 #include "platform/PlaneCache.h"
 #include "ui/BackgroundRun.h"
+#include "ui/Diagnostics.h"
+#include "ui/ScaleSearchMenu.h"
 #include "ui/ErrorBox.h"
 #include "ui/FormStyle.h"
 #include "ui/MarkingOverlay.h"
@@ -65,11 +67,12 @@ TMouseButton ToMouseButton(Qt::MouseButton button) {
 
 TfMain::TfMain()
     : DetectionRun([planes = std::make_shared<TPlaneCache>()](TDetectionTargets& targets, tLabelObjcts& objects,
-                                                              TRunObserver& observer) {
+                                                              TRunObserver& observer, const TScaleChoice& choice,
+                                                              TScaleReport* report) {
         // The window keeps its last run's planes for the next run on a
         // picture of the same size, so that run faults no fresh memory in.
         const TPlaneCache::TUse use(*planes, targets.Picture.Width(), targets.Picture.Height());
-        ::DetectRefBalls(targets, objects, observer);
+        ::DetectAtScales(targets, objects, observer, choice, report);
       }) {
   setWindowTitle(QStringLiteral("Korvella"));
   setFont(FormFont());
@@ -149,6 +152,8 @@ void TfMain::CreateViewMenu() {
   mnZoom100->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
   mnZoomFit =
       mnView->addAction(QStringLiteral("An Fenster anpassen"), Zoom1, &TPictureZoom::FitToWindow);
+  mnView->addSeparator();
+  ScaleSearch = new TScaleSearchMenu(*mnView);
 }
 
 void TfMain::CreateStatusBar() {
@@ -249,6 +254,8 @@ void TfMain::UpdateStatus() {
     for (int i = 0; i < balls->Count(); ++i) workflow.AcceptedBalls += balls->Items(i).IsBall ? 1 : 0;
   workflow.Marking = FPolygonMarking.FMarking;
   workflow.AreaReady = State.AreaCalcEnabled;
+  if (ScaleSearch->Automatic() && !FScaleReport.Searched.empty() && !FScaleReport.AnyBall())
+    workflow.NoBallText = QString::fromStdString(NoBallMessage(ScaleSearch->Choice(FSession->PicturePath())));
   StatusLine->ShowHint(workflow);
 }
 

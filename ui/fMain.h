@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "detection/DetectRefBalls.h"
+#include "detection/ScaleSearch.h"
 #include "edges/Matrix.h"
 #include "imaging/Vision.h"
 #include "measurement/Marking.h"
@@ -36,6 +37,7 @@ struct TRunOutcome;
 // Called on the window's thread once a command that works in the background has ended.
 using TRunDone = std::function<void(const TRunOutcome& outcome)>;
 class TResultsDock;
+class TScaleSearchMenu;
 
 class TfMain : public QMainWindow {
   Q_OBJECT
@@ -65,6 +67,7 @@ class TfMain : public QMainWindow {
   TMarkingOverlay* MarkingOverlay = nullptr;
   TPictureZoom* Zoom1 = nullptr;  // zoom of Image1
   std::unique_ptr<TStatusLine> StatusLine;
+  TScaleSearchMenu* ScaleSearch = nullptr;  // "Ansicht" → "Kugelsuche"
 
   // Data
   static constexpr int ChartWidth = 500, ChartHeight = 415;  // the "Votes" page's chart
@@ -72,6 +75,7 @@ class TfMain : public QMainWindow {
   TPolygonMarking FPolygonMarking;  // marking mode FMarking, PolyPoints, PolyCount
   CTImage EdgeImage, MagImage;
   std::vector<TResultRow> FResults;   // one row per successful area command
+  TScaleReport FScaleReport;  // of the last completed run
   // The shown picture's measurement: its file (absolute, empty before the
   // first), size as loaded, unmarked halved picture, objects, balls and fans.
   // The marks go into Image1's picture.
@@ -101,7 +105,8 @@ class TfMain : public QMainWindow {
   std::function<std::string()> OpenDialogHook;
   std::function<std::string()> SaveDialogHook;
   // The detection run itself; tests put a failing one in its place.
-  std::function<void(TDetectionTargets&, tLabelObjcts&, TRunObserver&)> DetectionRun;
+  std::function<void(TDetectionTargets&, tLabelObjcts&, TRunObserver&, const TScaleChoice&, TScaleReport*)>
+      DetectionRun;
 
   // Commands
   void OpenPicture(const std::string& path);  // throws; changes nothing then

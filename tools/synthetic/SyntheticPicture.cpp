@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
 
 #include "platform/Errors.h"
 
@@ -12,6 +17,7 @@ constexpr int32_t kLatticeCell = 16;  // pixels between the coarse noise's latti
 // Colours (red, green, blue). The background and the leaf stay dark in red, the
 // balls are bright in red, which is the channel the detection reads.
 constexpr int32_t kGround[3] = {88, 78, 60};
+constexpr int32_t kGrey[3] = {104, 104, 104};
 constexpr int32_t kLeaf[3] = {48, 150, 40};
 constexpr int32_t kBallRim[3] = {210, 196, 170};    // colour at the ball's rim
 constexpr int32_t kBallCentre[3] = {248, 238, 220}; // colour at its centre
@@ -44,13 +50,14 @@ int32_t NoiseAt(int32_t x, int32_t y, uint32_t seed) {
 }
 
 void PaintBackground(const TSyntheticScene& scene, TBitmap& bitmap) {
+  const int32_t* ground = scene.GreyGround ? kGrey : kGround;
   for (int32_t y = 0; y < scene.Height; ++y) {
     uint8_t* row = bitmap.ScanLine(y);
     for (int32_t x = 0; x < scene.Width; ++x) {
       const int32_t delta = (NoiseAt(x, y, scene.Seed) - 128) * scene.Texture / 128;
-      row[3 * x] = Clamp255(kGround[2] + delta);
-      row[3 * x + 1] = Clamp255(kGround[1] + delta);
-      row[3 * x + 2] = Clamp255(kGround[0] + delta);
+      row[3 * x] = Clamp255(ground[2] + delta);
+      row[3 * x + 1] = Clamp255(ground[1] + delta);
+      row[3 * x + 2] = Clamp255(ground[0] + delta);
     }
   }
 }
@@ -174,6 +181,33 @@ TSyntheticScene DemoScene(int32_t width, int32_t height, int32_t ballCount, uint
     scene.Balls.push_back(ball);
   }
   return scene;
+}
+
+TSyntheticScene BallSizesScene(int32_t width, int32_t height, const std::vector<double>& diameters,
+                               uint32_t seed) {
+  TSyntheticScene scene = DemoScene(width, height, static_cast<int32_t>(diameters.size()), seed);
+  scene.GreyGround = true;
+  for (size_t k = 0; k < scene.Balls.size(); ++k) {
+    const uint32_t h = Hash(static_cast<uint32_t>(k), 11u, seed);
+    scene.Balls[k].X += (h % 100) / 100.0;
+    scene.Balls[k].Y += ((h >> 8) % 100) / 100.0;
+    scene.Balls[k].Radius = diameters[k] / 2;
+  }
+  return scene;
+}
+
+void JpegRoundTrip(TBitmap& bitmap, int quality) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!bitmap.Image().save(&buffer, "JPEG", quality)) throw std::runtime_error("JPEG encoding failed");
+  buffer.close();
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, "JPEG");
+  reader.setAllocationLimit(0);  // photos of 48 megapixels and more
+  const QImage decoded = reader.read();
+  if (decoded.isNull()) throw std::runtime_error("JPEG decoding failed");
+  bitmap.Assign(decoded.convertToFormat(QImage::Format_BGR888));
 }
 
 std::vector<TPoint> LeafPolygon(int32_t cx, int32_t cy, int32_t halfLength, int32_t halfWidth,

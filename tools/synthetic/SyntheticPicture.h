@@ -21,6 +21,7 @@ struct TSyntheticScene {
   uint32_t Seed = 1;     // background noise
   int32_t Texture = 40;  // background noise amplitude: grey levels either side of the base
   std::vector<TPoint> Region;  // polygon filled with leaf green; empty for none
+  bool GreyGround = false;     // neutral grey instead of the brownish ground
 };
 
 // The background's texture value 0..255 at a lattice point (x, y >= 0).
@@ -39,6 +40,17 @@ void PaintLeafRegion(const std::vector<TPoint>& polygon, uint32_t seed, int32_t 
 // Balls of radius 15 spread on a grid over the picture (cell centres moved a
 // few pixels by the seed), no region.
 TSyntheticScene DemoScene(int32_t width, int32_t height, int32_t ballCount, uint32_t seed);
+
+// Balls of the given diameters (picture pixels), one in the middle of each
+// cell of a grid over the picture (row by row), each moved by a fraction of
+// a pixel by the seed, on textured grey: the photos of the ball search at
+// other scales. Cells must be large enough for their balls.
+TSyntheticScene BallSizesScene(int32_t width, int32_t height, const std::vector<double>& diameters,
+                               uint32_t seed);
+
+// The picture as a JPEG file of that quality (0..100) shows it: encoded and
+// decoded again, 24 bits per pixel.
+void JpegRoundTrip(TBitmap& bitmap, int quality);
 
 // A leaf-like lens: two parabolic arcs through the tips (cx - halfLength, cy)
 // and (cx + halfLength, cy), halfWidth at the middle, 2 * steps vertices, all

@@ -1,0 +1,170 @@
+// The ball search over picture scales: what the automatic search costs
+// against the halved picture's run alone, with and without the picture at
+// full size, and how exactly it measures balls only other scales find.
+//
+//   bench_scales [rounds]            accuracy and cost tables
+//   bench_scales accuracy D ...      the accuracy table for these diameters, ball by ball
+//   bench_scales cost [rounds]       the cost table alone
+//   bench_scales band FROM TO STEP   which diameters each single scale accepts
+#include <QApplication>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "BenchSupport.h"
+#include "detection/ScaleSearch.h"
+#include "imaging/PictureFile.h"
+#include "tools/synthetic/SyntheticPicture.h"
+
+namespace {
+
+// A photo as a phone gives it, the loaded picture and its halved one.
+struct TPhoto {
+  TBitmap Full, Halved;
+  TSyntheticScene Scene;
+};
+
+void MakePhoto(TPhoto& photo, int32_t width, int32_t height, const std::vector<double>& diameters, uint32_t seed) {
+  photo.Scene = BallSizesScene(width, height, diameters, seed);
+  RenderScene(photo.Scene, photo.Full);
+  JpegRoundTrip(photo.Full, 85);
+  photo.Halved.Assign(photo.Full.Image().copy());
+  HalveBitmap(photo.Halved);
+}
+
+struct TRun {
+  tLabelObjcts Objects;
+  TScaleReport Report;
+  double Seconds = 0;
+};
+
+TRun Detect(const TPhoto& photo, const TScaleChoice& choice) {
+  TBitmap picture, accu, edge, votes;
+  picture.Assign(photo.Halved.Image());
+  CTImage edgeImage, magImage;
+  TDetectionTargets targets{picture, accu, edge, votes, 500, 415, photo.Full.Width(), photo.Full.Height(),
+                            edgeImage, magImage};
+  targets.Draw = TDrawings{false, false, false, TDrawings::NoChart};
+  TSilentObserver observer;
+  TRun run;
+  const double start = ProcessCpuNanoseconds();
+  DetectAtScales(targets, run.Objects, observer, choice, &run.Report);
+  run.Seconds = (ProcessCpuNanoseconds() - start) / 1e9;
+  return run;
+}
+
+TScaleChoice Choice(bool automatic, double reduction, const TPhoto* fullFrom) {
+  TScaleChoice choice;
+  choice.Automatic = automatic;
+  choice.Reduction = reduction;
+  if (fullFrom) choice.LoadFullPicture = [fullFrom](TBitmap& full) { full.Assign(fullFrom->Full.Image()); };
+  return choice;
+}
+
+// The accepted entry nearest to the ball (halved pixels), or -1.
+int MatchBall(const TRun& run, const TSyntheticBall& ball) {
+  const double x = (ball.X - 0.5) / 2, y = (ball.Y - 0.5) / 2;
+  for (size_t i = 0; i < run.Objects.size(); ++i) {
+    const tLabelObs& o = run.Objects[i];
+    if (o.IsBall && std::hypot(o.X - x, o.Y - y) < ball.Radius / 2) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int CountBalls(const TRun& run) {
+  int n = 0;
+  for (const tLabelObs& o : run.Objects) n += o.IsBall;
+  return n;
+}
+
+void Band(double from, double to, double step) {
+  const double scales[] = {1, 1.41421356, 2, 2.82842712};
+  std::printf("diameter  accepted of 4 at reduction 1 / 1.41 / 2 / 2.83\n");
+  for (double d = from; d <= to + 1e-9; d += step) {
+    TPhoto photo;
+    MakePhoto(photo, static_cast<int32_t>(d * 12), static_cast<int32_t>(d * 9), {d, d, d, d}, 5);
+    std::printf("%8.1f ", d);
+    for (double r : scales) std::printf("  %d", CountBalls(Detect(photo, Choice(false, r, &photo))));
+    std::printf("\n");
+  }
+}
+
+void Cost(int rounds) {
+  std::printf("cost, fastest of %d rounds (process CPU seconds per run)\n", rounds);
+  std::printf("photo          halved run  automatic  ratio   automatic+full  ratio\n");
+  const int32_t sizes[][2] = {{3000, 2000}, {4000, 3000}, {8000, 6000}};
+  for (const auto& size : sizes) {
+    TPhoto photo;
+    MakePhoto(photo, size[0], size[1], {56, 56, 64, 64, 48, 48}, 3);
+    // The fastest of the rounds, each kind in turn, after one round that
+    // brings the memory in: the figures least disturbed by other work.
+    double halved = 1e9, automatic = 1e9, withFull = 1e9;
+    for (int r = 0; r <= rounds; ++r) {
+      const double h = Detect(photo, Choice(false, 2, nullptr)).Seconds;
+      const double a = Detect(photo, Choice(true, 2, nullptr)).Seconds;
+      // The full picture's run, as when no other scale accepts a ball.
+      const double f = a + Detect(photo, Choice(false, 1, &photo)).Seconds;
+      if (r == 0) continue;
+      halved = std::min(halved, h);
+      automatic = std::min(automatic, a);
+      withFull = std::min(withFull, f);
+    }
+    std::printf("%5d x %-5d  %9.3f  %9.3f  %5.2f   %14.3f  %5.2f\n", size[0], size[1], halved, automatic,
+                automatic / halved, withFull, withFull / halved);
+  }
+}
+
+void Accuracy(const std::vector<double>& diameters, bool verbose) {
+  std::printf("pixel diameter of balls only other scales find (automatic search, JPEG 85)\n");
+  std::printf("photo diameter  found at  measured (halved px)  error %%\n");
+  for (double d : diameters) {
+    const int32_t cell = static_cast<int32_t>(d * 1.6 + 40);
+    TPhoto photo;
+    MakePhoto(photo, 3 * cell, 2 * cell, std::vector<double>(6, d), 9);
+    const TRun run = Detect(photo, Choice(true, 2, &photo));
+    double worst = 0, sum = 0;
+    int found = 0;
+    for (const TSyntheticBall& ball : photo.Scene.Balls) {
+      const int i = MatchBall(run, ball);
+      if (i < 0) continue;
+      ++found;
+      const double measured = run.Objects[i].RMin + run.Objects[i].RMax;
+      const double error = 100 * (measured - ball.Radius) / ball.Radius;
+      if (verbose)
+        std::printf("  ball at %.2f,%.2f (halved %.2f,%.2f): object %d at %d,%d diameter %.3f\n", ball.X, ball.Y,
+                    (ball.X - 0.5) / 2, (ball.Y - 0.5) / 2, i, run.Objects[i].X, run.Objects[i].Y, measured);
+      sum += measured;
+      if (std::abs(error) > std::abs(worst)) worst = error;
+    }
+    std::string scales;
+    for (double r : run.Report.Found) scales += ReductionText(r) + " ";
+    std::printf("%14.0f  %-8s  %d/6 mean %9.3f (true %8.3f)  worst %+.3f  invented %d\n", d, scales.c_str(), found,
+                found ? sum / found : 0, d / 2, worst, CountBalls(run) - found);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  UseOffscreenUnlessDisplayed();
+  QApplication app(argc, argv);
+  if (argc > 1 && std::strcmp(argv[1], "band") == 0) {
+    Band(argc > 2 ? std::atof(argv[2]) : 16, argc > 3 ? std::atof(argv[3]) : 90, argc > 4 ? std::atof(argv[4]) : 4);
+    return 0;
+  }
+  if (argc > 1 && std::strcmp(argv[1], "accuracy") == 0) {
+    std::vector<double> diameters;
+    for (int k = 2; k < argc; ++k) diameters.push_back(std::atof(argv[k]));
+    Accuracy(diameters, true);
+    return 0;
+  }
+  if (argc > 1 && std::strcmp(argv[1], "cost") == 0) {
+    Cost(CountArgument(argc, argv, 2, 2));
+    return 0;
+  }
+  Accuracy({20, 24, 28, 32, 36, 40, 80, 100, 150, 200, 300, 400, 550, 700, 850, 1000}, false);
+  Cost(CountArgument(argc, argv, 1, 2));
+  return 0;
+}

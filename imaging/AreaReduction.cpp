@@ -1,0 +1,56 @@
+#include "imaging/AreaReduction.h"
+
+#include <QImage>
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <opencv2/imgproc.hpp>
+#include <stdexcept>
+
+#include "platform/Errors.h"
+
+int ReducedExtent(int size, double factor) {
+  if (size <= 0) return 0;
+  return std::max(1, static_cast<int>(std::lround(size / factor)));
+}
+
+namespace {
+
+// OpenCV reads and writes the Qt pixel rows in place; only a source that is
+// not 24 bits per pixel is converted first. redOnly: the red channel is
+// taken out, reduced alone and put back beside zero blue and green.
+void Reduce(const TBitmap& source, double factor, TBitmap& reduced, bool redOnly) {
+  if (!(factor > 0) || !std::isfinite(factor)) throw std::invalid_argument("ReducePicture: factor not above 0");
+  if (source.Empty()) {
+    reduced.Assign(QImage());
+    return;
+  }
+  const QImage& image = source.Image();
+  const QImage bgr = image.format() == QImage::Format_BGR888 ? image : image.convertToFormat(QImage::Format_BGR888);
+  QImage out(ReducedExtent(bgr.width(), factor), ReducedExtent(bgr.height(), factor), QImage::Format_BGR888);
+  if (bgr.isNull() || out.isNull()) throw EOutOfMemory();
+  const int interpolation = factor >= 1 ? cv::INTER_AREA : cv::INTER_LINEAR;
+  try {
+    const cv::Mat from(bgr.height(), bgr.width(), CV_8UC3, const_cast<uchar*>(bgr.constBits()),
+                       static_cast<size_t>(bgr.bytesPerLine()));
+    cv::Mat to(out.height(), out.width(), CV_8UC3, out.bits(), static_cast<size_t>(out.bytesPerLine()));
+    if (redOnly) {
+      cv::Mat red, small;
+      cv::extractChannel(from, red, 2);
+      cv::resize(red, small, to.size(), 0, 0, interpolation);
+      to.setTo(cv::Scalar::all(0));
+      cv::insertChannel(small, to, 2);
+    } else {
+      cv::resize(from, to, to.size(), 0, 0, interpolation);
+    }
+  } catch (const cv::Exception&) {
+    throw EOutOfMemory();
+  }
+  reduced.Assign(out);
+}
+
+}  // namespace
+
+void ReducePicture(const TBitmap& source, double factor, TBitmap& reduced) { Reduce(source, factor, reduced, false); }
+
+void ReduceRedChannel(const TBitmap& source, double factor, TBitmap& reduced) { Reduce(source, factor, reduced, true); }

@@ -1,0 +1,75 @@
+// "Ansicht" → "Kugelsuche" in the real window: the choice, its setting, and
+// what a run at other scales shows.
+#include <QMenu>
+
+#include "UiFixture.h"
+#include "ui/ScaleSearchMenu.h"
+#include "ui/StatusLine.h"
+
+namespace {
+
+class TScaleSearchMenuTest : public TUiTest {
+ protected:
+  // Two balls of 150 px on a 1200 x 800 photo: too large for the halved picture.
+  std::string LargeBalls() { return WriteScene("large.bmp", BallSizesScene(1200, 800, {150, 150}, 41)); }
+  std::string NoBalls() { return WriteScene("none.bmp", BallSizesScene(600, 400, {}, 43)); }
+  int AcceptedBalls() const {
+    int n = 0;
+    for (const tLabelObs& o : Main->Session().Objects()) n += o.IsBall ? 1 : 0;
+    return n;
+  }
+  std::string Hint() const { return Main->StatusLine->Hint->text().toStdString(); }
+  std::string Report() const { return Main->Memo2->toPlainText().toStdString(); }
+};
+
+}  // namespace
+
+TEST_F(TScaleSearchMenuTest, TheChoiceIsKeptInTheSettings) {
+  Start();
+  EXPECT_TRUE(Main->ScaleSearch->mnAutomatic->isChecked());
+  EXPECT_FALSE(Main->ScaleSearch->mnAsBefore->isChecked());
+  EXPECT_EQ(Main->ScaleSearch->mnScaleSearch->title().toStdString(), "Kugelsuche");
+  Main->ScaleSearch->mnAsBefore->trigger();
+  EXPECT_FALSE(Main->ScaleSearch->Automatic());
+  EXPECT_EQ(ReadIniInteger("Detection", "ScaleSearch", -1), 0);
+  Stop();
+  Start();
+  EXPECT_TRUE(Main->ScaleSearch->mnAsBefore->isChecked());
+  Main->ScaleSearch->mnAutomatic->trigger();
+  EXPECT_EQ(ReadIniInteger("Detection", "ScaleSearch", -1), 1);
+  EXPECT_TRUE(Errors.empty());
+}
+
+TEST_F(TScaleSearchMenuTest, LargeBallsAreFoundMarkedAndNamedOnTheReportPage) {
+  Start();
+  Open(LargeBalls());
+  Click(Tools->sbRefBall);
+  ASSERT_TRUE(Errors.empty()) << Errors.front();
+  EXPECT_EQ(AcceptedBalls(), 2);
+  ASSERT_TRUE(Main->Session().Balls());
+  EXPECT_EQ(Main->Session().Balls()->Count(), static_cast<int>(Main->Session().Objects().size()) - 1);
+  const tLabelObs& last = Main->Session().Objects().back();
+  EXPECT_TRUE(last.IsBall);
+  EXPECT_EQ(Main->Image1->Picture().Canvas().GetPixel(last.Border[0].X, last.Border[0].Y), clLime);
+  EXPECT_NE(Report().find("Kugelsuche: Kugeln gefunden bei Verkleinerung "), std::string::npos) << Report();
+  EXPECT_EQ(Hint().rfind("2 Referenzkugeln akzeptiert", 0), 0u) << Hint();
+
+  // As before: the halved picture alone finds neither, and says nothing more.
+  Main->ScaleSearch->mnAsBefore->trigger();
+  Main->Memo2->clear();
+  Click(Tools->sbRefBall);
+  EXPECT_EQ(AcceptedBalls(), 0);
+  EXPECT_EQ(Report().find("Kugelsuche"), std::string::npos);
+  EXPECT_EQ(Hint(), "Keine Referenzkugel akzeptiert");
+}
+
+TEST_F(TScaleSearchMenuTest, WithoutABallTheWindowNamesTheRangeSearched) {
+  Start();
+  Open(NoBalls());
+  Click(Tools->sbRefBall);
+  ASSERT_TRUE(Errors.empty()) << Errors.front();
+  EXPECT_EQ(AcceptedBalls(), 0);
+  const std::string message = "Keine Referenzkugel gefunden (gesucht: Durchmesser 20–1000 px).";
+  EXPECT_EQ(Hint().rfind(message, 0), 0u) << Hint();
+  EXPECT_NE(Report().find(message), std::string::npos) << Report();
+}

@@ -752,6 +752,7 @@ TEST_F(TPaletteTest, MeasurementThatCannotBeUsedChangesNothingOfItsOwn) {
   };
   Main->OpenDialogHook = [&misfit] { return misfit; };
   Main->OpenMeasurement1->trigger();
+  WaitForRun();
   EXPECT_EQ(Errors, std::vector<std::string>{"Lauf gescheitert"});
   EXPECT_EQ(window(), shown);
   EXPECT_TRUE(pictures() == before);

@@ -14,6 +14,7 @@
 
 #include "UiFixture.h"
 #include "detection/DetectRefBalls.h"
+#include "ui/ScaleSearchMenu.h"
 #include "imaging/PictureReader.h"
 #include "measurement/BallTable.h"
 #include "measurement/RefBalls.h"
@@ -116,6 +117,8 @@ TEST_F(TBackgroundRunTest, ThreadedCommandsLeaveWhatThePlainCommandsLeave) {
   for (const char* sample : {"balls.bmp", "leaf.bmp", "single-ball.bmp"}) {
     SCOPED_TRACE(sample);
     Start();
+    // The comparison is with the halved run alone; the scale search has tests of its own.
+    Main->ScaleSearch->mnAsBefore->trigger();
     Open(SamplePath(sample));
     ASSERT_TRUE(Errors.empty()) << Errors.front();
 

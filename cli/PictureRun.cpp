@@ -47,10 +47,7 @@ void RunDetection(TPictureRun& run, const TDrawings& draw) {
                             run.EdgeImage, run.MagImage};
   targets.Draw = draw;
   TCliObserver observer(run, draw.Chart);
-  run.Scales.LoadFullPicture = [&run](TBitmap& full) {
-    TQuietStderr quiet;
-    LoadPictureFile(run.Path, full);
-  };
+  run.Scales.LoadFullPicture = [&run](TBitmap& full) { LoadPictureFile(run.Path, full); };
   try {
     DetectAtScales(targets, run.Objects, observer, run.Scales, &run.ScaleReport, &run.Details);
   } catch (const std::exception& e) {

@@ -13,6 +13,7 @@
 #include "ui/PictureCopy.h"
 #include "ui/Tools.h"
 #include "ui/fMain.h"
+#include "ui/ScaleSearchMenu.h"
 
 namespace {
 

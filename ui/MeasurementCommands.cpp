@@ -14,6 +14,7 @@
 #include "ui/GridBallTable.h"
 #include "ui/PictureCopy.h"
 #include "ui/Tools.h"
+#include "ui/ScaleSearchMenu.h"
 #include "ui/fMain.h"
 
 namespace {

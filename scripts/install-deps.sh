@@ -5,7 +5,7 @@
 # checked: the sanitizer and fuzzing build (clang); bench: the benchmarks.
 set -euo pipefail
 
-RUN=(build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+RUN=(build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
      libhwy-dev fonts-dejavu-core qt6-image-formats-plugins qt6-translations-l10n
      nlohmann-json3-dev libcli11-dev libexif-dev)
 TEST=(libgtest-dev)
@@ -34,6 +34,6 @@ SUDO=""
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
-# Only what is named: the window's platform plugin, which Qt merely
-# recommends, is named above.
+# Only what is named: the packages' recommendations (documentation, Qt's
+# OpenGL module, LLVM's development files) are not needed here.
 $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

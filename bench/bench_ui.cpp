@@ -135,8 +135,8 @@ TRunGaps MeasureRun(const std::string& path) {
   ticker.stop();
   SetErrorHandler(previous);
 
-  if (main.FBalls)
-    for (int i = 0; i < main.FBalls->Count(); ++i) gaps.Balls += (*main.FBalls)[i].IsBall;
+  if (main.Session().Balls())
+    for (int i = 0; i < main.Session().Balls()->Count(); ++i) gaps.Balls += (*main.Session().Balls())[i].IsBall;
   for (const auto& [stage, at] : stages.Ends)
     if (at >= longestEnd - gaps.Longest && at <= longestEnd)
       gaps.Stages += (gaps.Stages.empty() ? "" : ", ") + stage;

@@ -5,8 +5,6 @@
 #include <cmath>
 #include <memory>
 
-#include "settings/Utils.h"
-
 namespace {
 
 struct TExifFree {
@@ -74,10 +72,9 @@ std::optional<TFocalLength> ExifFocalLength(const std::string& path, int32_t ori
 }
 
 TFocalLength ResolveFocalLength(const std::string& path, int32_t origWidth, int32_t origHeight,
-                                double commandLineFocal35) {
+                                double settingFocal35, double commandLineFocal35) {
   if (auto exif = ExifFocalLength(path, origWidth, origHeight)) return *exif;
-  if (const double setting = ReadIniFloat("Camera", "FocalLength35mm", 0); setting > 0)
-    return From35(TFocalSource::Settings, setting, origWidth, origHeight);
+  if (settingFocal35 > 0) return From35(TFocalSource::Settings, settingFocal35, origWidth, origHeight);
   if (commandLineFocal35 > 0) return From35(TFocalSource::CommandLine, commandLineFocal35, origWidth, origHeight);
   return {};
 }

@@ -24,7 +24,7 @@ struct TFocalLength {
 // None for a file without EXIF data or without those entries.
 std::optional<TFocalLength> ExifFocalLength(const std::string& path, int32_t origWidth, int32_t origHeight);
 
-// The first of: the file's EXIF data, the setting, the command line's value
-// (none: 0 or less).
+// The first of: the file's EXIF data, the setting's value, the command
+// line's value (none: 0 or less).
 TFocalLength ResolveFocalLength(const std::string& path, int32_t origWidth, int32_t origHeight,
-                                double commandLineFocal35 = 0);
+                                double settingFocal35, double commandLineFocal35);

@@ -4,9 +4,9 @@
 
 TPerspectiveRun RunPerspective(const tLabelObjcts& objects, const TRefBalls& balls, const TTriangles& triangles,
                                const std::string& picturePath, int32_t origWidth, int32_t origHeight,
-                               const TBitmap* unmarkedPicture, double commandLineFocal35) {
+                               const TBitmap* unmarkedPicture, double settingFocal35, double commandLineFocal35) {
   TPerspectiveRun run;
-  run.Focal = ResolveFocalLength(picturePath, origWidth, origHeight, commandLineFocal35);
+  run.Focal = ResolveFocalLength(picturePath, origWidth, origHeight, settingFocal35, commandLineFocal35);
   run.Model = BuildPerspective(objects, balls, run.Focal.CameraFor(origWidth, origHeight), unmarkedPicture);
   if (run.Model.Valid()) run.Total = CorrectedTotal(run.Model, triangles);
   return run;

@@ -9,21 +9,20 @@
 #include "cli/PictureRun.h"
 #include "cli/TrueAreaCli.h"
 #include "cli/StderrGate.h"
-#include "measurement/AreaCommand.h"
 #include "measurement/BallTable.h"
 #include "measurement/RefBalls.h"
 #include "measurement/Triangles.h"
-#include "measurementfile/MeasurementFile.h"
+#include "measurementfile/SessionFile.h"
 #include "platform/NumberText.h"
-#include "settings/Utils.h"
+#include "session/MeasurementSession.h"
 
 namespace {
 
 // The ball table as the palette fills it, then the diameters given on the
 // command line: one for every accepted ball, then single rows.
 void FillDiameters(const TAreaOptions& o, const std::vector<std::pair<int32_t, std::string>>& rows,
-                   const TRefBalls& balls, TTextTable& table) {
-  FillBallGrid(balls, table);
+                   const TRefBalls& balls, double defaultDiameter, TTextTable& table) {
+  FillBallGrid(balls, table, defaultDiameter);
   if (o.Diameter)
     for (int i = 0; i < balls.Count(); ++i)
       if (balls[i].IsBall) table.SetCell(1, i + 1, *o.Diameter);
@@ -38,23 +37,39 @@ void FillDiameters(const TAreaOptions& o, const std::vector<std::pair<int32_t, s
   }
 }
 
-// Vertices are clicks on the halved picture: each lies on one of its pixels.
-void CheckVerticesInside(const std::vector<TPoint>& vertices, const TBitmap& picture) {
-  if (picture.Empty()) throw ECliInput("the halved picture is empty: no vertex can lie on it");
-  for (const TPoint& v : vertices)
-    if (v.X < 0 || v.Y < 0 || v.X >= picture.Width() || v.Y >= picture.Height())
-      throw ECliInput("polygon vertex " + std::to_string(v.X) + "," + std::to_string(v.Y) +
-                      " lies outside the halved picture (" + std::to_string(picture.Width()) +
-                      " x " + std::to_string(picture.Height()) + " pixels, 0,0 to " +
-                      std::to_string(picture.Width() - 1) + "," +
-                      std::to_string(picture.Height() - 1) + ")");
+// Polygons are drawn over the marked picture, as in the window; no page
+// picture or chart is needed.
+TDrawings MarksOnly() {
+  TDrawings draw;
+  draw.Accu = draw.Edge = false;
+  draw.Chart = TDrawings::NoChart;
+  return draw;
 }
 
-// The label with the unit given on the command line instead of the setting's:
-// the number part stays exactly as the area command formatted it.
-std::string WithUnit(const std::string& label, const std::string& settingsUnit, const std::string& unit) {
-  const std::string suffix = " q" + settingsUnit;
-  return label.substr(0, label.size() - suffix.size()) + " q" + unit;
+// Vertices are clicks on the halved picture: each lies on one of its pixels.
+// The session checks them; the command line says it in its own words.
+void CheckVerticesInside(const std::vector<TPoint>& vertices, const TMeasurementSession& session) {
+  try {
+    session.CheckOnPicture({vertices});
+  } catch (const EVertexOffPicture& off) {
+    if (off.Width <= 0 || off.Height <= 0) throw ECliInput("the halved picture is empty: no vertex can lie on it");
+    throw ECliInput("polygon vertex " + std::to_string(off.At.X) + "," + std::to_string(off.At.Y) +
+                    " lies outside the halved picture (" + std::to_string(off.Width) + " x " +
+                    std::to_string(off.Height) + " pixels, 0,0 to " + std::to_string(off.Width - 1) + "," +
+                    std::to_string(off.Height - 1) + ")");
+  }
+}
+
+// The picture opened into a new session: its file, size and unmarked halves.
+void OpenSessionPicture(const TPictureRun& run, TMeasurementSession& session) {
+  session.OpenPicture(run.Path, run.OrigWidth, run.OrigHeight, run.Picture);
+}
+
+// The detection on the run's picture, its objects and balls into the session.
+void DetectInto(TPictureRun& run, TMeasurementSession& session) {
+  RunDetection(run, MarksOnly());
+  session.Objects() = run.Objects;
+  session.TakeDetection();
 }
 
 std::string TextResult(const std::string& label, const TTriangles& triangles) {
@@ -101,41 +116,29 @@ std::string JsonResult(const TPictureRun& run, const std::string& label, const s
   return JsonText(json) + "\n";
 }
 
-// Polygons are drawn over the marked picture, as in the window; no page
-// picture or chart is needed.
-TDrawings MarksOnly() {
-  TDrawings draw;
-  draw.Accu = draw.Edge = false;
-  draw.Chart = TDrawings::NoChart;
-  return draw;
-}
-
 // The area of a saved measurement, recomputed as the window computes it when
 // the measurement is opened.
-TFileOutput RecomputeMeasurement(const TAreaOptions& options, const std::string& path, TPictureRun& run) {
+TFileOutput RecomputeMeasurement(const TAreaOptions& options, const TSettings& settings, const std::string& path,
+                                 TPictureRun& run) {
   const TMeasurement m = ReadMeasurementFile(path);
   const std::string picture = ResolvedPicturePath(path, m.Picture);
   OpenPicture(picture, run);
-  CheckPolygonsOnPicture(m, run.Picture, path);
-  TBitmap unmarked;  // the outlines' rims, before the run marks them
-  if (options.Perspective) unmarked.Assign(run.Picture.Image().copy());
-  RunDetection(run, MarksOnly());
-  TRefBalls balls(run.Objects);
+  TMeasurementSession session;
+  OpenSessionPicture(run, session);
+  CheckPolygonsOnPicture(m, session, path);
+  DetectInto(run, session);
   TTextTable table;
-  FillBallGrid(balls, table);
-  RestoreDiameters(m, balls, table, path);
-  TTriangles triangles;
-  for (const std::vector<TPoint>& polygon : m.Polygons) ReplayPolygon(polygon, run.Picture, triangles, &balls);
-  const std::string label = WithUnit(AreaCommand(&balls, triangles, table, run.Picture),
-                                     ReadIniString("General", "Unit", "mm"), m.Unit);
-  const double total = triangles.TotalArea();
+  session.FillBallTable(table, settings.BallDiameter);
+  ApplyMeasurement(m, path, session, table, run.Picture);
+  const std::string label = session.ComputeArea(table, m.Unit, run.Picture);
+  const double total = session.Total();
   TJson json{{"file", path}, {"picture", picture}, {"label", label}, {"unit", m.Unit},
              {"total", total}, {"saved_total", m.Total}};
   std::string text = path + ": " + label + "\n";
   std::string csv = CsvField(path) + "," + CsvField(picture) + "," + Double17(total) + "," + CsvField(m.Unit);
   if (options.Perspective) {
-    const TPerspectiveRun perspective = RunPerspective(run.Objects, balls, triangles, path, run.OrigWidth,
-                                                       run.OrigHeight, &unmarked, options.Focal35);
+    // The focal length of the picture the measurement was made on
+    const TPerspectiveRun perspective = session.Perspective(settings.FocalLength35, options.Focal35);
     CheckPerspective(perspective, path, options.Focal35);
     AddPerspectiveJson(json, perspective, m.Unit);
     text = path + ": " + CorrectedLabel(perspective, m.Unit) + " (perspektivisch korrigiert), " + label + "\n";
@@ -148,25 +151,27 @@ TFileOutput RecomputeMeasurement(const TAreaOptions& options, const std::string&
   return output;
 }
 
-int RecomputeMeasurements(const TAreaOptions& options) {
+int RecomputeMeasurements(const TAreaOptions& options, const TSettings& settings) {
   TCsvFile csv(options.Csv, options.Perspective ? "file,picture,total,unit,corrected_total,tilt,distance"
                                                 : "file,picture,total,unit");
   const int exitCode = RunBatch(
       options.Measurements.size(), 0, options.Json, csv, [&](size_t index) { return options.Measurements[index]; },
-      [&](size_t index, TPictureRun& run) { return RecomputeMeasurement(options, options.Measurements[index], run); });
+      [&](size_t index, TPictureRun& run) {
+        return RecomputeMeasurement(options, settings, options.Measurements[index], run);
+      });
   csv.Close();
   return exitCode;
 }
 
 }  // namespace
 
-int RunAreaCommand(const TAreaOptions& options) {
-  if (!options.Measurements.empty()) return RecomputeMeasurements(options);
-  std::cout << AreaOfPolygon(options) << std::flush;
+int RunAreaCommand(const TAreaOptions& options, const TSettings& settings) {
+  if (!options.Measurements.empty()) return RecomputeMeasurements(options, settings);
+  std::cout << AreaOfPolygon(options, settings) << std::flush;
   return 0;
 }
 
-std::string AreaOfPolygon(const TAreaOptions& options) {
+std::string AreaOfPolygon(const TAreaOptions& options, const TSettings& settings) {
   // Everything the user typed is checked before the picture is opened.
   const std::vector<TPoint> vertices = ParsePolygon(options.Polygon);
   if (options.Diameter) CheckDiameter(*options.Diameter);
@@ -178,32 +183,29 @@ std::string AreaOfPolygon(const TAreaOptions& options) {
 
   TPictureRun run;
   OpenPicture(options.Picture, run);
-  CheckVerticesInside(vertices, run.Picture);
-  TBitmap unmarked;  // the outlines' rims, before the run marks them
-  if (options.Perspective) unmarked.Assign(run.Picture.Image().copy());
-  RunDetection(run, MarksOnly());
-  TRefBalls balls(run.Objects);
-  if (std::none_of(run.Objects.begin(), run.Objects.end(), [](const tLabelObs& o) { return o.IsBall; }))
+  TMeasurementSession session;
+  OpenSessionPicture(run, session);
+  CheckVerticesInside(vertices, session);
+  DetectInto(run, session);
+  if (!session.HasAcceptedBall())
     throw ECliInput(run.Path + ": no reference ball was accepted, so the area cannot be scaled");
   TTextTable table;
-  FillDiameters(options, rows, balls, table);
-  TTriangles triangles;
-  ReplayPolygon(vertices, run.Picture, triangles, &balls);
+  FillDiameters(options, rows, *session.Balls(), settings.BallDiameter, table);
+  session.CloseRegion(vertices, run.Picture);
 
-  const std::string settingsUnit = ReadIniString("General", "Unit", "mm");
+  const std::string unit = options.Unit.value_or(settings.Unit);
   std::string label;
   try {
-    label = AreaCommand(&balls, triangles, table, run.Picture);
+    label = session.ComputeArea(table, unit, run.Picture);
   } catch (const std::exception& e) {
     throw ECliInput(e.what());
   }
-  const std::string unit = options.Unit.value_or(settingsUnit);
-  if (options.Unit) label = WithUnit(label, settingsUnit, unit);
+  const TRefBalls& balls = *session.Balls();
+  const TTriangles& triangles = session.Triangles();
   if (!options.Perspective)
     return options.Json ? JsonResult(run, label, unit, balls, triangles, nullptr) : TextResult(label, triangles);
   // The corrected total first, then everything the text model prints
-  const TPerspectiveRun perspective = RunPerspective(run.Objects, balls, triangles, run.Path, run.OrigWidth,
-                                                     run.OrigHeight, &unmarked, options.Focal35);
+  const TPerspectiveRun perspective = session.Perspective(settings.FocalLength35, options.Focal35);
   CheckPerspective(perspective, run.Path, options.Focal35);
   if (options.Json) return JsonResult(run, label, unit, balls, triangles, &perspective);
   return CorrectedLabel(perspective, unit) + "\n" + TextResult(label, triangles);

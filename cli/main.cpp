@@ -16,6 +16,7 @@
 #include "cli/Options.h"
 #include "platform/FilePath.h"
 #include "platform/NumberText.h"
+#include "settings/Settings.h"
 #include "settings/Utils.h"
 
 namespace {
@@ -85,7 +86,8 @@ int main(int argc, char** argv) {
   try {
     if (std::holds_alternative<TDetectOptions>(command))
       return OutputStatus(RunDetectCommand(std::get<TDetectOptions>(command)));
-    return OutputStatus(RunAreaCommand(std::get<TAreaOptions>(command)));
+    // Read here, once: the commands and their workers get plain values.
+    return OutputStatus(RunAreaCommand(std::get<TAreaOptions>(command), ReadSettings()));
   } catch (const std::exception& e) {
     WriteStderr(std::string("korvella-cli: ") + e.what() + "\n");
     return 1;

@@ -5,7 +5,6 @@
 #include "measurement/SelfIntersection.h"
 #include "platform/Errors.h"
 #include "platform/NumberText.h"
-#include "settings/Utils.h"
 
 const char* const kNoReferenceBallMessage =
     "Ein Dreieck des Polygons hat keine Referenzkugel. Schließen Sie das Polygon erneut mit "
@@ -54,9 +53,8 @@ const TRefBall& BallOf(const TRefBalls* balls, int32_t index) {
 }  // namespace
 
 std::string AreaCommand(TRefBalls* FBalls, TTriangles& FTriangles, const TBallTable& table,
-                        TBitmap& picture) {
-  std::string suffix = "q";
-  suffix += ReadIniString("General", "Unit", "mm");
+                        TBitmap& picture, const std::string& unit) {
+  const std::string suffix = "q" + unit;
   CheckNoSelfIntersection(FTriangles);
   CheckBallsAssigned(FBalls, FTriangles);
   TCanvas& canvas = picture.Canvas();

@@ -17,13 +17,13 @@ extern const char* const kSelfIntersectionMessage;
 // A total that is no finite number (diameters too large).
 extern const char* const kTotalNotFiniteMessage;
 
-// Reads the unit setting ("Unit" in "General", default "mm"); before anything
-// changes, checks that no fan's polygon intersects itself and that every
+// Before anything changes, checks that no fan's polygon intersects itself and that every
 // triangle up to the first one beyond the ball list names an accepted ball
 // (EKorvellaError with the messages above); turns the pen gray, applies the
 // table's diameters, draws a line from each triangle's centroid to its ball
 // and computes its area. Returns the total as "#0.0000" + " " + "q" + unit,
 // the text of the result label; a total that is no finite number is an
-// EKorvellaError instead. FBalls may be null (no detection run yet).
+// EKorvellaError instead. FBalls may be null (no detection run yet); unit
+// is the length unit the areas are named in (the "Unit" setting).
 std::string AreaCommand(TRefBalls* FBalls, TTriangles& FTriangles, const TBallTable& table,
-                        TBitmap& picture);
+                        TBitmap& picture, const std::string& unit);

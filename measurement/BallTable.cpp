@@ -4,7 +4,6 @@
 
 #include "platform/Errors.h"
 #include "platform/NumberText.h"
-#include "settings/Utils.h"
 
 std::vector<std::string> TBallTable::Column(int column) const {
   std::vector<std::string> texts;
@@ -28,12 +27,11 @@ void TTextTable::SetCell(int column, int row, const std::string& text) {
   FRows[static_cast<size_t>(row)][static_cast<size_t>(column)] = text;
 }
 
-void FillBallGrid(const TRefBalls& balls, TBallTable& table) {
-  // Read afresh each time: a changed setting shows at the next refill.
-  const double diameter = ReadIniFloat("General", "BallDiameter", 5.0);
+void FillBallGrid(const TRefBalls& balls, TBallTable& table, double defaultDiameter) {
+  const std::string diameter = FloatToStr(defaultDiameter);
   table.SetRowCount(balls.Count() + 1);
   for (int i = 0; i < balls.Count(); ++i) {
     table.SetCell(0, i + 1, IntToStr(i + 1));
-    if (balls[i].IsBall) table.SetCell(1, i + 1, FloatToStr(diameter));
+    if (balls[i].IsBall) table.SetCell(1, i + 1, diameter);
   }
 }

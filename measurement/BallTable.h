@@ -35,6 +35,6 @@ class TTextTable : public TBallTable {
 };
 
 // Row count = entries + 1; column 0 of row i + 1 gets i + 1, column 1 the
-// "BallDiameter" setting (section "General", default 5) for accepted balls
-// only; column 1 of other rows keeps its text.
-void FillBallGrid(const TRefBalls& balls, TBallTable& table);
+// diameter offered (the "BallDiameter" setting) for accepted balls only;
+// column 1 of other rows keeps its text.
+void FillBallGrid(const TRefBalls& balls, TBallTable& table, double defaultDiameter);

@@ -9,9 +9,8 @@
 #include <sstream>
 
 #include "json/JsonText.h"
-#include "measurement/Marking.h"
 #include "platform/NumberText.h"
-#include "settings/Utils.h"
+#include "platform/ReplaceFile.h"
 
 namespace fs = std::filesystem;
 
@@ -205,23 +204,3 @@ void RestoreDiameters(const TMeasurement& measurement, const TRefBalls& balls, T
   }
 }
 
-void CheckPolygonsOnPicture(const TMeasurement& measurement, const TBitmap& picture, const std::string& fileName) {
-  for (size_t p = 0; p < measurement.Polygons.size(); ++p)
-    for (size_t v = 0; v < measurement.Polygons[p].size(); ++v) {
-      const TPoint& at = measurement.Polygons[p][v];
-      if (at.X < 0 || at.Y < 0 || at.X >= picture.Width() || at.Y >= picture.Height())
-        Damaged(fileName, "/polygons/" + std::to_string(p) + "/" + std::to_string(v),
-                "der Eckpunkt " + std::to_string(at.X) + "," + std::to_string(at.Y) + " liegt nicht auf dem Bild (" +
-                    std::to_string(picture.Width()) + " x " + std::to_string(picture.Height()) + " Pixel)");
-    }
-}
-
-void ReplayPolygon(const std::vector<TPoint>& vertices, TBitmap& picture, TTriangles& triangles,
-                   const TRefBalls* balls) {
-  if (vertices.empty()) return;
-  TPolygonMarking marking;
-  marking.ToggleAreaMarking();
-  for (const TPoint& v : vertices) marking.Image1MouseDown(TMouseButton::mbLeft, v.X, v.Y, picture, triangles, balls);
-  const TPoint last = vertices.back();
-  marking.Image1MouseDown(TMouseButton::mbRight, last.X, last.Y, picture, triangles, balls);
-}

@@ -56,12 +56,3 @@ std::vector<std::optional<double>> TableDiameters(const TBallTable& table);
 // before anything changes.
 void RestoreDiameters(const TMeasurement& measurement, const TRefBalls& balls, TBallTable& table,
                       const std::string& fileName);
-
-// Every vertex must lie on the halved picture, as clicks do. Throws
-// EMeasurementFile naming the file and the vertex's place.
-void CheckPolygonsOnPicture(const TMeasurement& measurement, const TBitmap& picture, const std::string& fileName);
-
-// Builds the polygon's fan as clicks with marking on would: a left click on
-// every vertex, then a right click.
-void ReplayPolygon(const std::vector<TPoint>& vertices, TBitmap& picture, TTriangles& triangles,
-                   const TRefBalls* balls);

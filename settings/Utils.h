@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/ReplaceFile.h"
+
 // The settings file's name (no directory) for the running program file.
 std::string IniFileName();
 // The same rule for any program file name.
@@ -35,9 +37,3 @@ std::optional<std::string> IniTextValue(const std::string& text, const std::stri
                                         const std::string& key);
 std::string IniTextWithValue(const std::string& text, const std::string& section, const std::string& key,
                              const std::string& value);
-
-// Replaces the file's content whole: written beside it, then renamed over it,
-// so the old file stays intact until the new one is complete; a link is
-// written where it points and the old file's permissions carry over. False
-// when it cannot be written (errno tells why).
-bool ReplaceFile(const std::string& path, const std::string& content);

@@ -15,6 +15,7 @@
 #include "platform/Errors.h"
 #include "platform/NumberText.h"
 #include "tools/synthetic/SyntheticPicture.h"
+#include "settings/Settings.h"
 #include "settings/Utils.h"
 
 namespace {
@@ -48,7 +49,7 @@ class AreaCommandTest : public OwnSettingsTest {
   // A new detection result: the ball list replaced, the table refilled.
   void Detected(const tLabelObjcts& objects) {
     Balls = std::make_unique<TRefBalls>(objects);
-    FillBallGrid(*Balls, Table);
+    FillBallGrid(*Balls, Table, ReadSettings().BallDiameter);
   }
   // Marking on, the vertices clicked, the polygon closed, marking off.
   void Close(const std::vector<TPoint>& polygon, int times = 1) {
@@ -59,7 +60,7 @@ class AreaCommandTest : public OwnSettingsTest {
       Marking.Image1MouseDown(TMouseButton::mbRight, 0, 0, Picture, Triangles, Balls.get());
     Marking.ToggleAreaMarking();
   }
-  std::string Run() { return AreaCommand(Balls.get(), Triangles, Table, Picture); }
+  std::string Run() { return AreaCommand(Balls.get(), Triangles, Table, Picture, ReadSettings().Unit); }
   std::vector<double> Areas() const {
     std::vector<double> areas;
     for (int i = 0; i < Triangles.Count(); ++i) areas.push_back(Triangles[i].Area);

@@ -11,6 +11,7 @@
 #include "SettingsFixture.h"
 #include "TestSupport.h"
 #include "camera/TrueAreaRun.h"
+#include "settings/Settings.h"
 #include "platform/NumberText.h"
 #include "tools/photocheck/ExifJpeg.h"
 #include "tools/photocheck/MeasurePhoto.h"
@@ -204,7 +205,13 @@ void WriteExifFile(const std::string& path, const std::vector<TExifValue>& entri
 
 }  // namespace
 
-class PerspectiveFocal : public OwnSettingsTest {};
+class PerspectiveFocal : public OwnSettingsTest {
+ protected:
+  // As the window and the command line resolve it: the setting read now.
+  static TFocalLength Resolve(const std::string& path, int32_t w, int32_t h, double commandLine = 0) {
+    return ResolveFocalLength(path, w, h, ReadSettings().FocalLength35, commandLine);
+  }
+};
 
 TEST_F(PerspectiveFocal, ExifThenSettingThenCommandLine) {
   const std::string plain = Dir + "/plain.bmp", with35 = Dir + "/f35.jpg", withSensor = Dir + "/sensor.jpg";
@@ -217,23 +224,23 @@ TEST_F(PerspectiveFocal, ExifThenSettingThenCommandLine) {
                              {EXIF_TAG_FOCAL_PLANE_RESOLUTION_UNIT, EXIF_FORMAT_SHORT, 3},
                              {EXIF_TAG_PIXEL_X_DIMENSION, EXIF_FORMAT_LONG, 4000},
                              {EXIF_TAG_PIXEL_Y_DIMENSION, EXIF_FORMAT_SHORT, 3000}});
-  TFocalLength f = ResolveFocalLength(with35, 2400, 1600, 50);
+  TFocalLength f = Resolve(with35, 2400, 1600, 50);
   EXPECT_EQ(f.Source, TFocalSource::Exif);
   EXPECT_EQ(f.Focal35, 28);
   EXPECT_NEAR(f.Pixels, 28 * 2400 / 36.0, 1e-9);
-  f = ResolveFocalLength(withSensor, 2000, 1500);
+  f = Resolve(withSensor, 2000, 1500);
   EXPECT_EQ(f.Source, TFocalSource::Exif);
   EXPECT_NEAR(f.Pixels, 6.4 * 250 / 2, 1e-9);
-  EXPECT_EQ(ResolveFocalLength(plain, 2400, 1600).Source, TFocalSource::None);
-  f = ResolveFocalLength(plain, 2400, 1600, 50);
+  EXPECT_EQ(Resolve(plain, 2400, 1600).Source, TFocalSource::None);
+  f = Resolve(plain, 2400, 1600, 50);
   EXPECT_EQ(f.Source, TFocalSource::CommandLine);
   EXPECT_NEAR(f.Pixels, 50 * 2400 / 36.0, 1e-9);
   WriteSettings("[camera]\nfocallength35mm=24.5\n");
-  f = ResolveFocalLength(plain, 2400, 1600, 50);
+  f = Resolve(plain, 2400, 1600, 50);
   EXPECT_EQ(f.Source, TFocalSource::Settings);
   EXPECT_EQ(f.Focal35, 24.5);
-  EXPECT_EQ(ResolveFocalLength(with35, 2400, 1600).Source, TFocalSource::Exif);
-  EXPECT_EQ(ResolveFocalLength(Dir + "/missing.jpg", 2400, 1600).Source, TFocalSource::Settings);
+  EXPECT_EQ(Resolve(with35, 2400, 1600).Source, TFocalSource::Exif);
+  EXPECT_EQ(Resolve(Dir + "/missing.jpg", 2400, 1600).Source, TFocalSource::Settings);
 }
 
 // ------------------------------------------------------------------ whole photos

@@ -1004,6 +1004,25 @@ TEST(CliMeasurement, PerspectiveModelAddsTheCorrectedTotal) {
   EXPECT_EQ(none.Exit, 1);
   EXPECT_EQ(Lines(none.Out).size(), 2u) << none.Out;
   EXPECT_NE(none.Out.find("the perspective correction needs the focal length"), std::string::npos) << none.Out;
+
+  // The focal length comes from the EXIF data of the measurement's picture,
+  // not from the measurement file
+  const QString jpeg = Temp("tilted-saved.jpg");
+  ASSERT_TRUE(WriteExifJpeg(jpeg.toStdString(), bitmap.Image(),
+                            {{EXIF_TAG_FOCAL_LENGTH_IN_35MM_FILM, EXIF_FORMAT_SHORT, 30}}));
+  const TCliResult fromJpeg = RunCli({"area", jpeg, "--polygon", PolygonArg(outline), "--diameter", "10", "--model",
+                                      "perspective", "--json"});
+  ASSERT_EQ(fromJpeg.Exit, 0) << fromJpeg.Err;
+  const QJsonObject exif = QJsonDocument::fromJson(QByteArray::fromStdString(fromJpeg.Out)).object();
+  std::string jpegDiameters;
+  for (int i = 0; i < exif["balls"].toArray().size(); ++i) jpegDiameters += (i ? ",10" : "10");
+  const QString savedJpeg =
+      WriteText("tilted-jpeg.json", MeasurementJson("tilted-saved.jpg", "[" + jpegDiameters + "]", "[[" + polygon + "]]"));
+  const TCliResult viaFile = RunCli({"area", "--measurement", savedJpeg, "--model", "perspective", "--json"});
+  ASSERT_EQ(viaFile.Exit, 0) << viaFile.Out << viaFile.Err;
+  const QJsonObject reopened = QJsonDocument::fromJson(QByteArray::fromStdString(viaFile.Out)).object();
+  EXPECT_EQ(reopened["focal_source"].toString(), "exif");
+  EXPECT_EQ(reopened["corrected_total"].toDouble(), exif["corrected_total"].toDouble());
 }
 
 // Files in order, each recomputed like the window's area with the file's

@@ -106,8 +106,8 @@ TEST_F(TUiTest, MainWindowLayout) {
   EXPECT_EQ(Main->PageControl1->widget(4), Main->Memo2);
 
   EXPECT_TRUE(Main->Image1->Picture().Empty());
-  EXPECT_EQ(Main->OrigWidth, 0);
-  EXPECT_EQ(Main->OrigHeight, 0);
+  EXPECT_EQ(Main->Session().OrigWidth(), 0);
+  EXPECT_EQ(Main->Session().OrigHeight(), 0);
 }
 
 TEST_F(TUiTest, StartShowsPaletteAtStoredPosition) {
@@ -128,8 +128,7 @@ TEST_F(TUiTest, StartShowsPaletteAtStoredPosition) {
     EXPECT_TRUE(Main->FToolsVisible);
     EXPECT_TRUE(Main->mnTools->isChecked());
     EXPECT_EQ(Tools->pos(), c.position);
-    ASSERT_TRUE(Main->FTriangles);
-    EXPECT_EQ(Main->FTriangles->Count(), 0);
+    EXPECT_EQ(Main->Session().Triangles().Count(), 0);
     Stop();
   }
 }
@@ -206,8 +205,8 @@ TEST_F(TUiTest, OpenHalvesThePictureAndHidesTheBallTable) {
   EXPECT_EQ(picture.Height(), 400);
   EXPECT_EQ(picture.PixelFormat(), TPixelFormat::pf24bit);
   EXPECT_EQ(Main->Image1->size(), QSize(500, 400));
-  EXPECT_EQ(Main->OrigWidth, 1000);
-  EXPECT_EQ(Main->OrigHeight, 800);
+  EXPECT_EQ(Main->Session().OrigWidth(), 1000);
+  EXPECT_EQ(Main->Session().OrigHeight(), 800);
   EXPECT_EQ(Main->windowTitle(), QFileInfo(QString::fromStdString(path)).absoluteFilePath());
   EXPECT_FALSE(Tools->sgBalls->isVisible());
 
@@ -251,8 +250,8 @@ TEST_F(TUiTest, OpenThatFailsOrIsCancelledChangesNothing) {
       EXPECT_EQ(Errors[0], c.message);
     }
     EXPECT_EQ(PictureBytes(Main->Image1->Picture()), before);
-    EXPECT_EQ(Main->OrigWidth, 300);
-    EXPECT_EQ(Main->OrigHeight, 200);
+    EXPECT_EQ(Main->Session().OrigWidth(), 300);
+    EXPECT_EQ(Main->Session().OrigHeight(), 200);
     EXPECT_EQ(Main->windowTitle(), caption);
     EXPECT_TRUE(Tools->sgBalls->isVisible());
   }
@@ -364,10 +363,10 @@ TEST_F(TUiTest, PictureClicksMarkThePolygonInPicturePixels) {
 
   ClickPicture(Qt::MiddleButton, 30, 30);
   EXPECT_EQ(Main->FPolygonMarking.PolyPoints.size(), 4u);
-  EXPECT_EQ(Main->FTriangles->Count(), 0);
+  EXPECT_EQ(Main->Session().Triangles().Count(), 0);
 
   ClickPicture(Qt::RightButton, 5, 5);
-  EXPECT_EQ(Main->FTriangles->Count(), 4);
+  EXPECT_EQ(Main->Session().Triangles().Count(), 4);
   EXPECT_TRUE(Main->State.AreaCalcEnabled);
   EXPECT_EQ(Main->Image1->Picture().Canvas().GetPixel(39, 40), clRed);  // beside the fan centre
 }
@@ -481,7 +480,7 @@ TEST_F(TUiTest, OpensPhotosOfEveryReadableFormat) {
     EXPECT_EQ(Main->Image1->Picture().Width(), 60);
     EXPECT_EQ(Main->Image1->Picture().Height(), 40);
     EXPECT_EQ(Main->Image1->Picture().PixelFormat(), TPixelFormat::pf24bit);
-    EXPECT_EQ(Main->OrigWidth, 120);
+    EXPECT_EQ(Main->Session().OrigWidth(), 120);
     EXPECT_EQ(Main->windowTitle(), QFileInfo(QString::fromStdString(path)).absoluteFilePath());
     Errors.clear();
   }

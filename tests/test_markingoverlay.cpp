@@ -126,7 +126,7 @@ TEST_F(TMarkingUiTest, KeysTakeVerticesBackAndPutBackTheirPixels) {
   // The polygon goes on from where it was.
   ClickPicture(Qt::LeftButton, 30, 30);
   ClickPicture(Qt::RightButton, 0, 0);
-  EXPECT_EQ(Main->FTriangles->Count(), 1);
+  EXPECT_EQ(Main->Session().Triangles().Count(), 1);
   EXPECT_TRUE(Errors.empty());
 }
 

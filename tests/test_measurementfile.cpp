@@ -135,7 +135,7 @@ TEST(MeasurementFile, PictureRelativeToTheFileWhenBesideOrBelowIt) {
 TEST(MeasurementFile, DiametersGoIntoTheTableOnlyWhenTheBallsFit) {
   TTextTable table;
   const TRefBalls three = Balls(3);
-  FillBallGrid(three, table);
+  FillBallGrid(three, table, 5);
   table.SetCell(1, 2, "");
   const auto diameters = TableDiameters(table);
   ASSERT_EQ(diameters.size(), 3u);
@@ -149,7 +149,7 @@ TEST(MeasurementFile, DiametersGoIntoTheTableOnlyWhenTheBallsFit) {
   // Four balls now: refused, naming the file, the table as it was.
   const TRefBalls four = Balls(4);
   TTextTable other;
-  FillBallGrid(four, other);
+  FillBallGrid(four, other, 5);
   const std::vector<std::string> before = other.Column(1);
   try {
     RestoreDiameters(m, four, other, "m.json");

@@ -13,6 +13,7 @@
 #include "measurement/RefBalls.h"
 #include "platform/Errors.h"
 #include "platform/NumberText.h"
+#include "settings/Settings.h"
 #include "settings/Utils.h"
 
 namespace {
@@ -75,7 +76,7 @@ TEST_F(BallList, TablesWithoutLabelsGiveAnEmptyList) {
     const TRefBalls balls(objects);
     EXPECT_EQ(balls.Count(), 0);
     TTextTable table;
-    FillBallGrid(balls, table);
+    FillBallGrid(balls, table, ReadSettings().BallDiameter);
     EXPECT_EQ(table.RowCount(), 1) << "heading row only";
   }
 }
@@ -173,7 +174,7 @@ TEST_F(BallList, FillBallGridNumbersRowsAndOffersTheDiameter) {
   TTextTable table;
   table.SetRowCount(5);
   for (int row = 0; row < 5; ++row) table.SetCell(1, row, "old " + IntToStr(row));
-  FillBallGrid(TRefBalls(FourEntries()), table);
+  FillBallGrid(TRefBalls(FourEntries()), table, ReadSettings().BallDiameter);
   ASSERT_EQ(table.RowCount(), 4);
   EXPECT_EQ(table.Column(0), (std::vector<std::string>{"", "1", "2", "3"}));
   // Only the accepted ball's row gets the diameter; the others keep their text.
@@ -198,7 +199,7 @@ TEST_F(BallList, FillBallGridReadsTheSettingEachTime) {
   for (const auto& c : cases) {
     SetDecimalSeparator(c.Separator);
     WriteSettings(c.Setting);
-    FillBallGrid(balls, table);
+    FillBallGrid(balls, table, ReadSettings().BallDiameter);
     EXPECT_EQ(table.Cell(1, 2), c.Cell) << c.Setting;
   }
 }
@@ -210,7 +211,7 @@ TEST_F(BallList, WhatTheTableOffersReadsBackAsTheSameDiameter) {
                                    : "[General]\nBallDiameter=6,35\n");
     TRefBalls balls(FourEntries());
     TTextTable table;
-    FillBallGrid(balls, table);
+    FillBallGrid(balls, table, ReadSettings().BallDiameter);
     balls.ApplyDiameters(table.Column(1));
     EXPECT_EQ(balls[1].RealDiameter, 6.35) << separator;
   }

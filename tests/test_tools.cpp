@@ -16,6 +16,7 @@
 #include "UiFixture.h"
 #include "detection/DetectRefBalls.h"
 #include "imaging/PictureFile.h"
+#include "json/JsonText.h"
 #include "measurement/AreaCommand.h"
 #include "measurementfile/MeasurementFile.h"
 #include "platform/Errors.h"
@@ -84,8 +85,8 @@ class TPaletteTest : public TUiTest {
 
   // Writes the text into column 1 of every accepted ball's row.
   void SetDiameters(const std::function<std::string(const TRefBall&)>& text) {
-    for (int i = 0; i < Main->FBalls->Count(); ++i)
-      if ((*Main->FBalls)[i].IsBall) Tools->BallTable().SetCell(1, i + 1, text((*Main->FBalls)[i]));
+    for (int i = 0; i < Main->Session().Balls()->Count(); ++i)
+      if ((*Main->Session().Balls())[i].IsBall) Tools->BallTable().SetCell(1, i + 1, text((*Main->Session().Balls())[i]));
   }
 
   // Every accepted ball's real diameter equal to its pixel diameter: one
@@ -211,19 +212,19 @@ TEST_F(TPaletteTest, DetectionFillsTheBallTable) {
   OpenBalls();
   Click(Tools->sbRefBall);
   ASSERT_TRUE(Errors.empty());
-  ASSERT_TRUE(Main->FBalls);
-  EXPECT_EQ(Main->FBalls->Count(), static_cast<int>(Main->FObjects.size()) - 1);
+  ASSERT_TRUE(Main->Session().Balls());
+  EXPECT_EQ(Main->Session().Balls()->Count(), static_cast<int>(Main->Session().Objects().size()) - 1);
 
   // One row per ball-list entry under the headings; the default diameter in
   // the rows of accepted balls only.
   const std::vector<std::string> numbers = Column(0), diameters = Column(1);
-  ASSERT_EQ(Tools->BallTable().RowCount(), Main->FBalls->Count() + 1);
+  ASSERT_EQ(Tools->BallTable().RowCount(), Main->Session().Balls()->Count() + 1);
   EXPECT_EQ(numbers[0], "Kugelnr.");
   EXPECT_EQ(diameters[0], "Durchmesser");
   int accepted = 0;
-  for (int i = 0; i < Main->FBalls->Count(); ++i) {
+  for (int i = 0; i < Main->Session().Balls()->Count(); ++i) {
     EXPECT_EQ(numbers[i + 1], IntToStr(i + 1));
-    const bool ball = (*Main->FBalls)[i].IsBall;
+    const bool ball = (*Main->Session().Balls())[i].IsBall;
     EXPECT_EQ(diameters[i + 1], ball ? "5" : "");
     accepted += ball;
   }
@@ -244,7 +245,7 @@ TEST_F(TPaletteTest, AreaOfAMarkedSquare) {
   Click(Tools->sbRefBall);
   Click(Tools->sbAreaSelect);
   MarkSquare();
-  ASSERT_EQ(Main->FTriangles->Count(), 4);
+  ASSERT_EQ(Main->Session().Triangles().Count(), 4);
 
   // A real diameter equal to the pixel diameter scales by 1; twice it by 4.
   struct Case {
@@ -279,8 +280,8 @@ TEST_F(TPaletteTest, DiameterTypedInTheGridIsUsed) {
   QApplication::setActiveWindow(Tools.get());
 
   // Every accepted row typed through the cell editor.
-  for (int i = 0; i < Main->FBalls->Count(); ++i) {
-    const TRefBall& ball = (*Main->FBalls)[i];
+  for (int i = 0; i < Main->Session().Balls()->Count(); ++i) {
+    const TRefBall& ball = (*Main->Session().Balls())[i];
     if (!ball.IsBall) continue;
     QTableWidgetItem* cell = Tools->sgBalls->item(i, 1);
     Tools->sgBalls->setCurrentItem(cell);
@@ -374,7 +375,7 @@ TEST_F(TPaletteTest, NewPictureStartsANewMeasurement) {
   EXPECT_FALSE(Tools->Label1->isVisible());
   EXPECT_FALSE(Tools->Label2->isVisible());
   EXPECT_FALSE(Tools->sbAreaCalc->isEnabled());
-  EXPECT_EQ(Main->FTriangles->Count(), 0);
+  EXPECT_EQ(Main->Session().Triangles().Count(), 0);
   EXPECT_TRUE(Main->FPolygonMarking.PolyPoints.empty());
   EXPECT_TRUE(Tools->sbAreaSelect->isChecked());
 
@@ -394,7 +395,7 @@ TEST_F(TPaletteTest, SecondDetectionOnTheMarkedPictureFindsTheSameBalls) {
   const std::string path = WriteScene("balls.bmp", BallScene());
   Open(path);
   Click(Tools->sbRefBall);
-  const tLabelObjcts first = Main->FObjects;
+  const tLabelObjcts first = Main->Session().Objects();
 
   TBitmap fresh, accu, edge, votes;
   LoadBitmapFile(path, fresh);
@@ -415,7 +416,7 @@ TEST_F(TPaletteTest, SecondDetectionOnTheMarkedPictureFindsTheSameBalls) {
   ASSERT_EQ(Tools->Label2->text().toStdString(), Square(10000));
   Click(Tools->sbRefBall);
   EXPECT_TRUE(Errors.empty());
-  ExpectSameObjects(Main->FObjects, first);
+  ExpectSameObjects(Main->Session().Objects(), first);
   ScaleOne();
   Click(Tools->sbAreaCalc);
   EXPECT_TRUE(Errors.empty());
@@ -541,7 +542,7 @@ TEST_F(TPaletteTest, ClosingDuringTheRunCancelsItAndCloses) {
   Click(Tools->sbRefBall);
   EXPECT_FALSE(Main->isVisible());
   EXPECT_TRUE(Errors.empty());
-  EXPECT_TRUE(Main->FObjects.empty());
+  EXPECT_TRUE(Main->Session().Objects().empty());
   EXPECT_TRUE(Main->Memo2->toPlainText().isEmpty());
   EXPECT_EQ(ReadIniInteger("Tools", "Left", -1), 15);
   EXPECT_EQ(ReadIniInteger("Tools", "Top", -1), 25);
@@ -554,8 +555,8 @@ TEST_F(TPaletteTest, FailedRunCleansUpBeforeTheErrorBox) {
   Start();
   OpenBalls();
   Click(Tools->sbRefBall);
-  const tLabelObjcts objects = Main->FObjects;
-  const TRefBalls* previous = Main->FBalls.get();
+  const tLabelObjcts objects = Main->Session().Objects();
+  const TRefBalls* previous = Main->Session().Balls();
   SetDiameters([](const TRefBall&) { return "7"; });
   Open(WriteScene("again.bmp", BallScene()));
   ASSERT_FALSE(Tools->sgBalls->isVisible());
@@ -574,12 +575,12 @@ TEST_F(TPaletteTest, FailedRunCleansUpBeforeTheErrorBox) {
   EXPECT_EQ(Errors, std::vector<std::string>{"Zu wenig Arbeitsspeicher"});
   EXPECT_EQ(atError, (TPaletteState{1, 1, 0, 0, 0, 1, 0, 0}));
   EXPECT_FALSE(Tools->sbRefBall->isChecked());
-  EXPECT_EQ(Main->FObjects.size(), objects.size());
-  ASSERT_TRUE(Main->FBalls);
-  EXPECT_NE(Main->FBalls.get(), previous);
-  EXPECT_EQ(Main->FBalls->Count(), static_cast<int>(objects.size()) - 1);
-  for (int i = 0; i < Main->FBalls->Count(); ++i)
-    EXPECT_EQ(diametersAtError[i + 1], (*Main->FBalls)[i].IsBall ? "5" : "");
+  EXPECT_EQ(Main->Session().Objects().size(), objects.size());
+  ASSERT_TRUE(Main->Session().Balls());
+  EXPECT_NE(Main->Session().Balls(), previous);
+  EXPECT_EQ(Main->Session().Balls()->Count(), static_cast<int>(objects.size()) - 1);
+  for (int i = 0; i < Main->Session().Balls()->Count(); ++i)
+    EXPECT_EQ(diametersAtError[i + 1], (*Main->Session().Balls())[i].IsBall ? "5" : "");
 }
 
 // Below the area a second line: the real area on the photographed surface
@@ -654,9 +655,9 @@ TEST_F(TPaletteTest, MeasurementSavedOpenedAndRecomputedGivesTheSameArea) {
   Click(Tools->sbAreaCalc);
   ASSERT_TRUE(Errors.empty()) << Errors.front();
   const QString label = Tools->Label2->text();
-  const double total = Main->FTriangles->TotalArea();
+  const double total = Main->Session().Triangles().TotalArea();
   const std::vector<std::string> diameters = Column(1);
-  const int triangles = Main->FTriangles->Count();
+  const int triangles = Main->Session().Triangles().Count();
   ASSERT_EQ(triangles, 4 + 3);
 
   Main->SaveDialogHook = [this] { return Folder + "/tray"; };  // ".json" is added
@@ -672,8 +673,8 @@ TEST_F(TPaletteTest, MeasurementSavedOpenedAndRecomputedGivesTheSameArea) {
   ASSERT_TRUE(Errors.empty()) << Errors.front();
   EXPECT_EQ(Main->windowTitle().toStdString(), Folder + "/balls.bmp");
   EXPECT_EQ(Column(1), diameters);
-  EXPECT_EQ(Main->FTriangles->Count(), triangles);
-  EXPECT_EQ(Main->FTriangles->TotalArea(), total);
+  EXPECT_EQ(Main->Session().Triangles().Count(), triangles);
+  EXPECT_EQ(Main->Session().Triangles().TotalArea(), total);
   EXPECT_EQ(Tools->Label2->text(), label);
   EXPECT_TRUE(Tools->Label2->isVisible());
 
@@ -687,40 +688,70 @@ TEST_F(TPaletteTest, MeasurementSavedOpenedAndRecomputedGivesTheSameArea) {
   EXPECT_EQ(line["saved_total"].toDouble(), total);
 }
 
-// A damaged file, or one that no longer fits the picture: a message naming
-// the file, and nothing of the measurement applied.
+// A damaged file, one whose vertices lie off its picture, or one that no
+// longer fits its picture's balls: a message naming the file, and the window
+// exactly as it was, its picture, polygon, diameters and area included.
 TEST_F(TPaletteTest, MeasurementThatCannotBeUsedChangesNothingOfItsOwn) {
-  Start();
-  OpenBalls();
-  Click(Tools->sbRefBall);
-  const int balls = Main->FBalls->Count();
+  SquareMarkedOnBalls();
+  Click(Tools->sbAreaCalc);
+  ASSERT_TRUE(Errors.empty()) << Errors.front();
+  const int balls = Main->Session().Balls()->Count();
   TMeasurement m;
-  m.Picture = "balls.bmp";
+  m.Picture = "other.bmp";  // another picture, with the balls of the first
+  WriteScene(m.Picture, [] {
+    TSyntheticScene scene = BallScene();
+    scene.Seed = 5;
+    return scene;
+  }());
   m.Unit = "mm";
   m.Diameters.assign(static_cast<size_t>(balls) + 1, 9.0);  // one row too many
-  m.Polygons = {kSquare};
+  m.Polygons = {kSmallSquare};
   const std::string misfit = Folder + "/misfit.json";
   WriteMeasurementFile(misfit, m);
+  m.Diameters.pop_back();
+  m.Polygons = {kSmallSquare, {{10, 10}, {400, 10}, {10, 20}}};
+  const std::string off = Folder + "/off.json";
+  WriteMeasurementFile(off, m);
   const std::string damaged = Folder + "/damaged.json";
   std::ofstream(damaged) << MeasurementText(m).substr(0, 40);
+
+  // Everything the user sees of the measurement
+  const auto window = [this] {
+    std::vector<QString> texts = {Main->windowTitle(), Tools->Label2->text(), Tools->Label3->text(),
+                                  Main->Memo2->toPlainText()};
+    for (const std::string& cell : Column(1)) texts.push_back(QString::fromStdString(cell));
+    return texts;
+  };
+  const auto pictures = [this] {
+    return std::vector<QImage>{Main->Image1->Picture().Image(), Main->Image2->Picture().Image(),
+                               Main->Image3->Picture().Image(), Main->Image4->Picture().Image()};
+  };
+  const std::vector<QString> shown = window();
+  const std::vector<QImage> before = pictures();
+  const double total = Main->Session().Total();
+  const std::string picture = Main->Session().PicturePath();
 
   struct Case {
     std::string file, message;
   };
   const Case cases[] = {{damaged, damaged + ", Zeile 1, Spalte"},
+                        {off, off + ", Stelle /polygons/1/1: der Eckpunkt 400,10 liegt nicht auf dem Bild (400 x 300 Pixel)"},
                         {misfit, misfit + ": die Messung hat " + std::to_string(balls + 1) + " Kugelzeilen"},
                         {Folder + "/missing.json", "missing.json nicht gefunden"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     Errors.clear();
-    const std::vector<std::string> before = Column(1);
     Main->OpenDialogHook = [&c] { return c.file; };
     Main->OpenMeasurement1->trigger();
     ASSERT_EQ(Errors.size(), 1u);
     EXPECT_NE(Errors[0].find(c.message), std::string::npos) << Errors[0];
-    EXPECT_EQ(Column(1), before);
-    EXPECT_EQ(Main->FTriangles->Count(), 0);
-    EXPECT_FALSE(Tools->Label2->isVisible());
+    EXPECT_EQ(window(), shown);
+    EXPECT_TRUE(pictures() == before);
+    EXPECT_EQ(Main->Session().PicturePath(), picture);
+    EXPECT_EQ(Main->Session().Triangles().Count(), 4);
+    EXPECT_EQ(Main->Session().Total(), total);
+    EXPECT_TRUE(Tools->Label2->isVisible());
+    EXPECT_TRUE(Tools->sbAreaCalc->isEnabled());
   }
 }
 
@@ -728,13 +759,13 @@ TEST_F(TPaletteTest, BallTableNumbersAreFixedAndRowsTellTheirBall) {
   Start();
   OpenBalls();
   Click(Tools->sbRefBall);
-  ASSERT_TRUE(Main->FBalls);
-  Main->FBalls->Add(std::make_unique<TRefBall>());  // a rejected candidate
+  ASSERT_TRUE(Main->Session().Balls());
+  Main->Session().Balls()->Add(std::make_unique<TRefBall>());  // a rejected candidate
   Tools->FillBallGrid();
   int rejected = 0;
-  for (int i = 0; i < Main->FBalls->Count(); ++i) {
+  for (int i = 0; i < Main->Session().Balls()->Count(); ++i) {
     SCOPED_TRACE(i);
-    const TRefBall& ball = (*Main->FBalls)[i];
+    const TRefBall& ball = (*Main->Session().Balls())[i];
     const std::string tip = ball.IsBall ? "Mittelpunkt (" + IntToStr(ball.X) + ", " +
                                               IntToStr(ball.Y) + "), Durchmesser " +
                                               FormatFloat("#0.##", ball.PixelDiameter) + " Pixel"
@@ -822,3 +853,138 @@ TEST_F(TPaletteTest, AreaResultsAreCollectedCopiedAndSaved) {
   EXPECT_EQ(Errors.size(), 1u);
   SetDecimalSeparator(saved);
 }
+
+// ---------------------------------------------------------------- one measurement, three ways
+
+namespace {
+
+// A picture, a polygon on its halved picture, the diameter typed for each
+// accepted ball (by its place among them) and the model.
+struct TSameMeasurement {
+  const char* Name;
+  std::function<void(const std::string& path)> WritePicture;
+  std::vector<TPoint> Polygon;
+  std::vector<int> Diameters;  // repeated for further balls
+  bool Perspective;
+};
+
+// The figures every way of measuring reports, as exact texts.
+struct TMeasuredFigures {
+  std::string Label, Total, Corrected, Tilt, Distance;
+  friend bool operator==(const TMeasuredFigures&, const TMeasuredFigures&) = default;
+  friend std::ostream& operator<<(std::ostream& out, const TMeasuredFigures& f) {
+    return out << f.Label << " | " << f.Total << " | " << f.Corrected << " | " << f.Tilt << " | " << f.Distance;
+  }
+};
+
+void WriteCameraPhoto(const TCameraPhoto& photo, const std::string& path) {
+  TBitmap picture;
+  RenderCameraPhoto(photo, picture);
+  picture.SaveToFile(path);
+}
+
+const TCameraPhoto kTilted = LeafPhoto(20, 6);
+
+const TSameMeasurement kSameMeasurements[] = {
+    {"SquareBetweenBalls", [](const std::string& path) { TBitmap b; RenderScene(BallScene(), b); b.SaveToFile(path); },
+     kSquare, {12, 7, 9}, false},
+    {"ConcaveOnBalls", [](const std::string& path) { TBitmap b; RenderScene(BallScene(), b); b.SaveToFile(path); },
+     {{40, 40}, {360, 40}, {360, 260}, {200, 120}, {40, 260}}, {5}, false},
+    {"LeafOnTiltedSurface", [](const std::string& path) { WriteCameraPhoto(kTilted, path); },
+     ClickedOutline(kTilted), {10}, false},
+    {"LeafPerspective", [](const std::string& path) { WriteCameraPhoto(kTilted, path); },
+     ClickedOutline(kTilted), {10, 10, 11}, true},
+};
+
+}  // namespace
+
+class SameMeasurementEverywhere : public TPaletteTest, public ::testing::WithParamInterface<TSameMeasurement> {
+ protected:
+  // The diameter texts of the accepted balls, in row order.
+  std::vector<std::pair<int, std::string>> Diameters() const {
+    std::vector<std::pair<int, std::string>> rows;
+    const TRefBalls& balls = *Main->Session().Balls();
+    for (int i = 0; i < balls.Count(); ++i)
+      if (balls[i].IsBall) {
+        const std::vector<int>& d = GetParam().Diameters;
+        rows.emplace_back(i + 1, std::to_string(d[std::min(rows.size(), d.size() - 1)]));
+      }
+    return rows;
+  }
+
+  TMeasuredFigures WindowFigures() const {
+    TMeasuredFigures f;
+    f.Label = Tools->Label2->text().toStdString();
+    f.Total = Double17(Main->Session().Total());
+    if (GetParam().Perspective) {
+      EXPECT_TRUE(Main->FResults.back().Perspective) << Tools->Label3->text().toStdString();
+      const TResultPerspective p = Main->FResults.back().Perspective.value_or(TResultPerspective{});
+      f.Corrected = Double17(p.Area);
+      f.Tilt = Double17(p.TiltDegrees);
+      f.Distance = Double17(p.Distance);
+    }
+    return f;
+  }
+
+  TMeasuredFigures CliFigures(QStringList args) const {
+    args << "--json";
+    if (GetParam().Perspective) args << "--model" << "perspective" << "--focal-35mm" << "30";
+    QProcess cli;
+    cli.start(QString::fromLocal8Bit(std::getenv("KORVELLA_BINARY_DIR")) + "/korvella-cli", args);
+    EXPECT_TRUE(cli.waitForFinished(120000));
+    EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    const QJsonObject o = QJsonDocument::fromJson(cli.readAllStandardOutput()).object();
+    TMeasuredFigures f;
+    f.Label = o["label"].toString().toStdString();
+    f.Total = Double17(o["total"].toDouble());
+    if (GetParam().Perspective) {
+      f.Corrected = Double17(o["corrected_total"].toDouble());
+      f.Tilt = Double17(o["tilt"].toDouble());
+      f.Distance = Double17(o["distance"].toDouble());
+    }
+    return f;
+  }
+};
+
+// Clicked in the window, given to the command line, saved and reopened in
+// the window, and recomputed from the file by the command line: the same
+// label and the same totals to the last bit.
+TEST_P(SameMeasurementEverywhere, GivesTheSameFigures) {
+  const TSameMeasurement& c = GetParam();
+  const std::string picture = Folder + "/picture.bmp";
+  c.WritePicture(picture);
+  std::ofstream(IniFilePath()) << "[Camera]\nFocalLength35mm=30\n";
+  Start();
+  Open(picture);
+  Click(Tools->sbRefBall);
+  Click(Tools->sbAreaSelect);
+  MarkPolygon(c.Polygon);
+  std::string rows;
+  for (const auto& [row, text] : Diameters()) {
+    Tools->BallTable().SetCell(1, row, text);
+    rows += (rows.empty() ? "" : ",") + std::to_string(row) + "=" + text;
+  }
+  Click(Tools->sbAreaCalc);
+  ASSERT_TRUE(Errors.empty()) << Errors.front();
+  const TMeasuredFigures window = WindowFigures();
+
+  std::string polygon;
+  for (const TPoint& p : c.Polygon) polygon += (polygon.empty() ? "" : " ") + std::to_string(p.X) + "," + std::to_string(p.Y);
+  EXPECT_EQ(CliFigures({"area", QString::fromStdString(picture), "--polygon", QString::fromStdString(polygon),
+                        "--diameters", QString::fromStdString(rows), "--unit", "mm"}),
+            window);
+
+  const std::string file = Folder + "/measurement.json";
+  Main->SaveDialogHook = [file] { return file; };
+  Main->SaveMeasurement1->trigger();
+  Stop();
+  Start();
+  Main->OpenDialogHook = [file] { return file; };
+  Main->OpenMeasurement1->trigger();
+  ASSERT_TRUE(Errors.empty()) << Errors.front();
+  EXPECT_EQ(WindowFigures(), window);
+  EXPECT_EQ(CliFigures({"area", "--measurement", QString::fromStdString(file)}), window);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, SameMeasurementEverywhere, ::testing::ValuesIn(kSameMeasurements),
+                         [](const ::testing::TestParamInfo<TSameMeasurement>& info) { return info.param.Name; });

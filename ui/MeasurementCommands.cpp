@@ -1,18 +1,31 @@
 // "Messung speichern…" and "Messung öffnen…" of the main window's File menu.
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QToolButton>
 #include <exception>
 
-#include "measurementfile/MeasurementFile.h"
-#include "settings/Utils.h"
+#include "imaging/PictureReader.h"
+#include "measurementfile/SessionFile.h"
+#include "platform/FilePath.h"
 #include "ui/ErrorBox.h"
 #include "ui/GridBallTable.h"
 #include "ui/Tools.h"
+#include "ui/WindowObserver.h"
 #include "ui/fMain.h"
 
 namespace {
 
 const char* const kMeasurementFilter = "Messungen (*.json);;Alle Dateien (*)";
+
+void CopyCanvasSettings(const TCanvas& from, TCanvas& to) {
+  to.PenColor = from.PenColor;
+  to.PenStyle = from.PenStyle;
+  to.BrushColor = from.BrushColor;
+  to.BrushStyle = from.BrushStyle;
+  to.FontColor = from.FontColor;
+  to.FontHeight = from.FontHeight;
+}
 
 // A name typed without an extension gets ".json".
 std::string WithJsonExtension(const std::string& path) {
@@ -49,31 +62,102 @@ void TfMain::OpenMeasurement1Click() {
 }
 
 void TfMain::SaveMeasurement(const std::string& path) {
-  if (FPicturePath.empty() || !FBalls || !FTools)
+  if (FSession->PicturePath().empty() || !FSession->Balls() || !FTools)
     throw EMeasurementFile("Es gibt noch keine Messung: öffnen Sie ein Bild und erkennen Sie die Referenzkugeln.");
-  TMeasurement m;
-  m.Picture = StoredPicturePath(path, FPicturePath);
-  m.Diameters = TableDiameters(FTools->BallTable());
-  m.Polygons = FTriangles ? FTriangles->FanPolygons() : std::vector<std::vector<TPoint>>();
-  m.Unit = ReadIniString("General", "Unit", "mm");
-  m.Total = FTriangles ? FTriangles->TotalArea() : 0;
-  WriteMeasurementFile(path, m);
+  WriteMeasurementFile(path, SavedMeasurement(path, *FSession, FTools->BallTable(), RefreshSettings().Unit));
 }
 
-void TfMain::OpenMeasurement(const std::string& path) {
-  // Everything in the file is checked before the window changes.
-  const TMeasurement m = ReadMeasurementFile(path);
-  if (!FTools || !FTriangles) return;
-  OpenPicture(ResolvedPicturePath(path, m.Picture));
-  CheckPolygonsOnPicture(m, Image1->Picture(), path);
-  if (!FTools->DetectBalls() || !FBalls) return;  // the run's error is shown already
-  RestoreDiameters(m, *FBalls, FTools->BallTable(), path);
+// The pages a measurement's detection run draws, away from the window's.
+struct TfMain::TAsidePages {
+  TBitmap Picture, Accu, Edge, Votes;
+  CTImage EdgeImage, MagImage;
+  std::string ReportLine;
+};
 
-  // Opening the picture started a new measurement: the fans go on an empty list.
-  for (const std::vector<TPoint>& polygon : m.Polygons)
-    ReplayPolygon(polygon, Image1->Picture(), *FTriangles, FBalls.get());
-  Image1->Repaint();
+void TfMain::OpenMeasurement(const std::string& path) {
+  // The whole measurement is built aside and checked before the window
+  // changes: a refusal leaves picture, balls, polygons and diameters as they were.
+  const TMeasurement m = ReadMeasurementFile(path);
+  if (!FTools || !FPrepared) return;
+  const double diameter = RefreshSettings().BallDiameter;
+  TAsidePages pages;
+  auto session = std::make_unique<TMeasurementSession>();
+  const std::string picture = ResolvedPicturePath(path, m.Picture);
+  int32_t width = 0, height = 0;
+  LoadHalvedPictureFile(picture, pages.Picture, width, height);
+  session->OpenPicture(FileNameBytes(QFileInfo(FileNameText(picture)).absoluteFilePath()), width, height,
+                       pages.Picture);
+  CheckPolygonsOnPicture(m, *session, path);
+  try {
+    DetectAside(pages, *session);
+  } catch (const ERunCancelled&) {
+    CloseIfRequested();
+    return;
+  }
+  TTextTable table;
+  session->FillBallTable(table, diameter);
+  ApplyMeasurement(m, path, *session, table, pages.Picture);
+
+  ShowOpenedMeasurement(pages, std::move(session));
+  RestoreDiameters(m, *FSession->Balls(), FTools->BallTable(), path);
   State.AreaCalcEnabled = !m.Polygons.empty();
   updateActions();
   if (!m.Polygons.empty()) FTools->sbAreaCalcClick();
+}
+
+// The detection run as "Referenzkugelerkennung" runs it, on the aside pages;
+// its report line is kept for when the measurement is shown.
+void TfMain::DetectAside(TAsidePages& pages, TMeasurementSession& session) {
+  class TAsideObserver : public TWindowObserver {
+   public:
+    using TWindowObserver::TWindowObserver;
+    void ReportLine(const std::string& line) override { Line = line; }
+    std::string Line;
+  };
+  // The canvas settings the shown pictures carry over into the run
+  const TPictureView* shown[] = {Image1, Image2, Image3, Image4};
+  TBitmap* aside[] = {&pages.Picture, &pages.Accu, &pages.Edge, &pages.Votes};
+  for (int i = 0; i < 4; ++i) CopyCanvasSettings(shown[i]->Picture().Canvas(), aside[i]->Canvas());
+  TDetectionTargets targets{pages.Picture,       pages.Accu,           pages.Edge,      pages.Votes,
+                            ChartWidth,          ChartHeight,          session.OrigWidth(), session.OrigHeight(),
+                            pages.EdgeImage,     pages.MagImage,       &session.UnmarkedPicture()};
+  TAsideObserver observer(*this, FTools ? FTools->pb1 : nullptr);
+  const bool detected = State.Detected;
+  BeginRun();
+  try {
+    DetectionRun(targets, session.Objects(), observer);
+  } catch (...) {
+    EndRun();
+    State.Detected = detected;
+    updateActions();
+    throw;
+  }
+  EndRun();
+  State.Detected = detected;
+  session.TakeDetection();
+  pages.ReportLine = observer.Line;
+}
+
+// Swaps the measurement built aside in, as opening its picture, detecting
+// and closing its polygons would have left the window.
+void TfMain::ShowOpenedMeasurement(TAsidePages& pages, std::unique_ptr<TMeasurementSession> session) {
+  TPictureView* shown[] = {Image1, Image2, Image3, Image4};
+  TBitmap* aside[] = {&pages.Picture, &pages.Accu, &pages.Edge, &pages.Votes};
+  for (int i = 0; i < 4; ++i) {
+    shown[i]->Picture().Assign(aside[i]->Image());
+    CopyCanvasSettings(aside[i]->Canvas(), shown[i]->Picture().Canvas());
+    shown[i]->Repaint();
+  }
+  std::swap(EdgeImage, pages.EdgeImage);
+  std::swap(MagImage, pages.MagImage);
+  FSession = std::move(session);
+  if (!pages.ReportLine.empty()) Memo2->appendPlainText(QString::fromStdString(pages.ReportLine));
+  setWindowTitle(FileNameText(FSession->PicturePath()));
+  FPolygonMarking.ForgetPolygon();
+  FTools->FillBallGrid();
+  FTools->sbRefBall->setChecked(false);
+  State.BallTableShown = true;
+  State.Detected = true;
+  State.AreaLabelsShown = false;
+  State.AreaCalcEnabled = false;
 }

@@ -9,12 +9,10 @@
 #include <QToolButton>
 #include <exception>
 
-#include "measurement/AreaCommand.h"
 #include "camera/TrueAreaRun.h"
 #include "ui/ErrorBox.h"
 #include "ui/FormStyle.h"
 #include "ui/GridBallTable.h"
-#include "settings/Utils.h"
 #include "ui/WindowObserver.h"
 #include "ui/fMain.h"
 
@@ -107,9 +105,10 @@ void TfTools::InitBallGrid() {
 }
 
 void TfTools::FillBallGrid() {
-  if (!FMain.FBalls) return;
-  ::FillBallGrid(*FMain.FBalls, *FBallTable);
-  FBallTable->DescribeBalls(*FMain.FBalls);
+  const TRefBalls* balls = FMain.Session().Balls();
+  if (!balls) return;
+  FMain.Session().FillBallTable(*FBallTable, FMain.RefreshSettings().BallDiameter);
+  FBallTable->DescribeBalls(*balls);
 }
 
 void TfTools::showEvent(QShowEvent* event) {
@@ -141,7 +140,7 @@ bool TfTools::DetectBalls() {
   // Always, whether the run completed or not: the ball list from whatever
   // object table the window holds now
   try {
-    FMain.FBalls = std::make_unique<TRefBalls>(FMain.FObjects);
+    FMain.Session().TakeDetection();
     FillBallGrid();
   } catch (const std::exception& e) {
     if (error.empty()) error = e.what();
@@ -181,12 +180,9 @@ void TfTools::sbCalcClick() {
 
 // The corrected total beside the area command's, from the same balls and fans;
 // the figures shown, for the results table, when there is a corrected total.
-std::optional<TResultPerspective> TfTools::ShowPerspective() {
-  const TRefBalls none;
-  const TPerspectiveRun run =
-      RunPerspective(FMain.FObjects, FMain.FBalls ? *FMain.FBalls : none, *FMain.FTriangles, FMain.PicturePath, FMain.OrigWidth,
-                     FMain.OrigHeight, &FMain.OpenedPicture);
-  Label3->setText(QString::fromStdString(PerspectiveLine(run, ReadIniString("General", "Unit", "mm"))));
+std::optional<TResultPerspective> TfTools::ShowPerspective(const TSettings& settings) {
+  const TPerspectiveRun run = FMain.Session().Perspective(settings.FocalLength35);
+  Label3->setText(QString::fromStdString(PerspectiveLine(run, settings.Unit)));
   if (!run.Model.Valid()) return std::nullopt;
   return TResultPerspective{run.Total, run.Model.Plane.TiltDegrees(), run.Model.Plane.AxisDistance()};
 }
@@ -194,11 +190,11 @@ std::optional<TResultPerspective> TfTools::ShowPerspective() {
 void TfTools::sbAreaCalcClick() {
   std::string error;
   try {
-    const std::string total = AreaCommand(FMain.FBalls.get(), *FMain.FTriangles, *FBallTable,
-                                          FMain.Image1->Picture());
+    const TSettings& settings = FMain.RefreshSettings();
+    const std::string total = FMain.Session().ComputeArea(*FBallTable, settings.Unit, FMain.Image1->Picture());
     Label2->setText(QString::fromStdString(total));
     Label2->adjustSize();
-    const std::optional<TResultPerspective> perspective = ShowPerspective();
+    const std::optional<TResultPerspective> perspective = ShowPerspective(settings);
     FMain.State.AreaLabelsShown = true;
     FMain.AddResult(perspective);
   } catch (const std::exception& e) {

@@ -16,6 +16,7 @@ class QTableWidget;
 class QToolButton;
 class TfMain;
 class TGridBallTable;
+struct TSettings;
 
 class TfTools : public QWidget {
   Q_OBJECT
@@ -56,7 +57,7 @@ class TfTools : public QWidget {
  private:
   QToolButton* ToggleButton(const char* caption, int top);
   void CreateBallGrid();
-  std::optional<TResultPerspective> ShowPerspective();
+  std::optional<TResultPerspective> ShowPerspective(const TSettings& settings);
 
   TfMain& FMain;
   std::unique_ptr<TGridBallTable> FBallTable;

@@ -35,14 +35,12 @@
 #include "ui/ResultsDock.h"
 #include "ui/StatusLine.h"
 #include "ui/Tools.h"
-#include "settings/Utils.h"
 #include "ui/WindowObserver.h"
 #include "ui/WindowPlacement.h"
 
 namespace {
 
 constexpr int kLeft = 235, kTop = 227, kWidth = 719, kHeight = 516;
-constexpr int kChartWidth = 500, kChartHeight = 415;
 const char* const kPictureFilter = "Bitmaps (*.bmp);;All files (*)";
 const char* const kSavedPictureFilter = "PNG-Bild (*.png);;BMP-Bild (*.bmp)";
 const char* const kOpenFilter =
@@ -185,7 +183,7 @@ void TfMain::CreatePages() {
 
   auto* votes = new QWidget;
   Image4 = new TPictureView(votes, false);
-  Image4->setGeometry(0, 0, kChartWidth, kChartHeight);
+  Image4->setGeometry(0, 0, ChartWidth, ChartHeight);
   Memo1 = new QPlainTextEdit(votes);
   Memo1->setGeometry(512, 8, 185, 361);
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -219,8 +217,8 @@ void TfMain::updateActions() {
   mnDropPolygon->setEnabled(canTakeBack);
   mnCopyResults->setEnabled(!FResults.empty());
   mnSaveResults->setEnabled(idle && !FResults.empty());
-  OpenMeasurement1->setEnabled(idle && FTriangles && FTools);
-  SaveMeasurement1->setEnabled(idle && FBalls && !FPicturePath.empty());
+  OpenMeasurement1->setEnabled(idle && FPrepared && FTools);
+  SaveMeasurement1->setEnabled(idle && FSession->Balls() && !FSession->PicturePath().empty());
   const bool zoomable = !Image1->Picture().Empty() && PageControl1->currentIndex() == 0;
   for (QAction* action : {mnZoomIn, mnZoomOut, mnZoom100, mnZoomFit}) action->setEnabled(zoomable);
   UpdateStatus();
@@ -246,9 +244,8 @@ void TfMain::UpdateStatus() {
   workflow.PictureOpen = !Image1->Picture().Empty();
   workflow.RunInProgress = State.RunInProgress;
   workflow.Detected = State.Detected;
-  if (FBalls)
-    for (int i = 0; i < FBalls->Count(); ++i)
-      workflow.AcceptedBalls += FBalls->Items(i).IsBall ? 1 : 0;
+  if (const TRefBalls* balls = FSession->Balls())
+    for (int i = 0; i < balls->Count(); ++i) workflow.AcceptedBalls += balls->Items(i).IsBall ? 1 : 0;
   workflow.Marking = FPolygonMarking.FMarking;
   workflow.AreaReady = State.AreaCalcEnabled;
   StatusLine->ShowHint(workflow);
@@ -299,13 +296,11 @@ void TfMain::RestoreWindowFrame() {
 void TfMain::PrepareTools() {
   FToolsVisible = false;
   if (FTools) {
-    const int left = ReadIniInteger("Tools", "Left", 0);
-    const int top = ReadIniInteger("Tools", "Top", 0);
+    const TSettings& settings = RefreshSettings();
     // A position stored on a screen that is gone is brought back onto one.
-    const QRect stored(QPoint(left, top), FTools->frameGeometry().size());
+    const QRect stored(QPoint(settings.ToolsLeft, settings.ToolsTop), FTools->frameGeometry().size());
     FTools->move(PlaceOnScreens(stored, ScreenRects()));
   }
-  FTriangles = std::make_unique<TTriangles>();
   ToggleTools();
   // Once shown, the palette's frame is known where the platform tells it.
   if (FTools) FTools->move(PlaceOnScreens(FTools->frameGeometry(), ScreenRects()));
@@ -318,8 +313,14 @@ void TfMain::ToggleTools() {
 
 void TfMain::SaveToolsPosition() {
   if (!FTools) return;
-  WriteIniInteger("Tools", "Left", FTools->x());
-  WriteIniInteger("Tools", "Top", FTools->y());
+  WriteToolsPosition(FTools->x(), FTools->y());
+}
+
+// Nothing is kept from an earlier read: a setting changed while the window
+// is open takes effect at the next command that uses it.
+const TSettings& TfMain::RefreshSettings() {
+  FSettings = ReadSettings();
+  return FSettings;
 }
 
 void TfMain::mnToolsClick() { ToggleTools(); }
@@ -381,8 +382,8 @@ TFileDialogRequest TfMain::SaveRequest(const std::string& suggestedName, const s
   request.SuggestedName = suggestedName;
   request.Filter = filter;
   request.DefaultSuffix = defaultSuffix;
-  if (!FPicturePath.empty())
-    request.Folder = FileNameBytes(QFileInfo(FileNameText(FPicturePath)).absolutePath());
+  if (!FSession->PicturePath().empty())
+    request.Folder = FileNameBytes(QFileInfo(FileNameText(FSession->PicturePath())).absolutePath());
   return request;
 }
 
@@ -402,16 +403,12 @@ void TfMain::OpenPicture(const std::string& path) {
   int32_t width = 0, height = 0;
   LoadHalvedPictureFile(path, loaded, width, height);
 
-  // Into Image1's own bitmap, whose canvas settings carry over; an unmarked
-  // copy for the detection runs
-  OpenedPicture.Assign(loaded.Image());
+  // Into Image1's own bitmap, whose canvas settings carry over; the session
+  // keeps it unmarked for the detection runs
   Image1->Picture().Assign(loaded.Image());
-  OrigWidth = width;
-  OrigHeight = height;
-  PicturePath = path;
+  FSession->OpenPicture(FileNameBytes(QFileInfo(FileNameText(path)).absoluteFilePath()), width, height, loaded);
   Image1->Repaint();
   setWindowTitle(QFileInfo(FileNameText(path)).absoluteFilePath());
-  FPicturePath = FileNameBytes(QFileInfo(FileNameText(path)).absoluteFilePath());
   State.BallTableShown = false;
   State.Detected = false;
   StartNewMeasurement();
@@ -420,7 +417,7 @@ void TfMain::OpenPicture(const std::string& path) {
 // The polygons of the previous picture, and their area, belong to it alone.
 void TfMain::StartNewMeasurement() {
   FPolygonMarking.ForgetPolygon();
-  if (FTriangles) FTriangles->Clear();
+  FSession->Triangles().Clear();
   State.AreaLabelsShown = false;
   State.AreaCalcEnabled = false;
   updateActions();
@@ -448,9 +445,9 @@ void TfMain::SaveEdge1Click() { SavePicture(*Image3); }
 void TfMain::SaveShownPicture(const TPictureView& view, const std::string& nameSuffix) {
   // Offered: the picture's name with nameSuffix, "bild-markiert.png" for bild.bmp.
   const std::string base =
-      FPicturePath.empty()
+      FSession->PicturePath().empty()
           ? std::string("Bild")
-          : FileNameBytes(QFileInfo(FileNameText(FPicturePath)).completeBaseName());
+          : FileNameBytes(QFileInfo(FileNameText(FSession->PicturePath())).completeBaseName());
   const std::string typed =
       AskSaveFileName(SaveRequest(base + "-" + nameSuffix + ".png", kSavedPictureFilter, "png"));
   if (typed.empty()) return;
@@ -469,8 +466,8 @@ void TfMain::SaveVote1Click() { SaveShownPicture(*Image4, "votes"); }
 void TfMain::AddResult(const std::optional<TResultPerspective>& perspective) {
   const std::string when =
       QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
-  FResults.push_back(MakeResultRow(FPicturePath, when, FBalls.get(), *FTriangles,
-                                   ReadIniString("General", "Unit", "mm"), perspective));
+  FResults.push_back(MakeResultRow(FSession->PicturePath(), when, FSession->Balls(), FSession->Triangles(),
+                                   FSettings.Unit, perspective));
   Results->Refresh();
   // The table appears with its first row, a few rows high so the picture
   // keeps most of the window; after that the menu shows and hides it.
@@ -495,21 +492,20 @@ void TfMain::mnSaveResultsClick() {
 // --- Commands of the palette ------------------------------------------------
 
 void TfMain::DetectRefBalls() {
-  TDetectionTargets targets{Image1->Picture(), Image2->Picture(), Image3->Picture(),
-                            Image4->Picture(), kChartWidth,       kChartHeight,
-                            OrigWidth,         OrigHeight,        EdgeImage,
-                            MagImage,          &OpenedPicture};
+  TDetectionTargets targets{Image1->Picture(),       Image2->Picture(),        Image3->Picture(),
+                            Image4->Picture(),       ChartWidth,               ChartHeight,
+                            FSession->OrigWidth(),   FSession->OrigHeight(),   EdgeImage,
+                            MagImage,                &FSession->UnmarkedPicture()};
   TWindowObserver observer(*this, FTools ? FTools->pb1 : nullptr);
-  DetectionRun(targets, FObjects, observer);
+  DetectionRun(targets, FSession->Objects(), observer);
 }
 
 void TfMain::ToggleAreaMarking() { FPolygonMarking.ToggleAreaMarking(); }
 
 void TfMain::Image1MouseDown(Qt::MouseButton button, int x, int y) {
-  if (State.RunInProgress || !FTriangles) return;
-  const bool fanBuilt = FPolygonMarking.Image1MouseDown(ToMouseButton(button), x, y,
-                                                        Image1->Picture(), *FTriangles,
-                                                        FBalls.get());
+  if (State.RunInProgress || !FPrepared) return;
+  const bool fanBuilt = FPolygonMarking.Image1MouseDown(ToMouseButton(button), x, y, Image1->Picture(),
+                                                        FSession->Triangles(), FSession->Balls());
   Image1->Repaint();
   if (fanBuilt) State.AreaCalcEnabled = true;
   updateActions();

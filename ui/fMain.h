@@ -15,6 +15,8 @@
 #include "measurement/RefBalls.h"
 #include "measurement/Triangles.h"
 #include "results/ResultRow.h"
+#include "session/MeasurementSession.h"
+#include "settings/Settings.h"
 #include "ui/FileDialog.h"
 #include "ui/PictureView.h"
 
@@ -60,20 +62,17 @@ class TfMain : public QMainWindow {
   std::unique_ptr<TStatusLine> StatusLine;
 
   // Data
+  static constexpr int ChartWidth = 500, ChartHeight = 415;  // the "Votes" page's chart
   bool FToolsVisible = false;
   TPolygonMarking FPolygonMarking;  // marking mode FMarking, PolyPoints, PolyCount
-  tLabelObjcts FObjects;
-  std::unique_ptr<TTriangles> FTriangles;
-  std::unique_ptr<TRefBalls> FBalls;  // absent until the first detection run
-  int32_t OrigWidth = 0;              // picture size as loaded, before halving
-  int32_t OrigHeight = 0;
   CTImage EdgeImage, MagImage;
-  // The picture as opened (loaded and halved), never marked: what every
-  // detection run reads, while the marks go into Image1's picture.
-  TBitmap OpenedPicture;
-  std::string FPicturePath;           // the shown picture's file, empty before the first
   std::vector<TResultRow> FResults;   // one row per successful area command
-  std::string PicturePath;  // the opened file, for its EXIF focal length
+  // The shown picture's measurement: its file (absolute, empty before the
+  // first), size as loaded, unmarked halved picture, objects, balls and fans.
+  // The marks go into Image1's picture.
+  TMeasurementSession& Session() const { return *FSession; }
+  // The settings as the file holds them now, read where a command begins.
+  const TSettings& RefreshSettings();
 
   // What the availability of the commands and the palette's optional parts
   // follow; updateActions() turns it into enabled and visible states.
@@ -111,9 +110,8 @@ class TfMain : public QMainWindow {
   // A row of the results table for the area the palette has just computed,
   // with its perspective-corrected figures when there are any.
   void AddResult(const std::optional<TResultPerspective>& perspective);
-  // Measurement files. Both throw; a damaged file changes nothing, and a
-  // measurement that does not fit the picture's balls leaves the picture
-  // opened and detected but applies nothing of it.
+  // Measurement files. Both throw; a file that is damaged or does not fit
+  // its picture's balls changes nothing in the window.
   void SaveMeasurement(const std::string& path);
   void OpenMeasurement(const std::string& path);
 
@@ -164,9 +162,14 @@ class TfMain : public QMainWindow {
   TFileDialogRequest SaveRequest(const std::string& suggestedName, const std::string& filter,
                                  const std::string& defaultSuffix) const;
   void SavePicture(const TPictureView& view);
+  struct TAsidePages;
+  void DetectAside(TAsidePages& pages, TMeasurementSession& session);
+  void ShowOpenedMeasurement(TAsidePages& pages, std::unique_ptr<TMeasurementSession> session);
   void SaveShownPicture(const TPictureView& view, const std::string& nameSuffix);
 
   TfTools* FTools = nullptr;
+  std::unique_ptr<TMeasurementSession> FSession = std::make_unique<TMeasurementSession>();
+  TSettings FSettings;
   bool FPrepared = false;
   bool FOuterSizeFitted = false;
   QSize FOuterSize;  // the outer size the window is fitted to once it has a frame

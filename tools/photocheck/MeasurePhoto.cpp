@@ -5,7 +5,6 @@
 #include "measurement/AreaCommand.h"
 #include "measurement/BallTable.h"
 #include "measurement/Marking.h"
-#include "platform/NumberText.h"
 #include "platform/RunObserver.h"
 
 TPhotoMeasurement MeasurePhoto(const TCameraPhoto& photo, double focal35) {
@@ -25,9 +24,7 @@ TPhotoMeasurement MeasurePhoto(const TCameraPhoto& photo, double focal35) {
   for (int i = 0; i < balls.Count(); ++i) m.AcceptedBalls += balls[i].IsBall;
   // Diameters typed, outline clicked, area command
   TTextTable table;
-  FillBallGrid(balls, table);
-  for (int i = 0; i < balls.Count(); ++i)
-    if (balls[i].IsBall) table.SetCell(1, i + 1, FloatToStr(photo.BallDiameter));
+  FillBallGrid(balls, table, photo.BallDiameter);
   const std::vector<TPoint> clicked = ClickedOutline(photo);
   m.TrueArea = TrueClickedArea(photo, clicked);
   TPolygonMarking marking;
@@ -36,7 +33,7 @@ TPhotoMeasurement MeasurePhoto(const TCameraPhoto& photo, double focal35) {
   for (const TPoint& v : clicked) marking.Image1MouseDown(TMouseButton::mbLeft, v.X, v.Y, picture, triangles, &balls);
   marking.Image1MouseDown(TMouseButton::mbRight, 0, 0, picture, triangles, &balls);
   if (m.AcceptedBalls == 0) return m;
-  AreaCommand(&balls, triangles, table, picture);
+  AreaCommand(&balls, triangles, table, picture, "mm");
   m.TextTotal = triangles.TotalArea();
   // The perspective model beside it
   const double f35 = focal35 > 0 ? focal35 : photo.Focal35;

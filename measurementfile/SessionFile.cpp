@@ -1,0 +1,30 @@
+#include "measurementfile/SessionFile.h"
+
+TMeasurement SavedMeasurement(const std::string& measurementPath, const TMeasurementSession& session,
+                              const TBallTable& table, const std::string& unit) {
+  TMeasurement m;
+  m.Picture = StoredPicturePath(measurementPath, session.PicturePath());
+  m.Diameters = TableDiameters(table);
+  m.Polygons = session.Triangles().FanPolygons();
+  m.Unit = unit;
+  m.Total = session.Total();
+  return m;
+}
+
+void CheckPolygonsOnPicture(const TMeasurement& measurement, const TMeasurementSession& session,
+                            const std::string& fileName) {
+  try {
+    session.CheckOnPicture(measurement.Polygons);
+  } catch (const EVertexOffPicture& off) {
+    throw EMeasurementFile(fileName + ", Stelle /polygons/" + std::to_string(off.Polygon) + "/" +
+                           std::to_string(off.Vertex) + ": " + off.what());
+  }
+}
+
+void ApplyMeasurement(const TMeasurement& measurement, const std::string& fileName, TMeasurementSession& session,
+                      TBallTable& table, TBitmap& picture) {
+  CheckPolygonsOnPicture(measurement, session, fileName);
+  const TRefBalls none;
+  RestoreDiameters(measurement, session.Balls() ? *session.Balls() : none, table, fileName);
+  for (const std::vector<TPoint>& polygon : measurement.Polygons) session.CloseRegion(polygon, picture);
+}

@@ -1,0 +1,24 @@
+#pragma once
+// A measurement session saved to a file and rebuilt from one.
+#include <string>
+
+#include "measurement/BallTable.h"
+#include "measurementfile/MeasurementFile.h"
+#include "session/MeasurementSession.h"
+
+// What the file keeps of the session: the picture named from the measurement
+// file's folder, the table's diameters, the regions, the unit and the total.
+TMeasurement SavedMeasurement(const std::string& measurementPath, const TMeasurementSession& session,
+                              const TBallTable& table, const std::string& unit);
+
+// Every vertex on the session's opened picture. Throws EMeasurementFile
+// naming the file and the vertex's place.
+void CheckPolygonsOnPicture(const TMeasurement& measurement, const TMeasurementSession& session,
+                            const std::string& fileName);
+
+// On a session whose picture is opened and detected, with the table filled:
+// checks every vertex and that the rows fit the detected balls (throws
+// EMeasurementFile before anything changes), then writes the diameters into
+// the table and closes every region, drawn into picture.
+void ApplyMeasurement(const TMeasurement& measurement, const std::string& fileName, TMeasurementSession& session,
+                      TBallTable& table, TBitmap& picture);

@@ -1,0 +1,64 @@
+#include "session/MeasurementSession.h"
+
+#include "measurement/AreaCommand.h"
+#include "measurement/Marking.h"
+
+EVertexOffPicture::EVertexOffPicture(size_t polygon, size_t vertex, TPoint at, int32_t width, int32_t height)
+    : EKorvellaError("der Eckpunkt " + std::to_string(at.X) + "," + std::to_string(at.Y) +
+                     " liegt nicht auf dem Bild (" + std::to_string(width) + " x " + std::to_string(height) +
+                     " Pixel)"),
+      Polygon(polygon),
+      Vertex(vertex),
+      At(at),
+      Width(width),
+      Height(height) {}
+
+void TMeasurementSession::OpenPicture(const std::string& path, int32_t origWidth, int32_t origHeight,
+                                      const TBitmap& halved) {
+  FPicturePath = path;
+  FOrigWidth = origWidth;
+  FOrigHeight = origHeight;
+  FUnmarked.Assign(halved.Image());
+  FTriangles.Clear();
+}
+
+void TMeasurementSession::TakeDetection() { FBalls = std::make_unique<TRefBalls>(FObjects); }
+
+bool TMeasurementSession::HasAcceptedBall() const {
+  for (int i = 0; FBalls && i < FBalls->Count(); ++i)
+    if ((*FBalls)[i].IsBall) return true;
+  return false;
+}
+
+void TMeasurementSession::FillBallTable(TBallTable& table, double defaultDiameter) const {
+  if (FBalls) FillBallGrid(*FBalls, table, defaultDiameter);
+}
+
+void TMeasurementSession::CheckOnPicture(const std::vector<std::vector<TPoint>>& polygons) const {
+  const int32_t width = FUnmarked.Width(), height = FUnmarked.Height();
+  for (size_t p = 0; p < polygons.size(); ++p)
+    for (size_t v = 0; v < polygons[p].size(); ++v) {
+      const TPoint& at = polygons[p][v];
+      if (at.X < 0 || at.Y < 0 || at.X >= width || at.Y >= height) throw EVertexOffPicture(p, v, at, width, height);
+    }
+}
+
+void TMeasurementSession::CloseRegion(const std::vector<TPoint>& vertices, TBitmap& picture) {
+  if (vertices.empty()) return;
+  TPolygonMarking marking;
+  marking.ToggleAreaMarking();
+  for (const TPoint& v : vertices)
+    marking.Image1MouseDown(TMouseButton::mbLeft, v.X, v.Y, picture, FTriangles, FBalls.get());
+  const TPoint last = vertices.back();
+  marking.Image1MouseDown(TMouseButton::mbRight, last.X, last.Y, picture, FTriangles, FBalls.get());
+}
+
+std::string TMeasurementSession::ComputeArea(const TBallTable& table, const std::string& unit, TBitmap& picture) {
+  return AreaCommand(FBalls.get(), FTriangles, table, picture, unit);
+}
+
+TPerspectiveRun TMeasurementSession::Perspective(double settingFocal35, double commandLineFocal35) const {
+  const TRefBalls none;
+  return RunPerspective(FObjects, FBalls ? *FBalls : none, FTriangles, FPicturePath, FOrigWidth, FOrigHeight,
+                        &FUnmarked, settingFocal35, commandLineFocal35);
+}

@@ -1,0 +1,83 @@
+#pragma once
+// One photo's measurement: the picture, what the detection found, the balls
+// with their diameters, the regions with their fans, and the totals under
+// both models. The window, the command line and saved measurements only
+// translate what the user does into calls on it and format what it returns.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "camera/TrueAreaRun.h"
+#include "imaging/Vision.h"
+#include "measurement/BallTable.h"
+#include "measurement/RefBalls.h"
+#include "measurement/Triangles.h"
+#include "platform/Errors.h"
+#include "platform/Raster.h"
+
+// A region's vertex that lies off the halved picture, where no click can land.
+class EVertexOffPicture : public EKorvellaError {
+ public:
+  EVertexOffPicture(size_t polygon, size_t vertex, TPoint at, int32_t width, int32_t height);
+  size_t Polygon, Vertex;  // places in the list of regions
+  TPoint At;
+  int32_t Width, Height;  // of the halved picture
+};
+
+class TMeasurementSession {
+ public:
+  TMeasurementSession() = default;
+  TMeasurementSession(const TMeasurementSession&) = delete;
+  TMeasurementSession& operator=(const TMeasurementSession&) = delete;
+
+  // --- The picture
+  // A picture opened: its file, its size as loaded and the halved picture
+  // before anything is drawn into it. The regions of the earlier picture go;
+  // its balls stay until the next detection.
+  void OpenPicture(const std::string& path, int32_t origWidth, int32_t origHeight, const TBitmap& halved);
+  const std::string& PicturePath() const { return FPicturePath; }
+  int32_t OrigWidth() const { return FOrigWidth; }
+  int32_t OrigHeight() const { return FOrigHeight; }
+  // Never marked: what every detection run reads and the outlines' rims.
+  TBitmap& UnmarkedPicture() { return FUnmarked; }
+
+  // --- The detection
+  // The run writes its objects here, then TakeDetection builds the ball list
+  // from whatever they are, also after a failed run.
+  tLabelObjcts& Objects() { return FObjects; }
+  const tLabelObjcts& Objects() const { return FObjects; }
+  void TakeDetection();
+  TRefBalls* Balls() const { return FBalls.get(); }  // null before the first run
+  bool HasAcceptedBall() const;
+  // A row per ball; accepted ones offer defaultDiameter.
+  void FillBallTable(TBallTable& table, double defaultDiameter) const;
+
+  // --- The regions
+  TTriangles& Triangles() { return FTriangles; }
+  const TTriangles& Triangles() const { return FTriangles; }
+  // Every vertex must lie on the halved picture; throws EVertexOffPicture
+  // for the first one that does not.
+  void CheckOnPicture(const std::vector<std::vector<TPoint>>& polygons) const;
+  // Closes a region as clicks with marking on do: a left click on every
+  // vertex, then a right click; marks and fan are drawn into picture.
+  void CloseRegion(const std::vector<TPoint>& vertices, TBitmap& picture);
+
+  // --- The totals
+  // The area command on the table's diameters: lines drawn into picture;
+  // returns "#0.0000 q" + unit. Throws as AreaCommand does.
+  std::string ComputeArea(const TBallTable& table, const std::string& unit, TBitmap& picture);
+  double Total() const { return FTriangles.TotalArea(); }
+  // The perspective-corrected total of the same balls and fans; the focal
+  // length from the picture's EXIF data, else the setting, else the command line.
+  TPerspectiveRun Perspective(double settingFocal35, double commandLineFocal35 = 0) const;
+
+ private:
+  std::string FPicturePath;
+  int32_t FOrigWidth = 0, FOrigHeight = 0;
+  TBitmap FUnmarked;
+  tLabelObjcts FObjects;
+  std::unique_ptr<TRefBalls> FBalls;
+  TTriangles FTriangles;
+};

@@ -11,6 +11,7 @@
 
 #include "bench/BenchSupport.h"
 #include "edges/uCanny.h"
+#include "reference/Thinning.h"
 
 namespace {
 

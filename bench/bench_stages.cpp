@@ -17,10 +17,11 @@
 #include <string>
 
 #include "bench/BenchSupport.h"
-#include "detection/Voting.h"
 #include "imaging/Vision.h"
 #include "platform/Raster.h"
 #include "platform/RunObserver.h"
+#include "reference/Labelling.h"
+#include "reference/Voting.h"
 #include "tools/synthetic/SyntheticPicture.h"
 
 namespace {
@@ -86,9 +87,9 @@ int main(int argc, char** argv) {
     kernel.ExtractPeaks(40, 20, 10);
     const Clock::time_point t3 = Clock::now();
 
-    const int32_t n = kernel.LabelRegions();
+    const int32_t n = LabelRegions(kernel);
     tLabelObjcts objects;
-    kernel.CollectObjects(n, objects);
+    CollectObjects(kernel, n, objects);
     const Clock::time_point t4 = Clock::now();
     regions = n;
 

@@ -10,6 +10,7 @@
 #include "cli/PictureList.h"
 #include "json/JsonText.h"
 #include "cli/PictureRun.h"
+#include "detection/DetectionParameters.h"
 #include "detection/Statistic.h"
 #include "platform/NumberText.h"
 
@@ -74,7 +75,7 @@ std::string TextReport(const TPictureRun& run) {
     char line[160];
     std::snprintf(line, sizeof line, "%5zu  %-12s  %8s  %5d  %5d  %s\n", i, centre.c_str(),
                   FormatFloat("#0.00", o.RMin + o.RMax).c_str(), HistWidth(votes),
-                  HistMax(3, 16, votes), o.IsBall ? "yes" : "no");
+                  HistMax(BallBinFrom, BallBinTo, votes), o.IsBall ? "yes" : "no");
     text += line;
   }
   // Named once balls come from other scales than the halved picture's; when
@@ -100,7 +101,7 @@ TJson MatchedObject(const TPictureRun& run, size_t i) {
   json.update(ObjectFields(o));
   json["IsBall"] = o.IsBall;
   json["HistWidth"] = HistWidth(votes);
-  json["HistMax"] = HistMax(3, 16, votes);
+  json["HistMax"] = HistMax(BallBinFrom, BallBinTo, votes);
   json["title"] = i < run.Details.ChartTitles.size() ? run.Details.ChartTitles[i] : "";
   TJson bins = TJson::object();
   for (size_t bin = 0; bin < votes.size(); ++bin)
@@ -140,7 +141,7 @@ std::string CsvRows(const std::string& file, const TPictureRun& run) {
     const std::span<const int32_t> votes = VotesOf(run, i);
     rows += CsvField(file) + "," + std::to_string(i) + "," + std::to_string(o.X) + "," + std::to_string(o.Y) + "," +
             Double17(o.RMin + o.RMax) + "," + std::to_string(HistWidth(votes)) + "," +
-            std::to_string(HistMax(3, 16, votes)) + "," + (o.IsBall ? "yes" : "no") + "\n";
+            std::to_string(HistMax(BallBinFrom, BallBinTo, votes)) + "," + (o.IsBall ? "yes" : "no") + "\n";
   }
   return rows;
 }

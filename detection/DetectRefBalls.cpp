@@ -1,11 +1,11 @@
 #include "detection/DetectRefBalls.h"
 
 #include <algorithm>
-#include <cmath>
 #include <new>
 #include <stdexcept>
 #include <utility>
 
+#include "detection/DetectionParameters.h"
 #include "detection/RadiusVotes.h"
 #include "detection/Statistic.h"
 #include "detection/SimdVoting.h"
@@ -18,21 +18,6 @@
 
 namespace {
 
-// Peak extraction: strongest vote clusters above 40, flooded down to 20, 11 passes.
-constexpr int32_t MinPeak = 40;
-constexpr int32_t PeakLevel = 20;
-constexpr int32_t PeakPasses = 10;
-// The Sobel planes are brought to the scale the edge thresholds were made for.
-constexpr double GradientDivisor = 20;
-constexpr double MagnitudeFactor = 20;
-// Hysteresis: seed below follow asks for the automatic seed level.
-constexpr int32_t SeedThreshold = 1;
-constexpr int32_t FollowThreshold = 60;
-// Acceptance: at least 15 votes in bins 3..16 (that is, bin 10) and a narrow spread.
-constexpr int32_t BallBinFrom = 3;
-constexpr int32_t BallBinTo = 16;
-constexpr int32_t MinBallVotes = 14;
-constexpr int32_t MaxBallWidth = 45;
 // Work of one centre's number and cross, counted in cells for the observer.
 constexpr int32_t MarkCells = 256;
 
@@ -198,17 +183,6 @@ void Run(TDetectionTargets& targets, tLabelObjcts& FObjects, TRunObserver& obser
 
 }  // namespace
 
-void KernelToImage(const CVisionKernel& kernel, CTImage& image) {
-  image.Width = 0;
-  image.Height = 0;
-  image.Data.SetLength(kernel.Width, kernel.Height);
-  image.Width = kernel.Width;
-  image.Height = kernel.Height;
-  // Kernel planes and images share the x-major layout: one block copy.
-  const size_t cells = static_cast<size_t>(kernel.Width) * static_cast<size_t>(kernel.Height);
-  std::copy_n(kernel.GreyPlane(), cells, image.Data.data());
-}
-
 void ImageToKernel(CVisionKernel& kernel, const CTImage& image) {
   if (image.Width < kernel.Width || image.Height < kernel.Height)
     throw std::invalid_argument("ImageToKernel: image smaller than kernel");
@@ -216,30 +190,6 @@ void ImageToKernel(CVisionKernel& kernel, const CTImage& image) {
   const size_t column = static_cast<size_t>(kernel.Height);
   for (int32_t x = 0; x < kernel.Width; ++x)
     std::copy_n(image.Data[x], column, grey + static_cast<size_t>(x) * column);
-}
-
-void ScaleGradients(float_matrix& GradX, float_matrix& GradY, CTImage& MagImage,
-                    TRunObserver& observer) {
-  const int32_t width = MagImage.Width;
-  const int32_t height = MagImage.Height;
-  if (GradX.Width() != width || GradX.Height() != height || GradY.Width() != width ||
-      GradY.Height() != height || MagImage.Data.Width() != width ||
-      MagImage.Data.Height() != height)
-    throw std::invalid_argument("ScaleGradients: planes differ in size");
-  for (int32_t x = 0; x < width; ++x) {
-    double* gx = GradX[x];
-    double* gy = GradY[x];
-    uint8_t* mag = MagImage.Data[x];
-    for (int32_t y = 0; y < height; ++y) {
-      gx[y] = gx[y] / GradientDivisor;
-      gy[y] = gy[y] / GradientDivisor;
-      // Wider values wrap: the byte keeps the low 8 bits, no clamping.
-      const double magnitude = std::nearbyint(MagnitudeFactor * Hypot(gy[y], gx[y]));
-      mag[y] = static_cast<uint8_t>(static_cast<int32_t>(magnitude));
-    }
-    observer.Tick(height);
-    observer.StepProgress();
-  }
 }
 
 tLabelObjcts PairCentres(const tLabelObjcts& Centres, const tLabelObjcts& EdgeObjects) {

@@ -81,19 +81,9 @@ void DetectRefBalls(TDetectionTargets& targets, tLabelObjcts& FObjects, TRunObse
 
 // The pieces of the run that stand on their own.
 
-// Copies the kernel's grey plane into the image, which takes the kernel's
-// extents. Throws EOutOfMemory; the image is then left empty.
-void KernelToImage(const CVisionKernel& kernel, CTImage& image);
 // Copies the image's top-left Width x Height bytes of the kernel back into the
 // grey plane; throws std::invalid_argument when the image is smaller.
 void ImageToKernel(CVisionKernel& kernel, const CTImage& image);
-
-// Divides both gradient planes by 20 and stores the low 8 bits of the rounded
-// gradient magnitude (20 x Hypot of the scaled values) in MagImage, column by
-// column, ticking the observer and stepping the progress once per column. All
-// three must share extents.
-void ScaleGradients(float_matrix& GradX, float_matrix& GradY, CTImage& MagImage,
-                    TRunObserver& observer);
 
 // Entry i is a copy of the edge object nearest to centre i (ties to the lowest
 // index, the background entry 0 included). EdgeObjects must not be empty.

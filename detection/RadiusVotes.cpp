@@ -32,8 +32,8 @@ bool SameLine(const TRayPixel& a, const TRayPixel& b) {
   return a.DirX == b.DirX && a.DirY == b.DirY;
 }
 
-// Both ends of a pair lie less than 5 pixels apart in their distance from C.
-bool CloseRadii(double dP, double dQ) { return std::fabs(dP - dQ) < 5.0; }
+// Both ends of a pair lie less than RadiusTolerance apart in their distance from C.
+bool CloseRadii(double dP, double dQ) { return std::fabs(dP - dQ) < RadiusTolerance; }
 
 // The bin a voter at distance d from the centre votes into, or -1 when the
 // rounded distance is 200 or more and the vote is dropped.

@@ -3,10 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "detection/DetectionParameters.h"
 #include "imaging/Vision.h"
-
-constexpr int32_t RadiusBins = 200;
-constexpr int32_t RadiusBinWidth = 10;
 
 // Adds the votes of every ordered border pair (P, Q) around centre C to histogram[0..199].
 // A pair votes when ChordAngle(C, P, Q) is 0, P.X != Q.X, P.Y != Q.Y and

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <stdexcept>
 
+#include "detection/DetectionParameters.h"
 #include "detection/SimdVoting.h"
 #include "platform/ColumnBands.h"
 
@@ -79,22 +80,25 @@ void ComputeSobelPlanes(const CVisionKernel& kernel, short_matrix& gx, short_mat
     for (int32_t x = 1; x <= kernel.Width - 2; ++x) observer.StepProgress();
 }
 
-// The 21 votes of one strong pixel: cell (Round(ux * t + x), Round(uy * t + y))
-// for t = 0..20, dropped outside 2 .. extent - 2. The positions are compared
-// before they become integers, as the plain loop does.
+// The VoteReach + 1 votes of one strong pixel: cell (Round(ux * t + x),
+// Round(uy * t + y)) for t = 0..VoteReach, dropped outside VoteMargin ..
+// extent - VoteMargin. The positions are compared before they become
+// integers, as the plain loop does.
 void CastPixelVotes(double ux, double uy, int32_t x, int32_t y, int32_t width, int32_t height,
                     int32_t* accu) {
   const hn::ScalableTag<double> d;
   const size_t n = hn::Lanes(d);
   const auto vux = hn::Set(d, ux), vuy = hn::Set(d, uy);
   const auto vx = hn::Set(d, static_cast<double>(x)), vy = hn::Set(d, static_cast<double>(y));
-  const auto lowX = hn::Set(d, 2.0), highX = hn::Set(d, width - 2.0);
-  const auto lowY = hn::Set(d, 2.0), highY = hn::Set(d, height - 2.0);
+  const double margin = VoteMargin;
+  const auto lowX = hn::Set(d, margin), highX = hn::Set(d, width - margin);
+  const auto lowY = hn::Set(d, margin), highY = hn::Set(d, height - margin);
   HWY_ALIGN double cx[HWY_MAX_BYTES / sizeof(double)];
   HWY_ALIGN double cy[HWY_MAX_BYTES / sizeof(double)];
   auto t = hn::Iota(d, 0.0);
   const auto step = hn::Set(d, static_cast<double>(n));
-  for (size_t first = 0; first <= 20; first += n, t = hn::Add(t, step)) {
+  constexpr size_t votes = VoteReach + 1;
+  for (size_t first = 0; first < votes; first += n, t = hn::Add(t, step)) {
     const auto px = hn::Round(hn::Add(hn::Mul(vux, t), vx));
     const auto py = hn::Round(hn::Add(hn::Mul(vuy, t), vy));
     const auto inside = hn::And(hn::And(hn::Ge(px, lowX), hn::Le(px, highX)),
@@ -102,33 +106,33 @@ void CastPixelVotes(double ux, double uy, int32_t x, int32_t y, int32_t width, i
     // Cells outside are moved to the ignored cell -1 instead of branching.
     hn::Store(hn::IfThenElse(inside, px, hn::Set(d, -1.0)), d, cx);
     hn::Store(py, d, cy);
-    const size_t count = first + n <= 21 ? n : 21 - first;
+    const size_t count = first + n <= votes ? n : votes - first;
     for (size_t k = 0; k < count; ++k)
       if (cx[k] >= 0) ++accu[static_cast<size_t>(cx[k]) * height + static_cast<size_t>(cy[k])];
   }
 }
 
 // Votes of the pixels y0 .. y1 - 1 of one column that are strong:
-// gx^2 + gy^2 > 40000, in integers, exact as in the plain doubles.
+// gx^2 + gy^2 > VoteMagnitude^2, in integers, exact as in the plain doubles.
 void VoteRows(const int16_t* gxColumn, const int16_t* gyColumn, int32_t x, int32_t y0, int32_t y1,
               int32_t width, int32_t height, int32_t* accu) {
   for (int32_t y = y0; y < y1; ++y) {
     const int32_t ix = gxColumn[y], iy = gyColumn[y];
     const int32_t squared = ix * ix + iy * iy;
-    if (squared <= 40000) continue;
+    if (squared <= VoteMagnitude * VoteMagnitude) continue;
     const double m = std::sqrt(static_cast<double>(squared));
     CastPixelVotes(ix / m, iy / m, x, y, width, height, accu);
   }
 }
 
 // Most pixels are weak: a whole vector of them is passed over when no lane
-// has |gx| + |gy| > 200, which every strong pixel has ((|gx| + |gy|)^2 is at
+// has |gx| + |gy| > VoteMagnitude, which every strong pixel has ((|gx| + |gy|)^2 is at
 // least gx^2 + gy^2).
 void VoteColumns(const short_matrix& gx, const short_matrix& gy, int32_t width, int32_t height,
                  int32_t* accu, TRunObserver& observer) {
   const hn::ScalableTag<int16_t> d;
   const int32_t n = static_cast<int32_t>(hn::Lanes(d));
-  const auto limit = hn::Set(d, int16_t{200});
+  const auto limit = hn::Set(d, static_cast<int16_t>(VoteMagnitude));
   for (int32_t x = 0; x < width; ++x) {
     const int16_t* gxColumn = gx[x];
     const int16_t* gyColumn = gy[x];

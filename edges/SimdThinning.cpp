@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "detection/DetectionParameters.h"
 #include "edges/SimdThinning.h"
 #include "edges/uCanny.h"
 #include "platform/ColumnBands.h"
@@ -37,7 +38,7 @@ void ScaleColumn(const int16_t* gx, const int16_t* gy, int32_t height, const TCo
   const hn::Rebind<int32_t, D> di32;
   const hn::Rebind<int16_t, D> di16;
   const int32_t n = static_cast<int32_t>(hn::Lanes(d));
-  const auto divisor = hn::Set(d, 20.0);
+  const auto divisor = hn::Set(d, GradientDivisor);
   int32_t y = 0;
   for (; y + n <= height; y += n) {
     const auto sx = hn::Div(hn::PromoteTo(d, hn::PromoteTo(di32, hn::LoadU(di16, gx + y))), divisor);
@@ -47,8 +48,8 @@ void ScaleColumn(const int16_t* gx, const int16_t* gy, int32_t height, const TCo
     hn::StoreU(hn::Sqrt(hn::Add(hn::Mul(sy, sy), hn::Mul(sx, sx))), d, out.Mag + y);
   }
   for (; y < height; ++y) {
-    out.X[y] = gx[y] / 20.0;
-    out.Y[y] = gy[y] / 20.0;
+    out.X[y] = gx[y] / GradientDivisor;
+    out.Y[y] = gy[y] / GradientDivisor;
     out.Mag[y] = Hypot(out.Y[y], out.X[y]);
   }
 }
@@ -64,8 +65,8 @@ void ThinColumn(const TColumn& left, const TColumn& mid, const TColumn& right, i
   const int32_t n = static_cast<int32_t>(hn::Lanes(d));
   const auto zero = hn::Zero(d);
   const auto one = hn::Set(d, 1.0);
-  const auto small = hn::Set(d, 0.01);
-  const auto factor = hn::Set(d, 20.0);
+  const auto small = hn::Set(d, FlatGradient);
+  const auto factor = hn::Set(d, MagnitudeFactor);
   const auto cap = hn::Set(d, 255.0);
   const double* l = left.Mag;
   const double* m = mid.Mag;
@@ -101,7 +102,7 @@ void ThinColumn(const TColumn& left, const TColumn& mid, const TColumn& right, i
 // rounded 20 * Hypot of the scaled gradients (0 for Sobel planes, whose frame
 // is 0).
 inline uint8_t FrameByte(int16_t gx, int16_t gy) {
-  return static_cast<uint8_t>(static_cast<int32_t>(std::nearbyint(20 * Hypot(gy / 20.0, gx / 20.0))));
+  return static_cast<uint8_t>(static_cast<int32_t>(std::nearbyint(MagnitudeFactor * Hypot(gy / GradientDivisor, gx / GradientDivisor))));
 }
 
 // Columns first .. last - 1. Each band scales the two columns before its

@@ -1,7 +1,7 @@
 #pragma once
-// Edge map of a detection run: thinning of the gradient magnitude to ridges
-// one pixel wide, automatic thresholds from the magnitude histogram and
-// hysteresis tracking of 8-connected edges.
+// Edge map of a detection run from its thinned magnitudes: automatic
+// thresholds from the magnitude histogram and hysteresis tracking of
+// 8-connected edges.
 #include <cstdint>
 
 #include "edges/Matrix.h"
@@ -17,13 +17,9 @@ bool InImage(const CTImage& image, int32_t x, int32_t y);
 // doubles for equality and must match the plain formula bit for bit.
 double Hypot(double a, double b);
 
-// Rewrites the interior of magnitude with the thinned gradient magnitude
-// (20 * Hypot, clamped to 255, 0 where suppressed); the frame keeps its
-// bytes. gy and gx must have magnitude's extents (std::invalid_argument).
-void NonMaxSuppression(const float_matrix& gy, const float_matrix& gx, CTImage& magnitude);
-// The same, ticking the observer once per column.
-void NonMaxSuppression(const float_matrix& gy, const float_matrix& gx, CTImage& magnitude,
-                       TRunObserver& observer);
+// Throws std::invalid_argument unless Data holds exactly Width x Height bytes:
+// anything else is a caller's bug that would read or write outside it.
+void CheckImage(const CTImage& image);
 
 // Rewrites edges to 255 at every pixel joined to a seed (magnitude >= seed)
 // through 8-connected pixels of magnitude >= follow, 0 elsewhere. When
@@ -39,13 +35,19 @@ void Hysteresis(int32_t seed, int32_t follow, CTImage& edges, const CTImage& mag
 // when no pixel is 0.
 void AutoThresholds(const CTImage& image, int32_t& seed, int32_t& follow);
 
-// The byte by byte Hysteresis and AutoThresholds, kept as the reference the
-// vector scans of the fast ones are proven against: same results, same ticks.
-void PlainHysteresis(int32_t seed, int32_t follow, CTImage& edges, const CTImage& magnitudes,
-                     TRunObserver& observer);
-void PlainAutoThresholds(const CTImage& image, int32_t& seed, int32_t& follow);
+// The steps AutoThresholds and Hysteresis are made of. seed and follow as
+// AutoThresholds describes, from counter, the histogram of image's values.
+void ThresholdsFromHistogram(const int64_t counter[256], const CTImage& image, int32_t& seed,
+                             int32_t& follow);
+// Checks that both images share their extents, clears the edge map and, when
+// seed < follow, takes both thresholds from thresholds.
+void StartHysteresis(int32_t& seed, int32_t& follow, CTImage& edges, const CTImage& magnitudes,
+                     void (*thresholds)(const CTImage&, int32_t&, int32_t&));
 
 // Marks (x, y) and everything 8-connected to it through pixels of magnitude
 // >= level, stopping at pixels already marked. Works with an explicit stack,
 // so chain length is bounded by memory, not by the thread's stack.
 void TraceEdge(int32_t x, int32_t y, int32_t level, CTImage& edges, const CTImage& magnitudes);
+// The same, ticking the observer once per traced pixel.
+void TraceEdge(int32_t x, int32_t y, int32_t level, CTImage& edges, const CTImage& magnitudes,
+               TRunObserver& observer);

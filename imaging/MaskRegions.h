@@ -1,9 +1,9 @@
 #pragma once
 // The objects of the mask Grey != 0, found from its column runs instead of a
 // label plane: the same entries, numbers, counts, centroids, borders and
-// radii that LabelRegions followed by CollectObjects give, without writing
-// a label into Accu or back into Grey. A run that no longer looks at its
-// planes after the labelling saves the three whole-plane passes those make.
+// radii that flooding 8-connected regions into a label plane, numbered in
+// the order their first pixel is met column by column, gives, without
+// writing a label anywhere, which saves three whole-plane passes.
 #include "imaging/Vision.h"
 #include "platform/RunObserver.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // Per-picture working planes and the region analysis on them: accumulator
-// peak extraction, 8-connected labelling and the statistics of every region.
+// peak extraction and the statistics of every region.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -17,7 +17,7 @@ struct TPoint {
 
 // Statistics of one labelled region.
 struct tLabelObs {
-  int32_t X = 0;  // rounded centroid after CollectObjects
+  int32_t X = 0;  // rounded centroid
   int32_t Y = 0;
   int32_t Count = 0;
   int32_t BorderCount = 0;
@@ -71,24 +71,22 @@ class CVisionKernel {
   // Renders Grey into the bitmap, resized to Width x Height at 24 bits per pixel.
   void DrawGrey(char channel, TBitmap& bitmap) const;
 
-  // Part of the kernel's contract with the peak extraction and labelling.
+  // Part of the kernel's contract with the peak extraction.
   void ExtractPeaks(int32_t minPeak, int32_t minLevel, int32_t passes);
-  int32_t LabelRegions();
-  void CollectObjects(int32_t n, tLabelObjcts& objects) const;
 
   // The same, ticking the observer about once per column, picture row or
   // flooded cell, so that a window stays responsive; the results are those
   // of the silent versions above.
   void DrawGrey(char channel, TBitmap& bitmap, TRunObserver& observer) const;
   void ExtractPeaks(int32_t minPeak, int32_t minLevel, int32_t passes, TRunObserver& observer);
-  int32_t LabelRegions(TRunObserver& observer);
-  void CollectObjects(int32_t n, tLabelObjcts& objects, TRunObserver& observer) const;
 
   // Whole planes, x-major (element (x, y) at x * Height + y), for tight loops.
   uint8_t* GreyPlane() { return FGrey.data(); }
   const uint8_t* GreyPlane() const { return FGrey.data(); }
   int32_t* AccuPlane() { return FAccu.data(); }
   const int32_t* AccuPlane() const { return FAccu.data(); }
+  // True when Accu holds Width x Height cells, false before ResetAccu.
+  bool HasAccu() const { return FAccu.size() == CellCount(); }
 
   int32_t Width = 0;
   int32_t Height = 0;
@@ -104,12 +102,10 @@ class CVisionKernel {
     int32_t First;
     int32_t Last;
   };
-  // Both floods work through an explicit stack instead of recursing, so that
+  // The flood works through an explicit stack instead of recursing, so that
   // a region as large as the picture cannot overflow the thread's stack.
   TColumnSpan FloodPeak(int32_t x, int32_t y, int32_t minLevel, std::vector<TPoint>& stack,
                         TRunObserver& observer);
-  void FloodLabel(int32_t from, int32_t to, int32_t x, int32_t y, std::vector<TPoint>& stack,
-                  TRunObserver& observer);
   void TakeChannel(const uint8_t* rows, ptrdiff_t stride, char channel);
   size_t CellCount() const { return static_cast<size_t>(Width) * static_cast<size_t>(Height); }
   // Creates Accu when a caller forgot ResetAccu, so that whole-plane methods

@@ -10,7 +10,7 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${KORVELLA_BUILD_DIR:-$ROOT/build}"
 RUNS="${1:-5}"
-bash "$ROOT/scripts/install-deps.sh"
+bash "$ROOT/scripts/install-deps.sh" bench
 if ! dpkg-query -W -f='${Status}' libopencv-dev 2>/dev/null | grep -q "install ok installed"; then
   SUDO=""
   [ "$(id -u)" -ne 0 ] && SUDO="sudo"
@@ -18,10 +18,8 @@ if ! dpkg-query -W -f='${Status}' libopencv-dev 2>/dev/null | grep -q "install o
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq libopencv-dev
 fi
-bash "$ROOT/scripts/build.sh"
 # The OpenCV benchmark is configured only once OpenCV is there.
-cmake -S "$ROOT" -B "$BUILD" >/dev/null
-cmake --build "$BUILD" -j 2 --target korvella-cli bench_detection bench_cli bench_hough
+bash "$ROOT/scripts/build.sh" -DKORVELLA_BENCH=ON korvella-cli bench_detection bench_cli bench_hough
 
 export QT_QPA_PLATFORM=offscreen
 "$BUILD/bench/bench_detection" "$RUNS"

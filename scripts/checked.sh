@@ -26,11 +26,10 @@ if [ "${1:-}" = tsan ]; then
   exit
 fi
 BUILD="${KORVELLA_CHECKED_BUILD_DIR:-$ROOT/build-fuzz}"
-LAUNCHER=()
-command -v ccache >/dev/null && LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+bash "$ROOT/scripts/install-deps.sh" checked
 # -O1 keeps the sanitizers' reports exact and the build short; no benchmarks.
 CC=clang-14 CXX=clang++-14 cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_CXX_FLAGS_RELEASE=-O1 -DKORVELLA_FUZZ=ON -DKORVELLA_BENCH=OFF "${LAUNCHER[@]}" >/dev/null
+  -DCMAKE_CXX_FLAGS_RELEASE=-O1 -DKORVELLA_FUZZ=ON -DKORVELLA_TESTS=ON -DKORVELLA_BENCH=OFF >/dev/null
 cmake --build "$BUILD" -j "$(nproc)"
 if [ "${1:-}" = test ]; then
   export QT_QPA_PLATFORM=offscreen

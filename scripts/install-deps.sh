@@ -1,13 +1,27 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages Korvella needs to build, test and run.
+# Installs the Debian 12 packages Korvella needs, by what is to be done:
+#   install-deps.sh [run] [test] [checked] [bench]
+# run (the default): building and running the program; test: its tests;
+# checked: the sanitizer and fuzzing build (clang); bench: the benchmarks.
 set -euo pipefail
 
-PACKAGES=(build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
-          libgtest-dev libbenchmark-dev libhwy-dev fonts-dejavu-core xvfb xauth
-          qt6-image-formats-plugins qt6-translations-l10n
-          nlohmann-json3-dev libcli11-dev libexif-dev libopencv-imgproc-dev)
-# The checked build: sanitizers and libFuzzer (scripts/checked.sh, scripts/fuzz.sh).
-PACKAGES+=(clang-14 libfuzzer-14-dev libclang-rt-14-dev)
+RUN=(build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
+     libhwy-dev fonts-dejavu-core qt6-image-formats-plugins qt6-translations-l10n
+     nlohmann-json3-dev libcli11-dev libexif-dev libopencv-imgproc-dev)
+TEST=(libgtest-dev)
+CHECKED=(clang-14 libfuzzer-14-dev libclang-rt-14-dev llvm-14)
+BENCH=(libbenchmark-dev)
+
+PACKAGES=("${RUN[@]}")
+for group in "$@"; do
+  case "$group" in
+    run) ;;
+    test) PACKAGES+=("${TEST[@]}") ;;
+    checked) PACKAGES+=("${TEST[@]}" "${CHECKED[@]}") ;;
+    bench) PACKAGES+=("${BENCH[@]}") ;;
+    *) echo "install-deps.sh: unknown group '$group' (run, test, checked, bench)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -20,4 +34,6 @@ SUDO=""
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
-$SUDO apt-get install -y -qq "${missing[@]}"
+# Only what is named: the packages' recommendations (documentation, Qt's
+# OpenGL module, LLVM's development files) are not needed here.
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -23,9 +23,11 @@
 #include "detection/DetectRefBalls.h"
 #include "detection/RadiusVotes.h"
 #include "detection/Statistic.h"
-#include "detection/Voting.h"
 #include "edges/uCanny.h"
 #include "platform/Errors.h"
+#include "reference/Labelling.h"
+#include "reference/Thinning.h"
+#include "reference/Voting.h"
 #include "tools/synthetic/SyntheticPicture.h"
 
 namespace {
@@ -517,7 +519,7 @@ void RunPlainStages(const TBitmap& original, TPlainRun& plain) {
   VoteCentres(kernel, gx, gy, silent);
   kernel.ExtractPeaks(40, 20, 10);
   kernel.DrawGrey('c', plain.Accu);
-  kernel.CollectObjects(kernel.LabelRegions(), plain.Centres);
+  CollectObjects(kernel, LabelRegions(kernel), plain.Centres);
 
   CTImage& edges = plain.Edges;
   CTImage& mags = plain.Mags;
@@ -537,7 +539,7 @@ void RunPlainStages(const TBitmap& original, TPlainRun& plain) {
     for (int32_t y = 0; y < kernel.Height; ++y) kernel.SetGrey(x, y, edges.Data[x][y]);
   kernel.DrawGrey('c', plain.Edge);
   tLabelObjcts edgeObjects;
-  kernel.CollectObjects(kernel.LabelRegions(), edgeObjects);
+  CollectObjects(kernel, LabelRegions(kernel), edgeObjects);
 
   plain.Objects = PairCentres(plain.Centres, edgeObjects);
   for (size_t i = 0; i < plain.Objects.size(); ++i) {

@@ -11,6 +11,7 @@
 #include "SimdTargets.h"
 #include "edges/SimdThinning.h"
 #include "edges/uCanny.h"
+#include "reference/Thinning.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "ProofPictures.h"
 #include "SimdTargets.h"
 #include "detection/SimdVoting.h"
-#include "detection/Voting.h"
 #include "imaging/Vision.h"
+#include "reference/Voting.h"
 
 namespace {
 

@@ -15,6 +15,8 @@
 #include "SimdTargets.h"
 #include "edges/SimdEdgeScan.h"
 #include "edges/uCanny.h"
+#include "reference/Hysteresis.h"
+#include "reference/Thinning.h"
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include "platform/Errors.h"
 #include "platform/PlaneCache.h"
 #include "platform/Raster.h"
+#include "reference/Labelling.h"
 
 namespace {
 
@@ -564,7 +565,7 @@ TEST(RegionLabelling, NumbersEightConnectedRegionsInScanOrder) {
     SCOPED_TRACE(c.Name);
     CVisionKernel k = MaskKernel(c.Mask);
     k.SetAccu(0, 0, 99);  // previous contents are overwritten
-    EXPECT_EQ(k.LabelRegions(), c.Result);
+    EXPECT_EQ(LabelRegions(k), c.Result);
     for (int32_t y = 0; y < k.Height; ++y)
       for (int32_t x = 0; x < k.Width; ++x) {
         const char ch = c.Labels[y][x];
@@ -580,7 +581,7 @@ TEST(RegionLabelling, MoreThan255RegionsWrapInGrey) {
   CVisionKernel k = BlankKernel(42, 32);
   for (int32_t x = 1; x < 40; x += 2)
     for (int32_t y = 1; y < 30; y += 2) k.SetGrey(x, y, 1);
-  EXPECT_EQ(k.LabelRegions(), 300);
+  EXPECT_EQ(LabelRegions(k), 300);
   int32_t expected = 0;
   for (int32_t x = 1; x < 40; x += 2)
     for (int32_t y = 1; y < 30; y += 2) {
@@ -607,11 +608,11 @@ TEST(RegionLabelling, MatchesRecursiveFloodAndPlainStatistics) {
           for (int32_t y = 0; y < h; ++y)
             if (percent(random) < density) k.SetGrey(x, y, value(random));
         TPlanes expected = PlanesOf(k);
-        const int32_t n = k.LabelRegions();
+        const int32_t n = LabelRegions(k);
         ASSERT_EQ(n, RefLabelRegions(expected)) << what;
         ExpectSamePlanes(k, expected, what);
         tLabelObjcts objects;
-        k.CollectObjects(n, objects);
+        CollectObjects(k, n, objects);
         ExpectSameObjects(objects, RefCollectObjects(expected, n), what);
       }
 }
@@ -620,7 +621,7 @@ TEST(RegionLabelling, PictureSizedRegionLabelsWithoutDeepRecursion) {
   const int32_t size = 3000;
   CVisionKernel k = BlankKernel(size, size);
   k.FillGrey(1);
-  ASSERT_EQ(k.LabelRegions(), 1);
+  ASSERT_EQ(LabelRegions(k), 1);
   for (int32_t i = 0; i < size; ++i) {
     ASSERT_EQ(k.GetAccu(i, size - 1), -1);
     ASSERT_EQ(k.GetGrey(size - 1, i), 255);
@@ -629,7 +630,7 @@ TEST(RegionLabelling, PictureSizedRegionLabelsWithoutDeepRecursion) {
     }
   }
   tLabelObjcts objects;
-  k.CollectObjects(1, objects);
+  CollectObjects(k, 1, objects);
   ASSERT_EQ(objects.size(), 2u);
   const tLabelObs& o = objects[1];
   EXPECT_EQ(o.Count, (size - 2) * (size - 2));
@@ -667,7 +668,7 @@ TEST(RegionLabelling, RunsGiveTheObjectsOfTheLabelPlane) {
     TSilentObserver silent;
     CollectMaskRegions(k, runs, silent);
     tLabelObjcts plane;
-    k.CollectObjects(k.LabelRegions(), plane);
+    CollectObjects(k, LabelRegions(k), plane);
     ExpectSameObjects(runs, plane, what);
   };
   for (const auto& [w, h] : {std::pair{1, 1}, std::pair{2, 2}, std::pair{3, 3}, std::pair{1, 9},
@@ -735,9 +736,9 @@ TEST(ObjectStatistics, CentroidsBordersAndRadii) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     CVisionKernel k = MaskKernel(c.Mask);
-    const int32_t n = k.LabelRegions();
+    const int32_t n = LabelRegions(k);
     tLabelObjcts objects;
-    k.CollectObjects(n, objects);
+    CollectObjects(k, n, objects);
     ASSERT_EQ(objects.size(), c.Objects.size());
     for (const TExpected& e : c.Objects) {
       SCOPED_TRACE("label " + std::to_string(e.Label));
@@ -757,9 +758,9 @@ TEST(ObjectStatistics, CentroidsBordersAndRadii) {
 TEST(ObjectStatistics, BackgroundCentroidOfALargePictureIsExact) {
   // The coordinate sums pass 2^31 here.
   CVisionKernel k = BlankKernel(1802, 1800);
-  ASSERT_EQ(k.LabelRegions(), 0);
+  ASSERT_EQ(LabelRegions(k), 0);
   tLabelObjcts objects;
-  k.CollectObjects(0, objects);
+  CollectObjects(k, 0, objects);
   ASSERT_EQ(objects.size(), 1u);
   EXPECT_EQ(objects[0].Count, 1800 * 1798);
   EXPECT_EQ(objects[0].X, 900);  // Round(900.5)
@@ -768,22 +769,22 @@ TEST(ObjectStatistics, BackgroundCentroidOfALargePictureIsExact) {
 
 TEST(ObjectStatistics, ArrayIsRebuiltAndForeignLabelsAreIgnored) {
   CVisionKernel k = MaskKernel({".....", ".#...", ".....", "...#.", "....."});
-  const int32_t n = k.LabelRegions();
+  const int32_t n = LabelRegions(k);
   ASSERT_EQ(n, 2);
   tLabelObjcts fresh, reused(5);
   reused[1].Border.push_back(TPoint{9, 9});
   reused[1].IsBall = true;
   reused[2].RMax = 7;
-  k.CollectObjects(n, fresh);
-  k.CollectObjects(n, reused);
+  CollectObjects(k, n, fresh);
+  CollectObjects(k, n, reused);
   ExpectSameObjects(reused, fresh, "reused");
 
   // A label count below the labels present leaves the others out.
   tLabelObjcts fewer;
-  k.CollectObjects(1, fewer);
+  CollectObjects(k, 1, fewer);
   ASSERT_EQ(fewer.size(), 2u);
   EXPECT_EQ(fewer[1].Count, 1);
-  k.CollectObjects(-1, fewer);
+  CollectObjects(k, -1, fewer);
   EXPECT_TRUE(fewer.empty());
 }
 

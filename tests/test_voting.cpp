@@ -12,10 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "detection/Voting.h"
 #include "KernelFixture.h"
 #include "imaging/Vision.h"
 #include "platform/Raster.h"
+#include "reference/Labelling.h"
+#include "reference/Voting.h"
 
 namespace {
 
@@ -353,9 +354,9 @@ TEST(KernelStages, PicturesWithoutMuchInteriorPassEveryStage) {
     k.DrawGrey('c', accuPicture);
     EXPECT_EQ(accuPicture.Width(), w);
     EXPECT_EQ(accuPicture.Height(), h);
-    const int32_t n = k.LabelRegions();
+    const int32_t n = LabelRegions(k);
     tLabelObjcts objects;
-    k.CollectObjects(n, objects);
+    CollectObjects(k, n, objects);
     EXPECT_EQ(objects.size(), size_t(n) + 1);
   }
 }
@@ -389,9 +390,9 @@ TEST(KernelStages, BrightDiscGivesOneCentreNearItsMiddle) {
   EXPECT_EQ(by, 30);
 
   k.ExtractPeaks(40, 20, 10);
-  const int32_t n = k.LabelRegions();
+  const int32_t n = LabelRegions(k);
   tLabelObjcts objects;
-  k.CollectObjects(n, objects);
+  CollectObjects(k, n, objects);
   ASSERT_EQ(n, 1);
   EXPECT_EQ(objects[1].X, 40);
   EXPECT_EQ(objects[1].Y, 30);

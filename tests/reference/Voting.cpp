@@ -1,8 +1,10 @@
-#include "detection/Voting.h"
+#include "reference/Voting.h"
 
 #include <cmath>
 #include <cstddef>
 #include <stdexcept>
+
+#include "detection/DetectionParameters.h"
 
 void ComputeGradients(const CVisionKernel& kernel, float_matrix& GradX, float_matrix& GradY,
                       TRunObserver& observer) {
@@ -49,23 +51,24 @@ void VoteCentres(CVisionKernel& kernel, const float_matrix& GradX, const float_m
     observer.StepProgress();
   }
 
-  // Voting pass. Only pixels with gx^2 + gy^2 > 40000 can have a magnitude
-  // above 200, so the square root is taken for those alone; the vote cells
-  // are computed exactly as (g / m) * t + x, rounded half to even. A position
-  // is compared before it becomes an integer, so that a non-finite one is
-  // dropped like any other outside the voting range.
-  const double lowX = 2.0, highX = width - 2.0, lowY = 2.0, highY = height - 2.0;
+  // Voting pass. Only pixels with gx^2 + gy^2 > VoteMagnitude^2 can have a
+  // magnitude above VoteMagnitude, so the square root is taken for those
+  // alone; the vote cells are computed exactly as (g / m) * t + x, rounded
+  // half to even. A position is compared before it becomes an integer, so
+  // that a non-finite one is dropped like any other outside the voting range.
+  const double lowX = VoteMargin, highX = width - static_cast<double>(VoteMargin);
+  const double lowY = VoteMargin, highY = height - static_cast<double>(VoteMargin);
   for (int32_t x = 0; x < width; ++x) {
     const double* gxColumn = GradX[x];
     const double* gyColumn = GradY[x];
     for (int32_t y = 0; y < height; ++y) {
       const double gx = gxColumn[y], gy = gyColumn[y];
       const double squared = gx * gx + gy * gy;
-      if (!(squared > 40000.0)) continue;
+      if (!(squared > static_cast<double>(VoteMagnitude) * VoteMagnitude)) continue;
       const double m = std::sqrt(squared);
-      if (!(m > 200.0)) continue;
+      if (!(m > VoteMagnitude)) continue;
       const double ux = gx / m, uy = gy / m;
-      for (int32_t t = 0; t <= 20; ++t) {
+      for (int32_t t = 0; t <= VoteReach; ++t) {
         const double cx = std::nearbyint(ux * t + x);
         const double cy = std::nearbyint(uy * t + y);
         if (cx >= lowX && cx <= highX && cy >= lowY && cy <= highY)

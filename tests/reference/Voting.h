@@ -1,6 +1,8 @@
 #pragma once
-// The first two stages of the ball detection: Sobel gradients of the grey
-// plane, and centre votes cast along the gradient toward the brighter side.
+// The first two stages of the ball detection on double planes: Sobel
+// gradients of the grey plane, and centre votes cast along the gradient
+// toward the brighter side. The reference the 16-bit vector stages of
+// detection/SimdVoting.h are proven against.
 #include "edges/Matrix.h"
 #include "imaging/Vision.h"
 #include "platform/RunObserver.h"

@@ -81,7 +81,7 @@ void BuildEdgeMap(CVisionKernel& kernel, short_matrix& GradX, short_matrix& Grad
 
 // From the picture to the centre candidates and their matched edge objects.
 // The kernel, the gradient planes and the edge objects live only here.
-tLabelObjcts FindCandidates(TDetectionTargets& targets, tLabelObjcts& Centres,
+tLabelObjcts FindCandidates(TDetectionTargets& targets, tLabelObjcts& Centres, std::vector<TEdgeBox>* boxes,
                             TRunObserver& observer, const TStageClock& stage) {
   // Red channel of the picture the run reads, which is only read: pixels it
   // shares with a shown picture are not copied. The marked picture is at 24
@@ -117,6 +117,10 @@ tLabelObjcts FindCandidates(TDetectionTargets& targets, tLabelObjcts& Centres,
     observer.EdgeReady(targets.EdgePicture);
   }
   CollectMaskRegions(kernel, EdgeObjects, observer);
+  if (boxes) {
+    boxes->clear();
+    for (size_t j = 1; j < EdgeObjects.size(); ++j) boxes->push_back(EdgeBoxOf(EdgeObjects[j]));
+  }
   stage("edge labels");
   tLabelObjcts Matched = PairCentres(Centres, EdgeObjects);
   stage("pairing");
@@ -127,7 +131,8 @@ void Run(TDetectionTargets& targets, tLabelObjcts& FObjects, TRunObserver& obser
          TDetectionDetails* details, const TStageClock& stage) {
   const uint32_t start = GetTickCount();
   tLabelObjcts Centres;
-  tLabelObjcts Matched = FindCandidates(targets, Centres, observer, stage);
+  std::vector<TEdgeBox> boxes;
+  tLabelObjcts Matched = FindCandidates(targets, Centres, details ? &boxes : nullptr, observer, stage);
   std::vector<TRadiusVoteRow> RadiusVotes(Matched.size(), TRadiusVoteRow{});
   std::vector<std::string> titles;
   titles.reserve(Matched.size());
@@ -178,6 +183,7 @@ void Run(TDetectionTargets& targets, tLabelObjcts& FObjects, TRunObserver& obser
     details->Centres = std::move(Centres);
     details->RadiusVotes = std::move(RadiusVotes);
     details->ChartTitles = std::move(titles);
+    details->EdgeBoxes = std::move(boxes);
   }
 }
 
@@ -190,6 +196,21 @@ void ImageToKernel(CVisionKernel& kernel, const CTImage& image) {
   const size_t column = static_cast<size_t>(kernel.Height);
   for (int32_t x = 0; x < kernel.Width; ++x)
     std::copy_n(image.Data[x], column, grey + static_cast<size_t>(x) * column);
+}
+
+TEdgeBox EdgeBoxOf(const tLabelObs& object) {
+  TEdgeBox box{object.X, object.Y, object.Count, 0, 0};
+  if (object.Border.empty()) return box;
+  int32_t left = object.Border[0].X, right = left, top = object.Border[0].Y, bottom = top;
+  for (const TPoint& p : object.Border) {
+    left = std::min(left, p.X);
+    right = std::max(right, p.X);
+    top = std::min(top, p.Y);
+    bottom = std::max(bottom, p.Y);
+  }
+  box.Width = right - left + 1;
+  box.Height = bottom - top + 1;
+  return box;
 }
 
 tLabelObjcts PairCentres(const tLabelObjcts& Centres, const tLabelObjcts& EdgeObjects) {

@@ -51,13 +51,26 @@ struct TDetectionTargets {
 // One radius-vote histogram: bin r counts the votes for radii r .. r + 9.
 using TRadiusVoteRow = std::array<int32_t, RadiusBins>;
 
+// An edge object's centroid, pixel count and bounding box: enough to tell
+// the copies of it among the matched objects, and how large a round thing
+// it could outline.
+struct TEdgeBox {
+  int32_t X = 0, Y = 0, Count = 0;
+  int32_t Width = 0, Height = 0;
+};
+
+// The bounding box of a region's border pixels; empty for no border.
+TEdgeBox EdgeBoxOf(const tLabelObs& object);
+
 // What a completed run found besides FObjects, for the command line and the
-// tests: the centre candidates (entry 0 the background) and, for FObjects
-// entry i, its radius votes and its chart title.
+// tests: the centre candidates (entry 0 the background), for FObjects
+// entry i its radius votes and its chart title, and the box of every edge
+// object (label 1 and up), for the search at other scales.
 struct TDetectionDetails {
   tLabelObjcts Centres;
   std::vector<TRadiusVoteRow> RadiusVotes;
   std::vector<std::string> ChartTitles;
+  std::vector<TEdgeBox> EdgeBoxes;
 };
 
 // Told the name of each stage as it ends, in run order; stages that repeat per

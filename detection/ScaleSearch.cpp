@@ -27,8 +27,23 @@ constexpr double ScaleStepOctaves = 0.75;
 // (28 to 55 px) and enlarged by 2^(1/4) (17 to 33 px), since a ball of 20 px
 // lies just at the lower end of what the full picture itself accepts.
 constexpr double FineReductions[] = {1.4142135623730951, 0.8408964152537145};
+// The halved picture enlarged by 2^(1/4) (34 to 66 px): balls at the lower
+// end of what the halved picture accepts, which it may miss, found beside
+// other balls without the picture at full size.
+constexpr double EnlargedReduction = 1.681792830507429;
+// Balls the enlarged picture is run for: up to this diameter in halved
+// pixels, their rim left as one edge object at least this share as wide
+// and as high.
+constexpr double LowerEndLargest = 24;
+constexpr double RoundShare = 0.7;
 // A reduced picture narrower than this holds no ball the run could accept.
 constexpr int32_t MinReducedSide = BandLargest;
+// A ball leaves in the halved picture's edge map an object at least half its
+// diameter wide or high, even with its rim broken into four pieces.
+constexpr double RimShareOfDiameter = 0.5;
+// An accepted ball's own rim, with a pixel or two of blur around it.
+constexpr double OwnRimSlack = 1.25;
+constexpr int32_t OwnRimPixels = 2;
 // Cells between two chances for the window to handle its messages.
 constexpr int32_t MessageInterval = 1 << 16;
 
@@ -70,7 +85,7 @@ class TScalePictures {
 
   // The picture at the reduction; none when the full picture cannot be had.
   const TBitmap* At(double reduction) {
-    const bool fromFull = reduction < HalvedReduction;
+    const bool fromFull = reduction < EnlargedReduction;
     if (fromFull && !LoadFull()) return nullptr;
     if (reduction == 1) return &FFull;
     if (reduction == HalvedReduction) return &FHalved;
@@ -83,8 +98,8 @@ class TScalePictures {
     return &FLast;
   }
   // The picture a ball found at the reduction is fitted on, and its own reduction.
-  const TBitmap& FitPicture(double reduction) const { return reduction < HalvedReduction ? FFull : FHalved; }
-  static double FitReduction(double reduction) { return reduction < HalvedReduction ? 1 : HalvedReduction; }
+  const TBitmap& FitPicture(double reduction) const { return reduction < EnlargedReduction ? FFull : FHalved; }
+  static double FitReduction(double reduction) { return reduction < EnlargedReduction ? 1 : HalvedReduction; }
 
  private:
   bool LoadFull() {
@@ -181,6 +196,43 @@ void AppendBalls(const std::vector<TScaleBall>& balls, tLabelObjcts& objects, TD
   }
 }
 
+// The largest side of an edge object of the halved run that no accepted
+// ball's rim explains: the largest round thing the picture may still hold.
+bool OwnRim(const tLabelObjcts& objects, const TEdgeBox& box) {
+  return std::any_of(objects.begin(), objects.end(), [&](const tLabelObs& o) {
+    return o.IsBall && o.X == box.X && o.Y == box.Y && o.Count == box.Count &&
+           std::max(box.Width, box.Height) <= OwnRimSlack * (o.RMin + o.RMax) + OwnRimPixels;
+  });
+}
+
+int32_t LargestUnexplainedEdge(const tLabelObjcts& objects, const std::vector<TEdgeBox>& boxes) {
+  int32_t largest = 0;
+  for (const TEdgeBox& box : boxes) {
+    const int32_t side = std::max(box.Width, box.Height);
+    if (side > largest && !OwnRim(objects, box)) largest = side;
+  }
+  return largest;
+}
+
+// Whether the halved run left an edge object round and small enough to be
+// the rim of a ball the enlarged picture accepts.
+bool SmallBallLeftOver(const tLabelObjcts& objects, const std::vector<TEdgeBox>& boxes) {
+  const double smallest = RoundShare * BandSmallest * EnlargedReduction / HalvedReduction;
+  const double largest = OwnRimSlack * LowerEndLargest + OwnRimPixels;
+  return std::any_of(boxes.begin(), boxes.end(), [&](const TEdgeBox& box) {
+    return std::min(box.Width, box.Height) >= smallest && std::max(box.Width, box.Height) <= largest &&
+           !OwnRim(objects, box);
+  });
+}
+
+// Whether a ball a coarse scale accepts, and its coarser neighbour would
+// not, can be in the picture: its diameter in halved pixels is at least
+// the scale's smallest, and its rim is in the halved run's edge map.
+bool ScaleMayFindBall(double reduction, int32_t largestEdge) {
+  const double smallest = BandSmallest * reduction / HalvedReduction;
+  return largestEdge >= RimShareOfDiameter * smallest;
+}
+
 bool AnyAccepted(const tLabelObjcts& objects) {
   return std::any_of(objects.begin(), objects.end(), [](const tLabelObs& o) { return o.IsBall; });
 }
@@ -206,11 +258,13 @@ void Search(TDetectionTargets& targets, tLabelObjcts& FObjects, TRunObserver& ob
   TScalePictures pictures(targets.Source ? *targets.Source : unmarked, choice);
 
   tLabelObjcts objects;
+  int32_t largestEdge = 0;
   if (choice.Automatic) {
     DetectRefBalls(targets, objects, observer, &details);
     report.Reductions.assign(objects.size(), HalvedReduction);
     report.Searched.push_back(HalvedReduction);
     if (AnyAccepted(objects)) report.Found.push_back(HalvedReduction);
+    largestEdge = LargestUnexplainedEdge(objects, details.EdgeBoxes);
   } else {
     StartWithoutHalvedRun(objects, details, choice.Reduction, report);
   }
@@ -219,15 +273,21 @@ void Search(TDetectionTargets& targets, tLabelObjcts& FObjects, TRunObserver& ob
   const std::vector<double> scales =
       choice.Automatic ? CoarseReductions(targets.OrigWidth, targets.OrigHeight) : std::vector{choice.Reduction};
   for (double reduction : scales) {
+    // Scales whose balls the halved picture's edges rule out are skipped.
+    if (choice.Automatic && !ScaleMayFindBall(reduction, largestEdge)) continue;
     report.Searched.push_back(reduction);
     AppendBalls(BallsAtScale(reduction, pictures, objects, targets, observer), objects, details, report);
   }
-  // Balls too small for the halved picture, only when nothing else is there.
+  // Balls too small for the halved picture, only when nothing else is there;
+  // beside other balls, those at the lower end of the halved picture's.
   if (choice.Automatic && choice.LoadFullPicture && !AnyAccepted(objects)) {
     for (double reduction : FineReductions) {
       report.Searched.push_back(reduction);
       AppendBalls(BallsAtScale(reduction, pictures, objects, targets, observer), objects, details, report);
     }
+  } else if (choice.Automatic && SmallBallLeftOver(objects, details.EdgeBoxes)) {
+    report.Searched.push_back(EnlargedReduction);
+    AppendBalls(BallsAtScale(EnlargedReduction, pictures, objects, targets, observer), objects, details, report);
   }
 
   if (targets.Draw.Marks) {

@@ -10,6 +10,7 @@
 
 #include "ProofPictures.h"
 #include "detection/ScaleSearch.h"
+#include "imaging/AreaReduction.h"
 #include "imaging/PictureFile.h"
 #include "imaging/PictureReader.h"
 #include "tools/synthetic/SyntheticPicture.h"
@@ -134,6 +135,7 @@ TEST(ScaleSearch, FindsEveryBallFromTwentyToAThousandPixelsOnce) {
   const Case cases[] = {
       {"small, only at full size", 640, 420, {20, 26, 32, 38}, 0.015},
       {"mixed sizes", 1800, 1200, {48, 72, 90, 130, 200, 330}, 0.005},
+      {"40 px beside larger ones", 1800, 1200, {40, 40, 40, 40, 64, 64}, 0.015},
       {"large", 2400, 1200, {620, 1000}, 0.005},
   };
   for (const Case& c : cases) {
@@ -191,11 +193,45 @@ TEST(ScaleSearch, LoadsTheFullPictureOnlyWhenNoOtherScaleFindsABall) {
   EXPECT_EQ(Accepted(run.Objects), 2);
   EXPECT_EQ(run.FullLoads, 0);
   EXPECT_EQ(run.Report.Searched.front(), HalvedReduction);
-  EXPECT_EQ(run.Report.Searched, [] {
-    std::vector<double> all{HalvedReduction};
-    for (double r : CoarseReductions(1200, 800)) all.push_back(r);
-    return all;
-  }());
+  for (double r : run.Report.Searched) EXPECT_GE(r, HalvedReduction);
+}
+
+// Coarse scales run only where the halved picture's edge map holds an
+// object large enough for a ball they could find that no accepted ball's
+// rim explains; balls stay found, blurred ones too.
+TEST(ScaleSearch, SkipsTheScalesTheHalvedPicturesEdgesRuleOut) {
+  struct Case {
+    const char* name;
+    int32_t width, height;
+    std::vector<double> diameters;
+    bool blurred;
+    std::vector<double> searched;  // after the halved picture
+  };
+  const std::vector<double> all = CoarseReductions(2400, 1600);
+  const Case cases[] = {
+      {"all found halved", 2400, 1600, {56, 56, 64, 64, 48, 48}, false, {}},
+      {"150 px", 2400, 1600, {150, 150}, false, {all[0], all[1], all[2]}},
+      {"620 and 1000 px", 2400, 1600, {620, 1000}, false, all},
+      {"620 and 1000 px, blurred", 2400, 1600, {620, 1000}, true, all},
+      {"80 px, blurred", 2400, 1600, {80, 80, 56}, true, {all[0], all[1]}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TBitmap photo;
+    Photo(photo, c.width, c.height, c.diameters, 47);
+    if (c.blurred) {
+      // Out of focus: about 4 px of blur either side of every edge.
+      TBitmap small;
+      ReducePicture(photo, 4, small);
+      ReducePicture(small, 0.25, photo);
+    }
+    TScaleRun run(photo);
+    run.Detect(run.Choice());
+    EXPECT_EQ(Accepted(run.Objects), static_cast<int>(c.diameters.size()));
+    std::vector<double> searched{HalvedReduction};
+    searched.insert(searched.end(), c.searched.begin(), c.searched.end());
+    EXPECT_EQ(run.Report.Searched, searched);
+  }
 }
 
 TEST(ScaleSearch, OneChosenScaleReportsItsBallsAfterABackgroundEntry) {

@@ -6,6 +6,9 @@
 //   bench_scales accuracy D ...      the accuracy table for these diameters, ball by ball
 //   bench_scales cost [rounds]       the cost table alone
 //   bench_scales band FROM TO STEP   which diameters each single scale accepts
+//   bench_scales scales [rounds]     the automatic search's cost scale by scale, stage by stage
+//   bench_scales camera              rendered camera photos by lens and distance, halved picture
+//                                    alone against the automatic search, with the perspective model
 #include <QApplication>
 #include <algorithm>
 #include <cmath>
@@ -15,7 +18,11 @@
 
 #include "BenchSupport.h"
 #include "detection/ScaleSearch.h"
+#include "imaging/AreaReduction.h"
 #include "imaging/PictureFile.h"
+#include <map>
+#include <string>
+#include "tools/photocheck/MeasurePhoto.h"
 #include "tools/synthetic/SyntheticPicture.h"
 
 namespace {
@@ -93,26 +100,33 @@ void Band(double from, double to, double step) {
 
 void Cost(int rounds) {
   std::printf("cost, fastest of %d rounds (process CPU seconds per run)\n", rounds);
-  std::printf("photo          halved run  automatic  ratio   automatic+full  ratio\n");
+  std::printf("balls the halved picture finds (48-64 px), then balls of 56, 150 and 400 px\n");
+  std::printf("photo          halved run  automatic  ratio   automatic+full  ratio   mixed: halved  automatic  ratio\n");
   const int32_t sizes[][2] = {{3000, 2000}, {4000, 3000}, {8000, 6000}};
   for (const auto& size : sizes) {
-    TPhoto photo;
+    TPhoto photo, mixed;
     MakePhoto(photo, size[0], size[1], {56, 56, 64, 64, 48, 48}, 3);
+    MakePhoto(mixed, size[0], size[1], {56, 150, 400, 56, 150, 400}, 3);
     // The fastest of the rounds, each kind in turn, after one round that
     // brings the memory in: the figures least disturbed by other work.
-    double halved = 1e9, automatic = 1e9, withFull = 1e9;
+    double halved = 1e9, automatic = 1e9, withFull = 1e9, mixedHalved = 1e9, mixedAutomatic = 1e9;
     for (int r = 0; r <= rounds; ++r) {
       const double h = Detect(photo, Choice(false, 2, nullptr)).Seconds;
       const double a = Detect(photo, Choice(true, 2, nullptr)).Seconds;
       // The full picture's run, as when no other scale accepts a ball.
       const double f = a + Detect(photo, Choice(false, 1, &photo)).Seconds;
+      const double mh = Detect(mixed, Choice(false, 2, nullptr)).Seconds;
+      const double ma = Detect(mixed, Choice(true, 2, nullptr)).Seconds;
       if (r == 0) continue;
       halved = std::min(halved, h);
       automatic = std::min(automatic, a);
       withFull = std::min(withFull, f);
+      mixedHalved = std::min(mixedHalved, mh);
+      mixedAutomatic = std::min(mixedAutomatic, ma);
     }
-    std::printf("%5d x %-5d  %9.3f  %9.3f  %5.2f   %14.3f  %5.2f\n", size[0], size[1], halved, automatic,
-                automatic / halved, withFull, withFull / halved);
+    std::printf("%5d x %-5d  %9.3f  %9.3f  %5.2f   %14.3f  %5.2f   %13.3f  %9.3f  %5.2f\n", size[0], size[1],
+                halved, automatic, automatic / halved, withFull, withFull / halved, mixedHalved, mixedAutomatic,
+                mixedAutomatic / mixedHalved);
   }
 }
 
@@ -145,6 +159,90 @@ void Accuracy(const std::vector<double>& diameters, bool verbose) {
   }
 }
 
+
+// Adds up the CPU time of each stage a run names.
+class TStageTimes : public TStageListener {
+ public:
+  TStageTimes() : FLast(ProcessCpuNanoseconds()) {}
+  void StageDone(const char* stage) override {
+    const double now = ProcessCpuNanoseconds();
+    Seconds[stage] += (now - FLast) / 1e9;
+    FLast = now;
+  }
+  std::map<std::string, double> Seconds;
+
+ private:
+  double FLast;
+};
+
+// Each coarse scale's reduction (from the scale before it, as the search
+// chains them) and detection run, on the cost table's 8000 x 6000 photo.
+void Scales(int rounds) {
+  TPhoto photo;
+  MakePhoto(photo, 8000, 6000, {56, 56, 64, 64, 48, 48}, 3);
+  std::printf("8000 x 6000, fastest of %d rounds, CPU ms\n", rounds);
+  std::vector<double> chain{HalvedReduction};
+  for (double r : CoarseReductions(8000, 6000)) chain.push_back(r);
+  for (size_t k = 0; k < chain.size(); ++k) {
+    double reduce = 1e9, detect = 1e9;
+    std::map<std::string, double> stages;
+    size_t matched = 0, edges = 0;
+    for (int round = 0; round < rounds; ++round) {
+      TBitmap source;
+      source.Assign(photo.Halved.Image());
+      for (size_t j = 1; j < k; ++j) {
+        TBitmap next;
+        ReduceRedChannel(source, chain[j] / chain[j - 1], next);
+        source.Assign(next.Image());
+      }
+      TBitmap picture, accu, edge, votes;
+      double start = ProcessCpuNanoseconds();
+      if (k > 0) ReduceRedChannel(source, chain[k] / chain[k - 1], picture); else picture.Assign(source.Image());
+      reduce = std::min(reduce, (ProcessCpuNanoseconds() - start) / 1e6);
+      CTImage edgeImage, magImage;
+      TDetectionTargets targets{picture, accu, edge, votes, 500, 415, 8000, 6000, edgeImage, magImage};
+      targets.Draw = TDrawings{false, false, false, TDrawings::NoChart};
+      TSilentObserver observer;
+      tLabelObjcts objects;
+      TDetectionDetails details;
+      TStageTimes times;
+      start = ProcessCpuNanoseconds();
+      DetectRefBalls(targets, objects, observer, &details, &times);
+      const double ms = (ProcessCpuNanoseconds() - start) / 1e6;
+      if (ms < detect) {
+        detect = ms;
+        stages = times.Seconds;
+      }
+      matched = objects.size();
+      edges = details.Centres.size();
+    }
+    std::printf("reduction %5s: reduce %6.2f  detect %6.2f  (%zu centres, %zu matched)\n",
+                ReductionText(chain[k]).c_str(), reduce, detect, edges, matched);
+    for (const auto& [name, seconds] : stages) std::printf("      %-22s %6.2f\n", name.c_str(), 1e3 * seconds);
+  }
+}
+
+
+void Camera() {
+  std::printf("rendered camera photos 2400 x 1600, tilt 25°, 6 balls of 10 mm; focal length known\n");
+  std::printf("| lens | distance | ball px | balls halved / automatic | text total | corrected, halved | corrected, automatic | ± |\n");
+  std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+  for (const double focal : {24.0, 35.0, 50.0, 85.0})
+    for (const double distance : {150.0, 330.0, 800.0}) {
+      const TCameraPhoto photo = LensPhoto(focal, distance);
+      const TPhotoMeasurement halved = MeasurePhoto(photo, 0, nullptr, false);
+      const TPhotoMeasurement automatic = MeasurePhoto(photo, 0, nullptr, true);
+      const double ballPixels = photo.FocalPixels() * photo.BallDiameter / distance;
+      const auto corrected = [](const TPhotoMeasurement& m) {
+        return m.Model.Valid() ? std::to_string(100 * m.CorrectedError()).substr(0, 6) + " %" : std::string("none");
+      };
+      std::printf("| %.0f mm | %.0f mm | %.0f | %d / %d | %+.2f %% | %s | %s | %.1f %% |\n", focal, distance, ballPixels,
+                  halved.AcceptedBalls, automatic.AcceptedBalls, 100 * automatic.TextError(), corrected(halved).c_str(),
+                  corrected(automatic).c_str(), 100 * automatic.Uncertainty);
+      std::fflush(stdout);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -158,6 +256,14 @@ int main(int argc, char** argv) {
     std::vector<double> diameters;
     for (int k = 2; k < argc; ++k) diameters.push_back(std::atof(argv[k]));
     Accuracy(diameters, true);
+    return 0;
+  }
+  if (argc > 1 && std::strcmp(argv[1], "camera") == 0) {
+    Camera();
+    return 0;
+  }
+  if (argc > 1 && std::strcmp(argv[1], "scales") == 0) {
+    Scales(CountArgument(argc, argv, 2, 3));
     return 0;
   }
   if (argc > 1 && std::strcmp(argv[1], "cost") == 0) {

@@ -20,9 +20,11 @@ constexpr double FirstReach = 0.3;
 constexpr double LaterReach = 0.08;
 constexpr int Passes = 3;
 constexpr size_t MinPlaces = 12;
-// A rim seen by at least half the rays, all within a pixel (or 3 % of the
-// radius) of the circle; scattered places are texture, not a rim.
-constexpr double RimTolerance = 0.03;
+// A rim seen by at least half the rays, all within a pixel (or 15 % of the
+// radius) of the circle; scattered places are texture, not a rim, and a
+// long shape is no ball. A ball far off the picture's centre of a wide lens
+// is an ellipse (1 : 1.35 in the corner at 24 mm, 7 % either side).
+constexpr double RimTolerance = 0.1;
 
 // Red channel of a 24- or 32-bit picture, bilinearly interpolated.
 class TRedChannel {
@@ -142,7 +144,11 @@ bool SeenAllRound(const std::vector<TPlace>& places, const TBallCircle& c, int r
 }  // namespace
 
 TBallCircle FitBallOutline(const TBitmap& picture, TBallCircle guess) {
-  if (picture.Empty() || !(guess.Radius > 0)) return guess;
+  return FindBallOutline(picture, guess).value_or(guess);
+}
+
+std::optional<TBallCircle> FindBallOutline(const TBitmap& picture, TBallCircle guess) {
+  if (picture.Empty() || !(guess.Radius > 0)) return std::nullopt;
   const TRedChannel red(picture);
   TBallCircle circle = guess;
   std::vector<double> profile;
@@ -159,9 +165,10 @@ TBallCircle FitBallOutline(const TBitmap& picture, TBallCircle guess) {
         places.push_back({circle.X + *t * cosA, circle.Y + *t * sinA});
     }
     // Most of the rim must be seen; a ball cut by the picture's edge keeps what it has.
-    if (places.size() < std::max(MinPlaces, static_cast<size_t>(rays) / 2)) return pass == 0 ? guess : circle;
+    const std::optional<TBallCircle> fitted = pass == 0 ? std::nullopt : std::optional(circle);
+    if (places.size() < std::max(MinPlaces, static_cast<size_t>(rays) / 2)) return fitted;
     const std::optional<TBallCircle> fit = RobustCircle(places);
-    if (!fit || !SeenAllRound(places, *fit, rays)) return pass == 0 ? guess : circle;
+    if (!fit || !SeenAllRound(places, *fit, rays)) return fitted;
     circle = *fit;
   }
   return circle;

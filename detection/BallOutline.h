@@ -3,6 +3,7 @@
 // rays from the centre find where the red channel falls fastest (the middle
 // of the soft rim between the bright ball and its surroundings), and a
 // circle is fitted to those places, leaving out places far off it.
+#include <optional>
 #include <vector>
 
 #include "imaging/Vision.h"
@@ -14,8 +15,10 @@ struct TBallCircle {
 };
 
 // The fitted circle of the ball whose outline lies within about a quarter of
-// guess's radius from guess. A ball whose rim too few rays find (cut by the
-// picture's edge, or no rim at all) keeps the guess.
+// guess's radius from guess; none when too few rays find a round rim (a
+// ball cut by the picture's edge, something that is not round, no rim at all).
+std::optional<TBallCircle> FindBallOutline(const TBitmap& picture, TBallCircle guess);
+// The same, keeping the guess where no round rim is found.
 TBallCircle FitBallOutline(const TBitmap& picture, TBallCircle guess);
 
 // The pixels of the circle's outline, each once, in order around it; what a

@@ -152,8 +152,11 @@ std::vector<TScaleBall> BallsAtScale(double reduction, TScalePictures& pictures,
     if (!o.IsBall) continue;
     const TBallCircle guess{Unreduce(o.X, sx), Unreduce(o.Y, sy), RadiusOf(o) * 0.5 * (sx + sy)};
     if (AlreadyListed(listed, halvedCircle(guess))) continue;
+    // What shows no round rim on a finer picture is no ball.
+    const std::optional<TBallCircle> outline = FindBallOutline(fit, guess);
+    if (!outline) continue;
     TScaleBall ball;
-    ball.Circle = halvedCircle(FitBallOutline(fit, guess));
+    ball.Circle = halvedCircle(*outline);
     ball.Reduction = reduction;
     ball.Votes = details.RadiusVotes[i];
     balls.push_back(ball);

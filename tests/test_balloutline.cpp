@@ -52,11 +52,13 @@ TEST(FitBallOutline, KeepsTheGuessWhereNoRimIsSeen) {
   Scene(cut, -15, 50, 20, 100, 100);
   for (const TBitmap* picture : {&flat, &tiny, &cut}) {
     SCOPED_TRACE(picture->Width() + picture->Height());
-    const TBallCircle fit = FitBallOutline(*picture, {picture == &cut ? -15.0 : 50.0, 50, 20});
-    EXPECT_EQ(fit.Radius, guess.Radius);
+    const TBallCircle around{picture == &cut ? -15.0 : 50.0, 50, 20};
+    EXPECT_EQ(FitBallOutline(*picture, around).Radius, guess.Radius);
+    EXPECT_FALSE(FindBallOutline(*picture, around));
   }
   const TBitmap empty;
   EXPECT_EQ(FitBallOutline(empty, guess).X, guess.X);
+  EXPECT_FALSE(FindBallOutline(empty, guess));
 }
 
 TEST(CirclePixels, GoesRoundTheOutlineEachPixelOnce) {

@@ -13,6 +13,7 @@
 #include "imaging/AreaReduction.h"
 #include "imaging/PictureFile.h"
 #include "imaging/PictureReader.h"
+#include "tools/synthetic/CameraPhoto.h"
 #include "tools/synthetic/SyntheticPicture.h"
 
 namespace {
@@ -160,6 +161,23 @@ TEST(ScaleSearch, FindsEveryBallFromTwentyToAThousandPixelsOnce) {
       }
       EXPECT_EQ(matches, 1);
     }
+  }
+}
+
+// Camera photos of six 10 mm balls beside a leaf, through lenses and from
+// distances that make the balls 20 to 380 px wide: every ball found, the
+// leaf never taken for one, even where it is as small as a ball at a coarse
+// scale.
+TEST(ScaleSearch, CameraPhotosGiveEveryBallAndNoOther) {
+  const std::pair<double, double> lenses[] = {{24, 330}, {24, 800}, {50, 330}, {85, 150}};  // mm, mm
+  for (const auto& [focal, distance] : lenses) {
+    SCOPED_TRACE(std::to_string(focal) + " mm, " + std::to_string(distance) + " mm away");
+    const TCameraPhoto photo = LensPhoto(focal, distance);
+    TBitmap full;
+    RenderCameraPhoto(photo, full);
+    TScaleRun run(full);
+    run.Detect(run.Choice());
+    EXPECT_EQ(Accepted(run.Objects), static_cast<int>(photo.Balls.size()));
   }
 }
 

@@ -1,20 +1,22 @@
 #include "tools/photocheck/MeasurePhoto.h"
 
 #include "detection/DetectRefBalls.h"
+#include "detection/ScaleSearch.h"
 #include "imaging/PictureFile.h"
 #include "measurement/AreaCommand.h"
 #include "measurement/BallTable.h"
 #include "measurement/Marking.h"
 #include "platform/RunObserver.h"
 
-TPhotoMeasurement MeasurePhoto(const TCameraPhoto& photo, double focal35, const TLighting* light) {
+TPhotoMeasurement MeasurePhoto(const TCameraPhoto& photo, double focal35, const TLighting* light, bool scaleSearch) {
   TPhotoMeasurement m;
   // Opened and halved, balls detected
-  TBitmap picture, accu, edge, votes;
+  TBitmap full, picture, accu, edge, votes;
   if (light)
-    RenderLitPhoto(photo, *light, picture);
+    RenderLitPhoto(photo, *light, full);
   else
-    RenderCameraPhoto(photo, picture);
+    RenderCameraPhoto(photo, full);
+  picture.Assign(full.Image().copy());
   HalveBitmap(picture);
   TBitmap unmarked;
   unmarked.Assign(picture.Image().copy());
@@ -22,7 +24,10 @@ TPhotoMeasurement MeasurePhoto(const TCameraPhoto& photo, double focal35, const 
   TDetectionTargets targets{picture, accu, edge, votes, 500, 415, photo.Width, photo.Height, edgeImage, magImage};
   tLabelObjcts objects;
   TSilentObserver silent;
-  DetectRefBalls(targets, objects, silent);
+  TScaleChoice choice;
+  choice.Automatic = scaleSearch;
+  choice.LoadFullPicture = [&full](TBitmap& loaded) { loaded.Assign(full.Image()); };
+  DetectAtScales(targets, objects, silent, choice);
   TRefBalls balls(objects);
   for (int i = 0; i < balls.Count(); ++i) m.AcceptedBalls += balls[i].IsBall;
   // Diameters typed, outline clicked, area command

@@ -22,5 +22,8 @@ struct TPhotoMeasurement {
 
 // Focal length as the camera's (focal35 0: the photo's own; negative: none
 // known, the model estimates it). Rendered under the light when there is
-// one, else by the plain renderer.
-TPhotoMeasurement MeasurePhoto(const TCameraPhoto& photo, double focal35 = 0, const TLighting* light = nullptr);
+// one, else by the plain renderer. scaleSearch: balls are searched at every
+// picture scale, as the window's "automatisch" does; else on the halved
+// picture alone.
+TPhotoMeasurement MeasurePhoto(const TCameraPhoto& photo, double focal35 = 0, const TLighting* light = nullptr,
+                               bool scaleSearch = false);

@@ -212,3 +212,13 @@ TCameraPhoto LeafPhoto(double tiltDegrees, int ballCount, double azimuthDegrees)
   }
   return photo;
 }
+
+TCameraPhoto LensPhoto(double focal35, double distance) {
+  TCameraPhoto photo = LeafPhoto(25, 6);
+  const double k = (distance / photo.Distance) * (photo.Focal35 / focal35);
+  for (TSurfacePoint& p : photo.Balls) p = {k * p.S, k * p.T};
+  for (TSurfacePoint& p : photo.Leaf) p = {k * p.S, k * p.T};
+  photo.Focal35 = focal35;
+  photo.Distance = distance;
+  return photo;
+}

@@ -79,3 +79,9 @@ double TrueClickedArea(const TCameraPhoto& photo, const std::vector<TPoint>& cli
 // ballCount 10 mm balls on a ring around a leaf of about 150 x 80 mm, placed
 // at fixed spots of the picture so that every tilt keeps them in view.
 TCameraPhoto LeafPhoto(double tiltDegrees, int ballCount, double azimuthDegrees = 0);
+
+// LeafPhoto at 25° tilt with 6 balls, taken with another lens from another
+// distance: the scene grows with the distance and shrinks with the focal
+// length, so that it keeps filling the picture while the balls change size
+// in it (about 48 px at 24 mm and 330 mm, 380 px at 85 mm and 150 mm).
+TCameraPhoto LensPhoto(double focal35, double distance);

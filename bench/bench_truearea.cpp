@@ -4,7 +4,8 @@
 // photos under real light (ray-cast balls, sky and lamp with soft shadows,
 // blur, gamma, noise; 3000 x 2000, 7.5 mm balls) over tilt, distance, lens,
 // ball count, lamp and the leaf's place, with and without a known focal
-// length. Arguments: "plain" or "lit" runs only that table.
+// length. Arguments: "plain" or "lit" runs only that table; "lit scales"
+// finds the balls at every picture scale, as the program's default does.
 #include <QGuiApplication>
 #include <algorithm>
 #include <cmath>
@@ -100,13 +101,13 @@ std::string Refusal(const TPhotoMeasurement& m) {
   return "";
 }
 
-void LitTable() {
+void LitTable(bool scaleSearch) {
   std::printf("\n| scene | balls used/found/placed | true area mm² | text total | corrected | error bar | "
               "tilt true / found | distance true / found | focal mm true / used |\n");
   std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|\n");
   for (const TLitCase& c : kLitCases) {
     const TCameraPhoto photo = PlannedPhoto(c.Plan);
-    const TPhotoMeasurement m = MeasurePhoto(photo, c.FocalKnown ? 0 : -1, &c.Light);
+    const TPhotoMeasurement m = MeasurePhoto(photo, c.FocalKnown ? 0 : -1, &c.Light, scaleSearch);
     int used = 0;
     for (const TPerspectiveBall& b : m.Model.Balls) used += b.Used;
     const double focal35 = m.Model.Camera.F * std::hypot(36.0, 24.0) / std::hypot(double(photo.Width), double(photo.Height));
@@ -128,5 +129,5 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   const char* only = argc > 1 ? argv[1] : "";
   if (std::strcmp(only, "lit") != 0) PlainTable();
-  if (std::strcmp(only, "plain") != 0) LitTable();
+  if (std::strcmp(only, "plain") != 0) LitTable(argc > 2 && std::strcmp(argv[2], "scales") == 0);
 }

@@ -173,9 +173,8 @@ int RunAreaCommand(const TAreaOptions& options, const TSettings& settings) {
 }
 
 std::string AreaOfPolygon(const TAreaOptions& options, const TSettings& settings) {
-  // Everything the user typed is checked before the picture is opened.
+  // Checked with the arguments, before the picture is opened.
   const std::vector<TPoint> vertices = ParsePolygon(options.Polygon);
-  if (options.Diameter) CheckDiameter(*options.Diameter);
   std::vector<std::pair<int32_t, std::string>> rows;
   for (const std::string& text : options.Diameters) {
     const auto parsed = ParseDiameters(text);

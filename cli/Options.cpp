@@ -79,6 +79,7 @@ struct TGrammar {
                                                  "for diameters 20-1000 px, or one reduction of the picture as "
                                                  "loaded, 2 the halved picture alone as before")
         ->type_name("auto|N");
+    Detect->add_flag("--append", DetectOptions.Append, kAppendHelp)->needs(Detect->get_option("--csv"));
 
     Area = App.add_subcommand("area", "also close the polygon into a fan of triangles and print its area as the "
                                       "palette shows it");
@@ -107,6 +108,7 @@ struct TGrammar {
     Area->add_option("--focal-35mm", Focal35, "focal length in mm (35 mm terms) when the picture's EXIF data "
                                               "and the \"FocalLength35mm\" setting give none")
         ->type_name("MM");
+    Area->add_flag("--append", AreaOptions.Append, kAppendHelp)->needs(Area->get_option("--csv"));
     Regions.AddTo(App);
   }
 
@@ -216,6 +218,12 @@ std::string HelpText() {
          "(pinhole camera, surface plane through the balls' contact points), then the\n"
          "text model's output. It needs the focal length: the picture's EXIF data, else\n"
          "\"FocalLength35mm\" in section \"Camera\" of korvella.ini, else --focal-35mm.\n"
+         "\n"
+         "--csv FILE is written whole when the command ends (an interrupted run leaves the\n"
+         "earlier file); its last column \"error\" names why a picture failed. --csv - puts\n"
+         "the table on standard output and the report on standard error. No output may be\n"
+         "one of the inputs, nor replace a picture or measurement unless it is one itself.\n"
+         "--save-* write PNG, BMP, TIFF or JPEG by the extension, BMP without one.\n"
          "\n"
          "Examples:\n"
          "  korvella-cli detect samples/balls.bmp --json\n"

@@ -19,9 +19,9 @@ struct TCliOutput {
   TFileContent Writes = TFileContent::Other;
 };
 
-// Throws ECliOutputRefused naming the option, the output and the input or
-// content it would destroy; a picture output also for a name whose
-// extension is no picture format (a name without one is written as BMP).
+// Throws ECliOutputRefused naming the option, the output and the input,
+// content or other output it would destroy; a picture output also for a
+// name whose extension is no picture format (a name without one is BMP).
 void CheckCliOutputs(const std::vector<TCliOutput>& outputs, const std::vector<std::string>& inputs);
 
 // Where the reports go: standard error when the table takes standard output.

@@ -1476,4 +1476,9 @@ TEST(CliOutputs, SavedPagesTakeTheFormatOfTheirName) {
   EXPECT_EQ(gif.Exit, 2);
   EXPECT_TRUE(gif.Out.empty());
   EXPECT_FALSE(QFile::exists(Temp("format.gif")));
+  // Two pages into one file: the later would replace the earlier.
+  const TCliResult twice = RunCli({"detect", BallsPicture(), "--save-accu", Temp("twice.png"), "--save-edge", Temp("twice.png")});
+  EXPECT_EQ(twice.Exit, 2);
+  EXPECT_NE(twice.Err.find("--save-accu"), std::string::npos) << twice.Err;
+  EXPECT_FALSE(QFile::exists(Temp("twice.png")));
 }

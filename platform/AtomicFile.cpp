@@ -24,9 +24,14 @@ std::string WriteTarget(const std::string& path) {
   return target;
 }
 
+// The mask is read once: reading it means setting it, and workers write
+// their files at the same time.
 mode_t NewFileMode() {
-  const mode_t mask = umask(0);
-  umask(mask);
+  static const mode_t mask = [] {
+    const mode_t m = umask(0);
+    umask(m);
+    return m;
+  }();
   return 0666 & ~mask;
 }
 

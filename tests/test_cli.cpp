@@ -336,9 +336,10 @@ TEST(CliArguments, BadPictureGivesOneLineNamingFileAndReason) {
                         {Temp("cut.bmp"), "Bitmap ist ungültig"},
                         {Temp("folder.bmp"), "Bitmap ist ungültig", false}};  // detect runs a folder's pictures
   const QString saved = Temp("never.bmp");
+  const QString chart = Temp("never-chart.bmp");
   for (const Case& c : cases) {
     for (const QStringList& args :
-         {QStringList{"detect", c.file, "--json", "--save-accu", saved, "--save-chart", "1", saved},
+         {QStringList{"detect", c.file, "--json", "--save-accu", saved, "--save-chart", "1", chart},
           QStringList{"area", c.file, "--polygon", "1,1 9,1 9,9"}}) {
       if (args[0] == "detect" && !c.detect) continue;
       SCOPED_TRACE(args.join(' ').toStdString());
@@ -349,6 +350,7 @@ TEST(CliArguments, BadPictureGivesOneLineNamingFileAndReason) {
       EXPECT_NE(r.Err.find(c.reason), std::string::npos) << r.Err;
       EXPECT_TRUE(r.Out.empty());
       EXPECT_FALSE(QFile::exists(saved));
+      EXPECT_FALSE(QFile::exists(chart));
     }
   }
 }

@@ -5,6 +5,7 @@
 
 #include "cli/BatchRun.h"
 #include "cli/Commands.h"
+#include "cli/OutputCheck.h"
 #include "json/JsonText.h"
 #include "cli/PictureRun.h"
 #include "cli/TrueAreaCli.h"
@@ -153,8 +154,10 @@ TFileOutput RecomputeMeasurement(const TAreaOptions& options, const TSettings& s
 }
 
 int RecomputeMeasurements(const TAreaOptions& options, const TSettings& settings) {
+  CheckCliOutputs({{"--csv", options.Csv, TFileContent::Other}}, options.Measurements);
   TCsvFile csv(options.Csv, options.Perspective ? "file,picture,total,unit,corrected_total,tilt,distance,uncertainty_percent"
-                                                : "file,picture,total,unit");
+                                                : "file,picture,total,unit",
+               options.Append);
   const int exitCode = RunBatch(
       options.Measurements.size(), 0, options.Json, csv, [&](size_t index) { return options.Measurements[index]; },
       [&](size_t index, TPictureRun& run) {
@@ -173,9 +176,8 @@ int RunAreaCommand(const TAreaOptions& options, const TSettings& settings) {
 }
 
 std::string AreaOfPolygon(const TAreaOptions& options, const TSettings& settings) {
-  // Everything the user typed is checked before the picture is opened.
+  // Checked with the arguments, before the picture is opened.
   const std::vector<TPoint> vertices = ParsePolygon(options.Polygon);
-  if (options.Diameter) CheckDiameter(*options.Diameter);
   std::vector<std::pair<int32_t, std::string>> rows;
   for (const std::string& text : options.Diameters) {
     const auto parsed = ParseDiameters(text);

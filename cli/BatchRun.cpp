@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "cli/JobCount.h"
 #include "cli/OrderedRun.h"
 #include "cli/Options.h"
 #include "cli/PictureRun.h"
@@ -57,8 +58,7 @@ TFileOutput CatchFailure(const std::function<TFileOutput()>& work) {
 
 int RunBatch(size_t count, int32_t jobs, bool json, TCsvFile& csv, const std::function<std::string(size_t)>& fileName,
              const std::function<TFileOutput(size_t, TPictureRun&)>& work) {
-  const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-  const size_t workers = std::max<size_t>(1, std::min(jobs > 0 ? static_cast<size_t>(jobs) : cores, count));
+  const size_t workers = std::max<size_t>(1, std::min(jobs > 0 ? static_cast<size_t>(jobs) : DefaultJobs(), count));
   // Each worker's files reuse its pictures and planes.
   std::vector<TPictureRun> runs(workers);
   std::vector<TPlaneCache> planes(workers);

@@ -33,7 +33,7 @@ class TCsvFile {
 std::string CsvField(const std::string& text);
 
 // Runs work(index, run) for index 0 .. count - 1 on `jobs` workers (0: one per
-// processor core); each worker's TPictureRun and planes serve its next file.
+// processor this process may use, as memory allows); each worker's TPictureRun and planes serve its next file.
 // In the order of the indices, writes each result's text to standard output,
 // its rows to the table and its error: as a JSON line {"file", "error"} with
 // json, else on standard error. Progress goes to a terminal only. Returns 1

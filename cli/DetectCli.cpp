@@ -171,7 +171,7 @@ TFileOutput DetectOne(const TDetectOptions& options, const std::string& path, bo
 constexpr const char* kCsvHeading = "file,index,X,Y,diameter,HistWidth,HistMax,accepted";
 
 int RunMany(const TDetectOptions& options, TCsvFile& csv) {
-  const std::vector<TPictureEntry> entries = ExpandPictures(options.Pictures);
+  const std::vector<TPictureEntry> entries = ExpandPictures(options.Pictures, options.Source);
   return RunBatch(
       entries.size(), options.Jobs, options.Json, csv, [&](size_t index) { return entries[index].Path; },
       [&](size_t index, TPictureRun& run) {

@@ -207,7 +207,7 @@ int RunRegionsCommand(const TRegionsOptions& options, const TSettings& settings)
   TCsvFile csv(options.Csv, CsvHeading(options.Perspective));
   int exitCode = 0;
   if (options.Batch) {
-    const std::vector<TPictureEntry> entries = ExpandPictures(options.Pictures);
+    const std::vector<TPictureEntry> entries = ExpandPictures(options.Pictures, options.Source);
     exitCode = RunBatch(
         entries.size(), options.Jobs, options.Json, csv, [&](size_t index) { return entries[index].Path; },
         [&](size_t index, TPictureRun& run) {

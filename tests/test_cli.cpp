@@ -1048,7 +1048,7 @@ TEST(CliBatch, FoldersStandForTheirPictureFilesSortedByName) {
   ASSERT_EQ(lines.size(), 3u) << json.Out;
   EXPECT_EQ(lines[0].rfind(FileField(folder + "/a.BMP"), 0), 0u) << lines[0];
   EXPECT_EQ(lines[1].rfind(FileField(folder + "/b.bmp"), 0), 0u) << lines[1];
-  EXPECT_NE(lines[2].find("\"error\":\"" + empty.toStdString() + ": the folder holds no picture files"),
+  EXPECT_NE(lines[2].find("\"error\":\"" + empty.toStdString() + ": Der Ordner enthält keine Bilddateien (BMP, PNG, JPEG, TIFF, WebP)"),
             std::string::npos)
       << lines[2];
 
@@ -1064,6 +1064,52 @@ TEST(CliBatch, FoldersStandForTheirPictureFilesSortedByName) {
 
   // A folder that holds pictures only, all fine: exit 0.
   EXPECT_EQ(RunCli({"detect", folder, "--jobs", "1"}).Exit, 0);
+}
+
+// Names from standard input (one a line, or NUL-separated), subfolders with
+// --recursive; an empty list is success without output, a folder of
+// subfolders alone names what it looked for and how to go deeper.
+TEST(CliBatch, PicturesFromAListAndFromSubfolders) {
+  const QString tray = Temp("listed");
+  QDir().mkpath(tray + "/day 1/early");
+  ASSERT_TRUE(QFile::copy(BallsPicture(), tray + "/day 1/b.bmp"));
+  ASSERT_TRUE(QFile::copy(SecondPicture(), tray + "/day 1/early/a.bmp"));
+  const std::string first = (tray + "/day 1/b.bmp").toStdString(), second = (tray + "/day 1/early/a.bmp").toStdString();
+  struct Case {
+    QStringList args;
+    QByteArray input;
+    std::vector<std::string> files;  // the "file" of each line, in order
+  };
+  const Case cases[] = {
+      {{"--files-from", "-"}, QByteArray::fromStdString(first + "\n\n" + second + "\n"), {first, second}},
+      {{"--files-from", "-", "-0"}, QByteArray::fromStdString(second + '\0' + first + '\0'), {second, first}},
+      {{tray, "--recursive"}, {}, {first, second}},
+      {{"--files-from", "-"}, {}, {}},
+      {{"--batch"}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    const TCliResult r = RunCli(QStringList{"detect", "--json", "--reduction", "2"} + c.args, CliPath(), QString(),
+                                QString(), c.input);
+    EXPECT_EQ(r.Exit, 0) << r.Err;
+    EXPECT_TRUE(r.Err.empty()) << r.Err;
+    const std::vector<std::string> lines = Lines(r.Out);
+    ASSERT_EQ(lines.size(), c.files.size()) << r.Out;
+    for (size_t i = 0; i < lines.size(); ++i)
+      EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(lines[i]))["file"].toString().toStdString(),
+                c.files[i]);
+  }
+  const TCliResult flat = RunCli({"detect", "--json", tray});
+  EXPECT_EQ(flat.Exit, 1);
+  EXPECT_NE(flat.Out.find("Der Ordner enthält keine Bilddateien (BMP, PNG, JPEG, TIFF, WebP); seine Unterordner "
+                          "liest erst --recursive"),
+            std::string::npos)
+      << flat.Out;
+  const TCliResult missing = RunCli({"detect", "--files-from", Temp("no-such-list.txt")});
+  EXPECT_EQ(missing.Exit, 1);
+  EXPECT_NE(missing.Err.find("Die Namensliste kann nicht gelesen werden"), std::string::npos) << missing.Err;
+  EXPECT_EQ(RunCli({"detect"}).Exit, 2);
+  EXPECT_EQ(RunCli({"detect", BallsPicture(), "-0"}).Exit, 2);
 }
 
 TEST(CliBatch, CsvRowPerMatchedObjectOfEveryPicture) {

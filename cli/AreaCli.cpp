@@ -5,7 +5,7 @@
 
 #include "cli/BatchRun.h"
 #include "cli/Commands.h"
-#include "json/JsonText.h"
+#include "cli/JsonLine.h"
 #include "cli/PictureRun.h"
 #include "cli/TrueAreaCli.h"
 #include "platform/StderrGate.h"
@@ -113,7 +113,8 @@ std::string JsonResult(const TPictureRun& run, const std::string& label, const s
   for (int t = 0; t < triangles.Count(); ++t) triangleList.push_back(TriangleObject(triangles[t]));
   json["triangles"] = std::move(triangleList);
   if (perspective) AddPerspectiveJson(json, *perspective, unit);
-  return JsonText(json) + "\n";
+  json["file"] = run.Path;
+  return JsonLine(std::move(json), kAreaFormat);
 }
 
 // The area of a saved measurement, recomputed as the window computes it when
@@ -146,7 +147,7 @@ TFileOutput RecomputeMeasurement(const TAreaOptions& options, const TSettings& s
            Double17(perspective.Model.Plane.AxisDistance()) + "," + Double17(100 * perspective.Uncertainty);
   }
   TFileOutput output;
-  output.Text = options.Json ? JsonText(json) + "\n" : text;
+  output.Text = options.Json ? JsonLine(std::move(json), kRemeasureFormat) : text;
   output.Csv = csv + "\n";
   return output;
 }

@@ -6,13 +6,14 @@
 #include <thread>
 #include <vector>
 
+#include "cli/CellText.h"
 #include "cli/JobCount.h"
 #include "cli/OrderedRun.h"
 #include "cli/Options.h"
 #include "cli/PictureRun.h"
 #include "cli/Progress.h"
 #include "platform/StderrGate.h"
-#include "json/JsonText.h"
+#include "cli/JsonLine.h"
 #include "platform/ColumnBands.h"
 #include "platform/PlaneCache.h"
 
@@ -40,9 +41,10 @@ void TCsvFile::Check() {
 }
 
 std::string CsvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  const std::string cell = CellText(text);
+  if (cell.find_first_of(",\"\r\n") == std::string::npos) return cell;
   std::string quoted = "\"";
-  for (const char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  for (const char c : cell) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
   return quoted + "\"";
 }
 
@@ -78,7 +80,7 @@ int RunBatch(size_t count, int32_t jobs, bool json, TCsvFile& csv, const std::fu
         if (!output.Error.empty()) {
           failed = true;
           if (json)
-            output.Text = JsonText(TJson{{"file", fileName(index)}, {"error", output.Error}}) + "\n";
+            output.Text = JsonLine(TJson{{"file", fileName(index)}, {"error", output.Error}}, kErrorFormat);
           else
             WriteStderr("korvella-cli: " + FileMessage(fileName(index), output.Error) + "\n");
         }

@@ -29,7 +29,8 @@ class TCsvFile {
   std::ofstream FStream;
 };
 
-// A CSV field, quoted when it holds a separator, a quote or a line break.
+// A CSV field of a name or unit (CellText), quoted when it holds a
+// separator, a quote or a line break.
 std::string CsvField(const std::string& text);
 
 // Runs work(index, run) for index 0 .. count - 1 on `jobs` workers (0: one per

@@ -8,7 +8,7 @@
 #include "cli/Commands.h"
 #include "cli/BatchRun.h"
 #include "cli/PictureList.h"
-#include "json/JsonText.h"
+#include "cli/JsonLine.h"
 #include "cli/PictureRun.h"
 #include "detection/DetectionParameters.h"
 #include "detection/Statistic.h"
@@ -161,9 +161,9 @@ TFileOutput DetectOne(const TDetectOptions& options, const std::string& path, bo
   } else if (batch) {
     TJson line = {{"file", path}};
     line.update(JsonReport(run));
-    output.Text = JsonText(line) + "\n";
+    output.Text = JsonLine(std::move(line), kDetectFormat);
   } else {
-    output.Text = JsonText(JsonReport(run)) + "\n";
+    output.Text = JsonLine(JsonReport(run), kDetectFormat);
   }
   return output;
 }

@@ -11,7 +11,7 @@
 #include "cli/PictureRun.h"
 #include "cli/TrueAreaCli.h"
 #include "imaging/PictureSave.h"
-#include "json/JsonText.h"
+#include "cli/JsonLine.h"
 #include "measurement/BallTable.h"
 #include "platform/NumberText.h"
 #include "regions/FindRegions.h"
@@ -128,9 +128,9 @@ TJson RegionJson(const std::string& path, const TMeasuredRegions& m, size_t i) {
 
 std::string JsonLines(const std::string& path, const TMeasuredRegions& m) {
   if (m.Regions.empty())
-    return JsonText(TJson{{"file", path}, {"regions", 0}, {"class", RegionClassName(m.Class)}}) + "\n";
+    return JsonLine(TJson{{"file", path}, {"regions", 0}, {"class", RegionClassName(m.Class)}}, kRegionsFormat);
   std::string lines;
-  for (size_t i = 0; i < m.Regions.size(); ++i) lines += JsonText(RegionJson(path, m, i)) + "\n";
+  for (size_t i = 0; i < m.Regions.size(); ++i) lines += JsonLine(RegionJson(path, m, i), kRegionsFormat);
   return lines;
 }
 

@@ -45,6 +45,8 @@
 
 // The run's milliseconds differ from run to run; everything else must not.
 std::string WithoutDuration(const std::string& text);
+std::string FileText(const QString& path);
+const QString& SecondPicture();
 
 namespace {
 
@@ -844,6 +846,56 @@ TEST(CliBytes, NamesThatAreNotUtf8) {
   EXPECT_EQ(stat(marked.c_str(), &info), 0) << "saved under the name given";
 }
 
+// A name that is not UTF-8 comes back as the very same bytes from the JSON
+// line (read as Python's surrogateescape reads it) and reads the same in the
+// CSV table; the table's cells never start a spreadsheet formula.
+TEST(CliBytes, NamesRoundTripThroughJsonAndCsv) {
+  const std::string picture = TestTempDir() + "/runde_\xe4\xff.bmp", table = TestTempDir() + "/runde.csv";
+  ASSERT_TRUE(QFile::copy(BallsPicture(), QFile::decodeName(QByteArray::fromStdString(TestTempDir())) + "/runde"));
+  ASSERT_EQ(std::rename((TestTempDir() + "/runde").c_str(), picture.c_str()), 0);
+  const TCliResult r =
+      RunCliBytes(CliBytes(), {"detect", "--batch", "--json", "--reduction", "2", "--csv", table, picture}, TStdout::ToFile);
+  ASSERT_EQ(r.Exit, 0) << r.Err;
+  // Qt's reader puts U+FFFD for a lone surrogate; decode "file" as Python does.
+  const size_t start = r.Out.find("{\"file\":\"") + 9;
+  std::string bytes;
+  for (size_t i = start; i < r.Out.size() && r.Out[i] != '"'; ++i) {
+    if (r.Out[i] != '\\') {
+      bytes += r.Out[i];
+    } else if (r.Out[++i] != 'u') {
+      bytes += r.Out[i];
+    } else {
+      const char16_t unit = static_cast<char16_t>(std::stoi(r.Out.substr(i + 1, 4), nullptr, 16));
+      bytes += unit >= 0xDC80 && unit <= 0xDCFF ? std::string(1, static_cast<char>(unit - 0xDC00))
+                                                : QString(QChar(unit)).toStdString();
+      i += 4;
+    }
+  }
+  EXPECT_EQ(bytes, picture);
+  EXPECT_NE(r.Out.find("runde_\\udce4\\udcff.bmp"), std::string::npos) << r.Out;
+  EXPECT_NE(FileText(QFile::decodeName(QByteArray::fromStdString(table))).find("runde_\\udce4\\udcff.bmp,0,"),
+            std::string::npos);
+
+  const QString folder = Temp("cells");
+  QDir().mkpath(folder);
+  struct Case {
+    QString name;
+    std::string cell;
+  };
+  const Case cases[] = {{"=SUM(1,2).bmp", "\"'=SUM(1,2).bmp\""}, {"@x.bmp", "'@x.bmp"}, {"+x.bmp", "'+x.bmp"},
+                        {"-x.bmp", "'-x.bmp"}, {"plain.bmp", "plain.bmp"}};
+  QStringList names;
+  for (const Case& c : cases) {
+    ASSERT_TRUE(QFile::copy(SecondPicture(), folder + "/" + c.name));
+    names << c.name;
+  }
+  const TCliResult cells = RunCli(QStringList{"detect", "--reduction", "2", "--csv", "cells.csv", "--"} + names,
+                                  CliPath(), QString(), folder);
+  ASSERT_EQ(cells.Exit, 0) << cells.Err;
+  const std::string csv = FileText(folder + "/cells.csv");
+  for (const Case& c : cases) EXPECT_NE(csv.find("\n" + c.cell + ",0,"), std::string::npos) << c.cell << "\n" << csv;
+}
+
 // The settings beside a program in a folder named in Latin-1 are its own.
 TEST(CliBytes, ProgramFolderThatIsNotUtf8) {
   const std::string folder = TestTempDir() + "/programm_\xe4";
@@ -915,7 +967,15 @@ TEST(CliOutputs, SinglePictureOutputsStayByteForByte) {
     SCOPED_TRACE(c.expected);
     const TCliResult r = RunCli(c.args, CliPath(), "C");
     ASSERT_EQ(r.Exit, 0) << r.Err;
-    EXPECT_EQ(WithoutDuration(r.Out), FileText(SourceFile(c.expected)));
+    // JSON objects only gain fields, after the ones they had.
+    std::string expected = FileText(SourceFile(c.expected));
+    if (c.args.contains("--json")) {
+      const bool area = c.args[0] == "area";
+      expected.resize(expected.size() - 2);
+      if (area) expected += ",\"file\":\"" + c.args[1].toStdString() + "\"";
+      expected += std::string(",\"format\":\"korvella-") + (area ? "area" : "detect") + "\",\"version\":1}\n";
+    }
+    EXPECT_EQ(WithoutDuration(r.Out), expected);
     EXPECT_TRUE(r.Err.empty()) << r.Err;
   }
 }
@@ -1018,7 +1078,9 @@ TEST(CliBatch, JsonLinesInInputOrderWithAFailingPictureInTheMiddle) {
       ASSERT_EQ(lines[i].rfind(head, 0), 0u);
       if (expected[i] < 0) {
         const QJsonObject error = QJsonDocument::fromJson(QByteArray::fromStdString(lines[i])).object();
-        EXPECT_EQ(error.keys().size(), 2);
+        EXPECT_EQ(error.keys().size(), 4);
+        EXPECT_EQ(error["format"].toString(), "korvella-error");
+        EXPECT_EQ(error["version"].toInt(), 1);
         EXPECT_TRUE(error["error"].toString().contains("Bitmap ist ungültig"));
         continue;
       }

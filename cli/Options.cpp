@@ -211,7 +211,9 @@ std::string UsageText() {
 std::string HelpText() {
   TGrammar grammar;
   std::string text = UsageText() +
-                     "\nPICTURE is a BMP, PNG, JPEG, TIFF or WebP file (a camera's orientation is applied).\n\n";
+                     "\nPICTURE is a BMP, PNG, JPEG, TIFF or WebP file (a camera's orientation is applied).\n"
+                     "Balls of about 20 to 1000 px diameter in the photo are found (--reduction auto);\n"
+                     "the halved picture alone (--reduction 2) finds balls of about 40 to 79 px.\n\n";
   for (const CLI::App* command : {grammar.Detect, grammar.Area, grammar.Regions.Command()}) {
     text += command->get_name() + ": " + command->get_description() + "\n";
     for (const CLI::Option* option : command->get_options()) {

@@ -309,6 +309,29 @@ TEST(CliArguments, WindowProgramAnswersHelpAndVersion) {
   EXPECT_EQ(version.Out, "korvella " + RunCli({"--version"}).Out.substr(std::string("korvella-cli ").size()));
 }
 
+// cmake --install into a fresh prefix: both programs, the desktop entry, the
+// icon and the manual pages; the installed command line runs.
+TEST(CliArguments, InstallsIntoAPrefixAndRuns) {
+  const char* cmake = std::getenv("KORVELLA_CMAKE");
+  const char* build = std::getenv("KORVELLA_BINARY_DIR");
+  if (!cmake || !build) GTEST_SKIP() << "run by ctest, which names cmake and the build folder";
+  const QString prefix = Temp("prefix");
+  QProcess install;
+  install.start(cmake, {"--install", build, "--prefix", prefix});
+  ASSERT_TRUE(install.waitForFinished(120000));
+  ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+  for (const char* file : {"bin/korvella-cli", "share/applications/korvella.desktop",
+                           "share/icons/hicolor/scalable/apps/korvella.svg", "share/man/man1/korvella.1",
+                           "share/man/man1/korvella-cli.1"})
+    EXPECT_TRUE(QFileInfo::exists(prefix + "/" + file)) << file;
+  if (QFileInfo::exists(QString(build) + "/korvella")) EXPECT_TRUE(QFileInfo::exists(prefix + "/bin/korvella"));
+  const QString installed = prefix + "/bin/korvella-cli";
+  EXPECT_EQ(RunCli({"--version"}, installed).Out, RunCli({"--version"}).Out);
+  const TCliResult r = RunCli({"detect", BallsPicture(), "--reduction", "2"}, installed);
+  EXPECT_EQ(r.Exit, 0) << r.Err;
+  EXPECT_EQ(WithoutDuration(r.Out), WithoutDuration(RunCli({"detect", BallsPicture(), "--reduction", "2"}).Out));
+}
+
 TEST(CliArguments, BadPictureGivesOneLineNamingFileAndReason) {
   QFile text(Temp("notes.bmp"));
   ASSERT_TRUE(text.open(QIODevice::WriteOnly));

@@ -37,7 +37,7 @@ void TCsvFile::Close() {
 }
 
 void TCsvFile::Check() {
-  if (!FStream) throw ECliInput(FPath + ": the table cannot be written");
+  if (!FStream) throw ECliInput(FPath + ": Die Tabelle kann nicht geschrieben werden");
 }
 
 std::string CsvField(const std::string& text) {
@@ -54,7 +54,7 @@ TFileOutput CatchFailure(const std::function<TFileOutput()>& work) {
   } catch (const std::exception& e) {
     return {{}, {}, e.what(), {}};
   } catch (...) {
-    return {{}, {}, "unknown error", {}};
+    return {{}, {}, "unbekannter Fehler", {}};
   }
 }
 

@@ -32,7 +32,7 @@ int64_t DurationOf(const std::string& reportLine) {
 
 void SaveOutputs(const TDetectOptions& o, TPictureRun& run) {
   if (!o.SaveChart.empty() && !run.ChartDrawn)
-    throw ECliInput("there is no chart " + std::to_string(o.ChartIndex) + ": the run drew charts 0 to " +
+    throw ECliInput("Es gibt kein Diagramm " + std::to_string(o.ChartIndex) + ": die Erkennung zeichnete die Diagramme 0 bis " +
                     std::to_string(static_cast<int64_t>(run.Objects.size()) - 1));
   const std::pair<const std::string&, const TBitmap&> outputs[] = {
       {o.SaveAccu, run.Accu}, {o.SaveEdge, run.Edge}, {o.SaveMarked, run.Picture}, {o.SaveChart, run.Chart}};

@@ -278,6 +278,12 @@ void CheckDiameter(const std::string& text) {
     throw ECliUsage("Der Durchmesser '" + text + "' ist ungültig: erwartet eine endliche Zahl größer als 0");
 }
 
+void CheckTableRow(int32_t row, int rows) {
+  if (row > rows)
+    throw ECliInput("Zeile " + std::to_string(row) + " der Kugeltabelle gibt es nicht: die Erkennung fand " +
+                    std::to_string(rows) + " Objekte");
+}
+
 void CheckDiameterTexts(const std::string* diameter, const std::vector<std::string>& diameters) {
   if (diameter) CheckDiameter(*diameter);
   for (const std::string& text : diameters) ParseDiameters(text);

@@ -73,5 +73,8 @@ std::vector<std::pair<int32_t, std::string>> ParseDiameters(const std::string& t
 // A diameter text as the ball table will read it, a finite number greater
 // than 0 with a decimal point. Throws ECliUsage.
 void CheckDiameter(const std::string& text);
+// A --diameters row the run's ball table has (1 .. rows). Throws ECliInput.
+void CheckTableRow(int32_t row, int rows);
+
 // --diameter (when given) and every --diameters text. Throws ECliUsage.
 void CheckDiameterTexts(const std::string* diameter, const std::vector<std::string>& diameters);

@@ -44,15 +44,17 @@ void ApplyDiameters(const TRegionsOptions& o, const std::vector<std::pair<int32_
   bool accepted = false;
   for (int i = 0; i < balls.Count(); ++i) accepted = accepted || balls[i].IsBall;
   if (!accepted)
-    throw ECliInput(path + ": no reference ball was accepted, so the regions cannot be scaled");
+    throw ECliInput(path + ": Keine Referenzkugel akzeptiert; die Regionen lassen sich nicht skalieren");
   TTextTable table;
   FillBallGrid(balls, table, defaultDiameter);
   for (int i = 0; o.Diameter && i < balls.Count(); ++i)
     if (balls[i].IsBall) table.SetCell(1, i + 1, *o.Diameter);
   for (const auto& [row, diameter] : rows) {
-    if (row > balls.Count())
-      throw ECliInput(path + ": ball table row " + std::to_string(row) + " does not exist: the run found " +
-                      std::to_string(balls.Count()) + " objects");
+    try {
+      CheckTableRow(row, balls.Count());
+    } catch (const ECliInput& e) {
+      throw ECliInput(FileMessage(path, e.what()));
+    }
     table.SetCell(1, row, diameter);
   }
   try {
@@ -192,7 +194,7 @@ void MakeOverlayFolder(const std::string& folder) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error || !std::filesystem::is_directory(folder))
-    throw ECliInput(folder + ": the folder for the overlay pictures cannot be made");
+    throw ECliInput(folder + ": Der Ordner für die Überlagerungsbilder kann nicht angelegt werden");
 }
 
 }  // namespace

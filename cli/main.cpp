@@ -17,6 +17,7 @@
 #include "cli/RegionsCli.h"
 #include "platform/FilePath.h"
 #include "platform/NumberText.h"
+#include "platform/QtTranslations.h"
 #include "platform/Version.h"
 #include "settings/Settings.h"
 #include "settings/Utils.h"
@@ -29,7 +30,7 @@ namespace {
 void UseWindowSettings() {
   const std::string self = RunningProgramFilePath();
   SetProgramFilePath(self.empty() ? std::string() : DirectoryOf(self) + "korvella");
-  SetIniNoticeHandler([](const std::string& text) { WriteStderr("korvella-cli: note: " + text + "\n"); });
+  SetIniNoticeHandler([](const std::string& text) { WriteStderr("korvella-cli: Hinweis: " + text + "\n"); });
 }
 
 // A closed standard stream would hand its number to the next file opened,
@@ -51,7 +52,7 @@ void HoldClosedStandardStreams() {
 int OutputStatus(int code) {
   std::cout.flush();
   if (std::cout) return code;
-  WriteStderr("korvella-cli: the output could not be written (disk full or output closed)\n");
+  WriteStderr("korvella-cli: Die Ausgabe kann nicht geschrieben werden (Datenträger voll oder Ausgabe geschlossen)\n");
   return 1;
 }
 
@@ -91,6 +92,8 @@ int main(int argc, char** argv) {
   qInstallMessageHandler(QuietQtMessages);
   int qtArgc = 1;
   QGuiApplication app(qtArgc, argv);
+  // Qt's own texts (a reader's error) in German, as every message here is.
+  const auto qtTexts = InstallQtTranslations(QLocale(QLocale::German, QLocale::Germany));
   UseWindowSettings();
   try {
     if (std::holds_alternative<TRegionsOptions>(command))

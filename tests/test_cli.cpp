@@ -544,7 +544,7 @@ TEST(CliDetect, SavesThePagesAndTheChartAskedFor) {
   };
   const Case cases[] = {
       {{"--save-chart", QString::number(expected.Objects.size()), Temp("chartN.bmp")},
-       "there is no chart " + std::to_string(expected.Objects.size()) + ": the run drew charts 0 to " + lastChart},
+       "Es gibt kein Diagramm " + std::to_string(expected.Objects.size()) + ": die Erkennung zeichnete die Diagramme 0 bis " + lastChart},
       {{"--save-chart", "1", Temp("no such folder/chart.bmp")}, Temp("no such folder/chart.bmp").toStdString()},
   };
   for (const Case& c : cases) {
@@ -620,14 +620,14 @@ TEST(CliArea, InputItCannotUseGivesCodeOne) {
     std::string message;
   };
   const Case cases[] = {
-      {{"--polygon", square, "--diameters", "9=12"}, "ball table row 9 does not exist"},
+      {{"--polygon", square, "--diameters", "9=12"}, "Zeile 9 der Kugeltabelle gibt es nicht"},
       // A diameter so large that the area is no finite number.
       {{"--polygon", square, "--diameter", "1e200"}, "Die Gesamtfläche ist keine endliche Zahl"},
       // Vertices off the halved picture (400 x 300), up to the 32-bit limits.
-      {{"--polygon", "10,10 400,10 10,20"}, "polygon vertex 400,10 lies outside the halved picture (400 x 300"},
-      {{"--polygon", "10,10 20,10 10,300"}, "polygon vertex 10,300 lies outside"},
-      {{"--polygon", "-1,10 20,10 10,20"}, "polygon vertex -1,10 lies outside"},
-      {{"--polygon", "2147483647,2147483647 -2147483648,0 10,20"}, "polygon vertex 2147483647,2147483647 lies outside"},
+      {{"--polygon", "10,10 400,10 10,20"}, "Der Eckpunkt 400,10 liegt außerhalb des halbierten Bildes (400 x 300 Pixel"},
+      {{"--polygon", "10,10 20,10 10,300"}, "Der Eckpunkt 10,300 liegt außerhalb"},
+      {{"--polygon", "-1,10 20,10 10,20"}, "Der Eckpunkt -1,10 liegt außerhalb"},
+      {{"--polygon", "2147483647,2147483647 -2147483648,0 10,20"}, "Der Eckpunkt 2147483647,2147483647 liegt außerhalb"},
       // A bow tie encloses no single area.
       {{"--polygon", "150,100 250,200 250,100 150,200"},
        "Das Polygon überschneidet sich selbst; seine Fläche ist nicht eindeutig. Markieren Sie es neu."},
@@ -642,7 +642,7 @@ TEST(CliArea, InputItCannotUseGivesCodeOne) {
   }
   const TCliResult r = RunCli({"area", noBalls, "--polygon", "100,100 150,100 150,140 100,140"});
   EXPECT_EQ(r.Exit, 1);
-  EXPECT_NE(r.Err.find(noBalls.toStdString() + ": no reference ball was accepted"), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find(noBalls.toStdString() + ": Keine Referenzkugel akzeptiert"), std::string::npos) << r.Err;
 }
 
 // The window's settings file beside the program gives the default diameter
@@ -775,7 +775,7 @@ TEST(CliArea, PerspectiveModelPrintsTheCorrectedTotalFirst) {
   // Without a focal length the balls give one, which is noted; a wrong model or focal: usage
   const TCliResult none = RunCli(area + QStringList{"--model", "perspective"});
   ASSERT_EQ(none.Exit, 0) << none.Err;
-  EXPECT_NE(none.Err.find("estimated from the balls"), std::string::npos) << none.Err;
+  EXPECT_NE(none.Err.find("aus den Kugeln geschätzt"), std::string::npos) << none.Err;
   EXPECT_NEAR(std::stod(none.Out), truth, 0.03 * truth);
   for (const QStringList& wrong : {QStringList{"--model", "tilted"}, QStringList{"--focal-35mm", "wide"},
                                    QStringList{"--focal-35mm", "-30"}})
@@ -793,7 +793,7 @@ TEST(CliArea, PerspectiveModelPrintsTheCorrectedTotalFirst) {
   const TCliResult set = RunCli(area + QStringList{"--model", "perspective", "--focal-35mm", "50"}, program);
   ASSERT_EQ(set.Exit, 0) << set.Err;
   EXPECT_EQ(set.Out, corrected.Out);
-  EXPECT_NE(set.Err.find("--focal-35mm is not used"), std::string::npos) << set.Err;
+  EXPECT_NE(set.Err.find("--focal-35mm wird nicht verwendet"), std::string::npos) << set.Err;
 
   // A camera's JPEG names its focal length itself
   const QString jpeg = Temp("tilted.jpg");
@@ -941,7 +941,7 @@ TEST(CliBytes, LostOutputIsAnError) {
          {std::vector<std::string>{"detect", BallsPicture().toStdString()}, std::vector<std::string>{"--help"}}) {
       const TCliResult r = RunCliBytes(CliBytes(), args, out);
       EXPECT_EQ(r.Exit, 1) << args[0];
-      EXPECT_NE(r.Err.find("korvella-cli: the output could not be written"), std::string::npos) << r.Err;
+      EXPECT_NE(r.Err.find("korvella-cli: Die Ausgabe kann nicht geschrieben werden"), std::string::npos) << r.Err;
     }
   }
 }
@@ -1225,7 +1225,7 @@ TEST(CliBatch, CsvRowPerMatchedObjectOfEveryPicture) {
   const TCliResult bad = RunCli({"detect", BallsPicture(), "--json", "--csv", Temp("no such folder/t.csv")});
   EXPECT_EQ(bad.Exit, 1);
   EXPECT_TRUE(bad.Out.empty());
-  EXPECT_NE(bad.Err.find("no such folder/t.csv: the table cannot be written"), std::string::npos) << bad.Err;
+  EXPECT_NE(bad.Err.find("no such folder/t.csv: Die Tabelle kann nicht geschrieben werden"), std::string::npos) << bad.Err;
 }
 
 // ---------------------------------------------------------------- measurement files
@@ -1448,7 +1448,7 @@ TEST(RunBatch, TableThatCannotBeWrittenEndsTheBatchWithItsName) {
               6, 3, true, csv, [](size_t index) { return std::to_string(index); },
               [](size_t index, TPictureRun&) { return TFileOutput{"", std::string(70000, 'a' + index % 26) + "\n", ""}; });
         } catch (const ECliInput& e) {
-          EXPECT_EQ(std::string(e.what()), "/dev/full: the table cannot be written");
+          EXPECT_EQ(std::string(e.what()), "/dev/full: Die Tabelle kann nicht geschrieben werden");
           throw;
         }
       },
@@ -1459,7 +1459,7 @@ TEST(CliBatch, FailingTableGivesCodeOneAndItsMessage) {
   if (!QFileInfo::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   const TCliResult r = RunCli({"detect", BallsPicture(), SecondPicture(), "--json", "--csv", "/dev/full"});
   EXPECT_EQ(r.Exit, 1);
-  EXPECT_NE(r.Err.find("/dev/full: the table cannot be written"), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find("/dev/full: Die Tabelle kann nicht geschrieben werden"), std::string::npos) << r.Err;
 }
 
 // ---------------------------------------------------------------- regions

@@ -33,6 +33,15 @@ void UseWindowSettings() {
   SetIniNoticeHandler([](const std::string& text) { WriteStderr("korvella-cli: Hinweis: " + text + "\n"); });
 }
 
+// korvella.ini is the window's file: its numbers are written in the
+// locale's notation, whatever the command line reads and writes.
+TSettings WindowSettings() {
+  SetDecimalSeparator(0);  // the locale's again
+  const TSettings settings = ReadSettings();
+  SetDecimalSeparator('.');
+  return settings;
+}
+
 // A closed standard stream would hand its number to the next file opened,
 // which would then receive the output. Standard output closed is held by a
 // read-only /dev/null, so that writing the result fails and is reported.
@@ -97,11 +106,11 @@ int main(int argc, char** argv) {
   UseWindowSettings();
   try {
     if (std::holds_alternative<TRegionsOptions>(command))
-      return OutputStatus(RunRegionsCommand(std::get<TRegionsOptions>(command), ReadSettings()));
+      return OutputStatus(RunRegionsCommand(std::get<TRegionsOptions>(command), WindowSettings()));
     if (std::holds_alternative<TDetectOptions>(command))
       return OutputStatus(RunDetectCommand(std::get<TDetectOptions>(command)));
     // Read here, once: the commands and their workers get plain values.
-    return OutputStatus(RunAreaCommand(std::get<TAreaOptions>(command), ReadSettings()));
+    return OutputStatus(RunAreaCommand(std::get<TAreaOptions>(command), WindowSettings()));
   } catch (const std::exception& e) {
     WriteStderr(std::string("korvella-cli: ") + e.what() + "\n");
     return 1;

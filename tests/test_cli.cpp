@@ -673,6 +673,15 @@ TEST(CliArea, UsesTheWindowSettingsBesideTheProgram) {
   EXPECT_TRUE(zero.Out.empty());
   EXPECT_NE(zero.Err.find("Der Durchmesser '0' in Zeile 1 der Kugeltabelle ist ungültig"), std::string::npos)
       << zero.Err;
+  // The window's file keeps the locale's notation, while the output has a point.
+  ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  ini.write("[General]\nBallDiameter=6,5\n");
+  ini.close();
+  const TCliResult german = RunCli(args, program, "de_DE.UTF-8");
+  ASSERT_EQ(german.Exit, 0) << german.Err;
+  const QJsonObject comma = QJsonDocument::fromJson(QByteArray::fromStdString(german.Out)).object();
+  for (const QJsonValue& b : comma["balls"].toArray()) EXPECT_EQ(b["RealDiameter"].toDouble(), 6.5);
+  EXPECT_TRUE(comma["label"].toString().contains('.')) << comma["label"].toString().toStdString();
 }
 
 // An L-shaped outline whose vertex mean lies in its notch: fan triangles

@@ -65,7 +65,8 @@ void OpenSessionPicture(const TPictureRun& run, TMeasurementSession& session) {
 }
 
 // The detection on the run's picture, its objects and balls into the session.
-void DetectInto(TPictureRun& run, TMeasurementSession& session) {
+void DetectInto(const TAreaOptions& options, TPictureRun& run, TMeasurementSession& session) {
+  ChooseScales(run, options.Reduction);
   RunDetection(run, MarksOnly());
   session.Objects() = run.Objects;
   session.TakeDetection();
@@ -126,10 +127,10 @@ TFileOutput RecomputeMeasurement(const TAreaOptions& options, const TSettings& s
   TMeasurementSession session;
   OpenSessionPicture(run, session);
   CheckPolygonsOnPicture(m, session, path);
-  DetectInto(run, session);
+  DetectInto(options, run, session);
   TTextTable table;
   session.FillBallTable(table, settings.BallDiameter);
-  ApplyMeasurement(m, path, session, table, run.Picture);
+  ApplyMeasurement(m, path, session, table, run.Picture, HalvedRunEntries(run.ScaleReport));
   const std::string label = session.ComputeArea(table, m.Unit, run.Picture);
   const double total = session.Total();
   TJson json{{"file", path}, {"picture", picture}, {"label", label}, {"unit", m.Unit},
@@ -185,7 +186,7 @@ std::string AreaOfPolygon(const TAreaOptions& options, const TSettings& settings
   TMeasurementSession session;
   OpenSessionPicture(run, session);
   CheckVerticesInside(vertices, session);
-  DetectInto(run, session);
+  DetectInto(options, run, session);
   if (!session.HasAcceptedBall())
     throw ECliInput(run.Path + ": Keine Referenzkugel akzeptiert; die Fläche lässt sich nicht skalieren");
   TTextTable table;

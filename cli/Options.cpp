@@ -51,6 +51,7 @@ struct TGrammar {
   std::vector<std::string> Chart;  // N FILE.bmp
   std::string Jobs;
   std::string Reduction = "auto";
+  std::string AreaReduction = "auto";
   std::string Diameter, Unit;
   std::string Model, Focal35;
   TRegionsGrammar Regions;
@@ -111,6 +112,8 @@ struct TGrammar {
     Area->add_option("--focal-35mm", Focal35, "focal length in mm (35 mm terms) when the picture's EXIF data "
                                               "and the \"FocalLength35mm\" setting give none")
         ->type_name("MM");
+    Area->add_option("--reduction", AreaReduction, "picture scales searched for balls, as for detect")
+        ->type_name("auto|N");
     Regions.AddTo(App);
     LastValueWins(App);
   }
@@ -166,6 +169,7 @@ struct TGrammar {
       throw ECliUsage("--model ist text oder perspective, nicht '" + Model + "'");
     AreaOptions.Perspective = Model == "perspective";
     if (Area->count("--focal-35mm")) AreaOptions.Focal35 = ParseFocal35(Focal35);
+    AreaOptions.Reduction = ParseReduction(AreaReduction);
     return AreaOptions;
   }
 };
@@ -197,9 +201,9 @@ std::string UsageText() {
          "                      [--reduction auto|N] [--files-from FILE|- [-0]] [--recursive]\n"
          "  korvella-cli area PICTURE --polygon \"X,Y X,Y ...\" [--diameter D]\n"
          "                    [--diameters ROW=D,ROW=D ...] [--unit U] [--json]\n"
-         "                    [--model text|perspective] [--focal-35mm MM]\n"
+         "                    [--model text|perspective] [--focal-35mm MM] [--reduction auto|N]\n"
          "  korvella-cli area --measurement FILE.json ... [--json | --csv FILE.csv]\n"
-         "                    [--model text|perspective] [--focal-35mm MM]\n"
+         "                    [--model text|perspective] [--focal-35mm MM] [--reduction auto|N]\n"
          "  korvella-cli regions PICTURE|FOLDER ... [--class green|dark|bright|auto] [--min-area A]\n"
          "                    [--fill-holes] [--diameter D] [--diameters ROW=D,ROW=D ...] [--unit U]\n"
          "                    [--json] [--csv FILE.csv] [--save-overlay DIR] [--model text|perspective]\n"

@@ -47,6 +47,7 @@ struct TAreaOptions {
   double Focal35 = 0;        // --focal-35mm; 0: not given
   std::vector<std::string> Measurements;  // saved measurements to recompute instead
   std::string Csv;                        // with Measurements: one row per file
+  std::optional<double> Reduction;        // as TDetectOptions::Reduction
 };
 
 struct THelpRequest {};

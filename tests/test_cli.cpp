@@ -1369,6 +1369,43 @@ TEST(CliMeasurement, RecomputesEveryFileInOrderAndReportsDamagedOnes) {
   EXPECT_EQ(rows[1].rfind(twelve.toStdString() + "," + BallsPicture().toStdString() + ",", 0), 0u) << rows[1];
 }
 
+// A file as versions before the scale search wrote it: one row per entry of
+// the halved picture's run. It replays with those balls, as --reduction 2
+// measures; a file with the whole search's rows keeps its balls too.
+TEST(CliMeasurement, FileOfTheHalvedRunAloneReplaysWithItsBalls) {
+  std::vector<TSyntheticBall> balls = kBalls;
+  balls.push_back({520, 230, 60});  // only a coarser scale accepts it
+  WritePicture("mixed.bmp", 640, 360, balls, {});
+  const QString polygon = "440,120 600,120 600,170 440,170";
+  const std::string vertices = "[[[440,120],[600,120],[600,170],[440,170]]]";
+  struct Case {
+    const char* reduction;
+    const char* file;
+  };
+  for (const Case& c : {Case{"2", "halved-run.json"}, Case{"auto", "all-scales.json"}}) {
+    SCOPED_TRACE(c.reduction);
+    const TCliResult direct = RunCli({"area", Temp("mixed.bmp"), "--polygon", polygon, "--diameter", "12", "--unit",
+                                      "cm", "--json", "--reduction", c.reduction});
+    ASSERT_EQ(direct.Exit, 0) << direct.Err;
+    const QJsonObject expected = QJsonDocument::fromJson(QByteArray::fromStdString(direct.Out)).object();
+    const QJsonArray rows = expected["balls"].toArray();
+    int accepted = 0;
+    std::string diameters;
+    for (const QJsonValue& row : rows) {
+      accepted += row.toObject()["IsBall"].toBool();
+      diameters += diameters.empty() ? "[12" : ",12";
+    }
+    EXPECT_EQ(accepted, std::string(c.reduction) == "2" ? 3 : 4);
+    const QString saved = WriteText(c.file, MeasurementJson("mixed.bmp", diameters + "]", vertices));
+    const TCliResult r = RunCli({"area", "--measurement", saved, "--json"});
+    ASSERT_EQ(r.Exit, 0) << r.Err;
+    const QJsonObject line = QJsonDocument::fromJson(QByteArray::fromStdString(r.Out)).object();
+    EXPECT_EQ(line["total"].toDouble(), expected["total"].toDouble());
+    EXPECT_EQ(line["label"].toString(), expected["label"].toString());
+  }
+  EXPECT_EQ(RunCli({"area", Temp("mixed.bmp"), "--polygon", polygon, "--reduction", "0"}).Exit, 2);
+}
+
 // ------------------------------------------------------ the ordered runner
 
 namespace {

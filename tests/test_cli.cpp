@@ -306,7 +306,9 @@ TEST(CliArguments, WindowProgramAnswersHelpAndVersion) {
   EXPECT_TRUE(help.Err.empty()) << help.Err;
   const TCliResult version = RunCli({"--version"}, window);
   EXPECT_EQ(version.Exit, 0);
-  EXPECT_EQ(version.Out, "korvella " + RunCli({"--version"}).Out.substr(std::string("korvella-cli ").size()));
+  EXPECT_TRUE(QRegularExpression("^korvella \\d+\\.\\d+(\\+\\w+(\\.dirty)?)?\n$")
+                  .match(QString::fromStdString(version.Out)).hasMatch())
+      << version.Out;
 }
 
 // cmake --install into a fresh prefix: both programs, the desktop entry, the

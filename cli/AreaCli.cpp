@@ -6,6 +6,7 @@
 #include "cli/BatchRun.h"
 #include "cli/Commands.h"
 #include "cli/JsonLine.h"
+#include "cli/OutputCheck.h"
 #include "cli/PictureRun.h"
 #include "cli/TrueAreaCli.h"
 #include "platform/StderrGate.h"
@@ -153,8 +154,10 @@ TFileOutput RecomputeMeasurement(const TAreaOptions& options, const TSettings& s
 }
 
 int RecomputeMeasurements(const TAreaOptions& options, const TSettings& settings) {
+  CheckCliOutputs({{"--csv", options.Csv, TFileContent::Other}}, options.Measurements);
   TCsvFile csv(options.Csv, options.Perspective ? "file,picture,total,unit,corrected_total,tilt,distance,uncertainty_percent"
-                                                : "file,picture,total,unit");
+                                                : "file,picture,total,unit",
+               options.Append);
   const int exitCode = RunBatch(
       options.Measurements.size(), 0, options.Json, csv, [&](size_t index) { return options.Measurements[index]; },
       [&](size_t index, TPictureRun& run) {

@@ -57,6 +57,7 @@ void TRegionsGrammar::AddTo(CLI::App& app) {
   FCommand->add_option("--jobs", FJobs, "pictures run at once (default: one per processor this process may use "
                                               "(affinity, CPU quota), as memory allows)")->type_name("N");
   FCommand->add_flag("--batch", FOptions.Batch, "report as for several pictures even when given one");
+  FCommand->add_flag("--append", FOptions.Append, kAppendHelp)->needs(FCommand->get_option("--csv"));
 }
 
 bool TRegionsGrammar::Parsed() const { return FCommand && FCommand->parsed(); }

@@ -1,5 +1,6 @@
 #include "camera/TrueAreaRun.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "camera/FocalRange.h"
@@ -69,6 +70,19 @@ TPerspectiveRun RunPerspective(const tLabelObjcts& objects, const TRefBalls& bal
   if (run.Model.Valid()) run.Total = CorrectedTotal(run.Model, triangles);
   if (run.Model.Valid()) run.Uncertainty = CorrectedUncertainty(run.Model, triangles);
   return run;
+}
+
+std::string PerspectiveFaultText(const TPerspectiveRun& run) { return FaultText(run); }
+
+std::vector<std::string> PerspectiveNotes(const TPerspectiveRun& run) {
+  std::vector<std::string> notes;
+  const std::string lines = NoteLines(run);
+  for (size_t begin = 1; begin < lines.size();) {  // each line starts with its break
+    const size_t end = std::min(lines.find('\n', begin), lines.size());
+    notes.push_back(lines.substr(begin, end - begin));
+    begin = end + 1;
+  }
+  return notes;
 }
 
 bool TPerspectiveRun::Uncertain() const { return Uncertainty > kUncertain; }

@@ -2,6 +2,7 @@
 // The perspective-corrected total of an area command, and the line the
 // palette shows for it.
 #include <string>
+#include <vector>
 
 #include "camera/FocalLength.h"
 #include "camera/TrueArea.h"
@@ -29,6 +30,12 @@ TPerspectiveRun RunPerspective(const tLabelObjcts& objects, const TRefBalls& bal
 // or why there is no corrected total; further lines name the focal length's
 // source when the balls gave it, balls left out, and a large uncertainty.
 std::string PerspectiveLine(const TPerspectiveRun& run, const std::string& unit);
+
+// Why there is no corrected total ("braucht die Brennweite ..."), as the
+// palette says it after "Perspektivisch korrigiert: "; empty when there is one.
+std::string PerspectiveFaultText(const TPerspectiveRun& run);
+// The notes PerspectiveLine puts below the total, one a line.
+std::vector<std::string> PerspectiveNotes(const TPerspectiveRun& run);
 
 // "± 1,2 %": the uncertainty with the user's separator, empty when unknown.
 std::string UncertaintyText(const TPerspectiveRun& run);

@@ -5,8 +5,8 @@
 
 #include "cli/BatchRun.h"
 #include "cli/Commands.h"
+#include "cli/JsonLine.h"
 #include "cli/OutputCheck.h"
-#include "json/JsonText.h"
 #include "cli/PictureRun.h"
 #include "cli/TrueAreaCli.h"
 #include "platform/StderrGate.h"
@@ -28,12 +28,10 @@ void FillDiameters(const TAreaOptions& o, const std::vector<std::pair<int32_t, s
     for (int i = 0; i < balls.Count(); ++i)
       if (balls[i].IsBall) table.SetCell(1, i + 1, *o.Diameter);
   for (const auto& [row, diameter] : rows) {
-    if (row > balls.Count())
-      throw ECliInput("ball table row " + std::to_string(row) + " does not exist: the run found " +
-                      std::to_string(balls.Count()) + " objects");
+    CheckTableRow(row, balls.Count());
     if (!balls[row - 1].IsBall)
-      WriteStderr("korvella-cli: note: row " + std::to_string(row) +
-                  " is not an accepted ball; its diameter is not used\n");
+      WriteStderr("korvella-cli: Hinweis: Zeile " + std::to_string(row) +
+                  " ist keine akzeptierte Kugel; ihr Durchmesser wird nicht verwendet\n");
     table.SetCell(1, row, diameter);
   }
 }
@@ -53,10 +51,11 @@ void CheckVerticesInside(const std::vector<TPoint>& vertices, const TMeasurement
   try {
     session.CheckOnPicture({vertices});
   } catch (const EVertexOffPicture& off) {
-    if (off.Width <= 0 || off.Height <= 0) throw ECliInput("the halved picture is empty: no vertex can lie on it");
-    throw ECliInput("polygon vertex " + std::to_string(off.At.X) + "," + std::to_string(off.At.Y) +
-                    " lies outside the halved picture (" + std::to_string(off.Width) + " x " +
-                    std::to_string(off.Height) + " pixels, 0,0 to " + std::to_string(off.Width - 1) + "," +
+    if (off.Width <= 0 || off.Height <= 0)
+      throw ECliInput("Das halbierte Bild ist leer: kein Eckpunkt kann darauf liegen");
+    throw ECliInput("Der Eckpunkt " + std::to_string(off.At.X) + "," + std::to_string(off.At.Y) +
+                    " liegt außerhalb des halbierten Bildes (" + std::to_string(off.Width) + " x " +
+                    std::to_string(off.Height) + " Pixel, 0,0 bis " + std::to_string(off.Width - 1) + "," +
                     std::to_string(off.Height - 1) + ")");
   }
 }
@@ -115,7 +114,8 @@ std::string JsonResult(const TPictureRun& run, const std::string& label, const s
   for (int t = 0; t < triangles.Count(); ++t) triangleList.push_back(TriangleObject(triangles[t]));
   json["triangles"] = std::move(triangleList);
   if (perspective) AddPerspectiveJson(json, *perspective, unit);
-  return JsonText(json) + "\n";
+  json["file"] = run.Path;
+  return JsonLine(std::move(json), kAreaFormat);
 }
 
 // The area of a saved measurement, recomputed as the window computes it when
@@ -148,7 +148,7 @@ TFileOutput RecomputeMeasurement(const TAreaOptions& options, const TSettings& s
            Double17(perspective.Model.Plane.AxisDistance()) + "," + Double17(100 * perspective.Uncertainty);
   }
   TFileOutput output;
-  output.Text = options.Json ? JsonText(json) + "\n" : text;
+  output.Text = options.Json ? JsonLine(std::move(json), kRemeasureFormat) : text;
   output.Csv = csv + "\n";
   return output;
 }
@@ -191,7 +191,7 @@ std::string AreaOfPolygon(const TAreaOptions& options, const TSettings& settings
   CheckVerticesInside(vertices, session);
   DetectInto(options, run, session);
   if (!session.HasAcceptedBall())
-    throw ECliInput(run.Path + ": no reference ball was accepted, so the area cannot be scaled");
+    throw ECliInput(run.Path + ": Keine Referenzkugel akzeptiert; die Fläche lässt sich nicht skalieren");
   TTextTable table;
   FillDiameters(options, rows, *session.Balls(), settings.BallDiameter, table);
   session.CloseRegion(vertices, run.Picture);

@@ -6,20 +6,23 @@
 #include <thread>
 #include <vector>
 
+#include "cli/CellText.h"
+#include "cli/JobCount.h"
 #include "cli/OrderedRun.h"
 #include "cli/OutputCheck.h"
 #include "cli/Options.h"
 #include "cli/PictureRun.h"
 #include "cli/Progress.h"
 #include "platform/StderrGate.h"
-#include "json/JsonText.h"
+#include "cli/JsonLine.h"
 #include "platform/ColumnBands.h"
 #include "platform/PlaneCache.h"
 
 std::string CsvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  const std::string cell = CellText(text);
+  if (cell.find_first_of(",\"\r\n") == std::string::npos) return cell;
   std::string quoted = "\"";
-  for (const char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  for (const char c : cell) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
   return quoted + "\"";
 }
 
@@ -29,14 +32,13 @@ TFileOutput CatchFailure(const std::function<TFileOutput()>& work) {
   } catch (const std::exception& e) {
     return {{}, {}, e.what(), {}};
   } catch (...) {
-    return {{}, {}, "unknown error", {}};
+    return {{}, {}, "unbekannter Fehler", {}};
   }
 }
 
 int RunBatch(size_t count, int32_t jobs, bool json, TCsvFile& csv, const std::function<std::string(size_t)>& fileName,
              const std::function<TFileOutput(size_t, TPictureRun&)>& work) {
-  const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-  const size_t workers = std::max<size_t>(1, std::min(jobs > 0 ? static_cast<size_t>(jobs) : cores, count));
+  const size_t workers = std::max<size_t>(1, std::min(jobs > 0 ? static_cast<size_t>(jobs) : DefaultJobs(), count));
   // Each worker's files reuse its pictures and planes.
   std::vector<TPictureRun> runs(workers);
   std::vector<TPlaneCache> planes(workers);
@@ -57,7 +59,7 @@ int RunBatch(size_t count, int32_t jobs, bool json, TCsvFile& csv, const std::fu
         if (!output.Error.empty()) {
           failed = true;
           if (json)
-            output.Text = JsonText(TJson{{"file", fileName(index)}, {"error", output.Error}}) + "\n";
+            output.Text = JsonLine(TJson{{"file", fileName(index)}, {"error", output.Error}}, kErrorFormat);
           else
             WriteStderr("korvella-cli: " + FileMessage(fileName(index), output.Error) + "\n");
           csv.WriteError(fileName(index), output.Error);

@@ -15,11 +15,12 @@ struct TFileOutput {
   std::string Notice;  // told on standard error, the file has not failed
 };
 
-// A CSV field, quoted when it holds a separator, a quote or a line break.
+// A CSV field of a name or unit (CellText), quoted when it holds a
+// separator, a quote or a line break.
 std::string CsvField(const std::string& text);
 
 // Runs work(index, run) for index 0 .. count - 1 on `jobs` workers (0: one per
-// processor core); each worker's TPictureRun and planes serve its next file.
+// processor this process may use, as memory allows); each worker's TPictureRun and planes serve its next file.
 // In the order of the indices, writes each result's text to standard output,
 // its rows to the table and its error: as a JSON line {"file", "error"} with
 // json, else on standard error, and as the table's error row. The texts go

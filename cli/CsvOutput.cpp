@@ -114,5 +114,5 @@ void TCsvFile::Put(const std::string& text) {
 }
 
 void TCsvFile::Check(bool ok) {
-  if (!ok) throw ECliInput(FPath + ": the table cannot be written");
+  if (!ok) throw ECliInput(FPath + ": Die Tabelle kann nicht geschrieben werden");
 }

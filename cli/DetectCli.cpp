@@ -9,8 +9,8 @@
 #include "cli/BatchRun.h"
 #include "cli/OutputCheck.h"
 #include "cli/PictureList.h"
+#include "cli/JsonLine.h"
 #include "imaging/PictureSave.h"
-#include "json/JsonText.h"
 #include "cli/PictureRun.h"
 #include "detection/DetectionParameters.h"
 #include "detection/Statistic.h"
@@ -43,7 +43,7 @@ void SaveByName(const TBitmap& bitmap, const std::string& path) {
 
 void SaveOutputs(const TDetectOptions& o, TPictureRun& run) {
   if (!o.SaveChart.empty() && !run.ChartDrawn)
-    throw ECliInput("there is no chart " + std::to_string(o.ChartIndex) + ": the run drew charts 0 to " +
+    throw ECliInput("Es gibt kein Diagramm " + std::to_string(o.ChartIndex) + ": die Erkennung zeichnete die Diagramme 0 bis " +
                     std::to_string(static_cast<int64_t>(run.Objects.size()) - 1));
   const std::pair<const std::string&, const TBitmap&> outputs[] = {
       {o.SaveAccu, run.Accu}, {o.SaveEdge, run.Edge}, {o.SaveMarked, run.Picture}, {o.SaveChart, run.Chart}};
@@ -171,9 +171,9 @@ TFileOutput DetectOne(const TDetectOptions& options, const std::string& path, bo
   } else if (batch) {
     TJson line = {{"file", path}};
     line.update(JsonReport(run));
-    output.Text = JsonText(line) + "\n";
+    output.Text = JsonLine(std::move(line), kDetectFormat);
   } else {
-    output.Text = JsonText(JsonReport(run)) + "\n";
+    output.Text = JsonLine(JsonReport(run), kDetectFormat);
   }
   return output;
 }
@@ -181,7 +181,7 @@ TFileOutput DetectOne(const TDetectOptions& options, const std::string& path, bo
 constexpr const char* kCsvHeading = "file,index,X,Y,diameter,HistWidth,HistMax,accepted";
 
 int RunMany(const TDetectOptions& options, TCsvFile& csv) {
-  const std::vector<TPictureEntry> entries = ExpandPictures(options.Pictures);
+  const std::vector<TPictureEntry> entries = ExpandPictures(options.Pictures, options.Source);
   return RunBatch(
       entries.size(), options.Jobs, options.Json, csv, [&](size_t index) { return entries[index].Path; },
       [&](size_t index, TPictureRun& run) {

@@ -9,6 +9,7 @@
 #include "cli/CliNumber.h"
 #include "cli/PictureList.h"
 #include "cli/GrammarRules.h"
+#include "cli/ListOptions.h"
 #include "measurement/RefBalls.h"
 #include "platform/NumberText.h"
 
@@ -62,15 +63,16 @@ struct TGrammar {
                                           "line and every matched object (chart N belongs to object N)");
     Detect->add_option("PICTURE", DetectOptions.Pictures, "picture files, and folders standing for the picture "
                                                           "files directly inside them (sorted by name)")
-        ->required()
         ->type_name("PICTURE|FOLDER ...");
+    AddListOptions(*Detect, DetectOptions.Source);
     Detect->add_flag("--json", DetectOptions.Json, "one JSON object instead of the text report; with several "
                                                    "pictures one line per picture (JSON Lines)");
     Detect->add_option("--csv", DetectOptions.Csv, "also write one row per matched object of every picture")
         ->type_name("FILE.csv");
     Detect->add_flag("--batch", DetectOptions.Batch, "report as for several pictures even when given one (a \"file\" "
                                                      "field or heading): for scripts that split lists");
-    Detect->add_option("--jobs", Jobs, "pictures run at once (default: one per processor core)")->type_name("N");
+    Detect->add_option("--jobs", Jobs, "pictures run at once (default: one per processor this process may use "
+                                              "(affinity, CPU quota), as memory allows)")->type_name("N");
     Detect->add_option("--save-accu", DetectOptions.SaveAccu, "save the \"Accu\" page")->type_name("FILE.bmp");
     Detect->add_option("--save-edge", DetectOptions.SaveEdge, "save the \"Edge\" page")->type_name("FILE.bmp");
     Detect->add_option("--save-marked", DetectOptions.SaveMarked, "save the picture with the balls marked")
@@ -158,7 +160,7 @@ struct TGrammar {
       if (Detect->count("--jobs") && (!ParseInt(Jobs, DetectOptions.Jobs) || DetectOptions.Jobs < 1))
         throw ECliUsage("--jobs braucht eine Anzahl Bilder 1, 2, ..., nicht '" + Jobs + "'");
       DetectOptions.Reduction = ParseReduction(Reduction);
-      DetectOptions.Batch = DetectOptions.Batch || IsBatch(DetectOptions.Pictures);
+      DetectOptions.Batch = CheckPictureList(DetectOptions.Pictures, DetectOptions.Source, DetectOptions.Batch);
       CheckSavesForOnePicture();
       return DetectOptions;
     }
@@ -198,7 +200,7 @@ std::string UsageText() {
          "  korvella-cli detect PICTURE [--json] [--save-accu FILE.bmp] [--save-edge FILE.bmp]\n"
          "                      [--save-marked FILE.bmp] [--save-chart N FILE.bmp] [--csv FILE.csv]\n"
          "  korvella-cli detect PICTURE|FOLDER ... [--json] [--csv FILE.csv] [--jobs N] [--batch]\n"
-         "                      [--reduction auto|N]\n"
+         "                      [--reduction auto|N] [--files-from FILE|- [-0]] [--recursive]\n"
          "  korvella-cli area PICTURE --polygon \"X,Y X,Y ...\" [--diameter D]\n"
          "                    [--diameters ROW=D,ROW=D ...] [--unit U] [--json]\n"
          "                    [--model text|perspective] [--focal-35mm MM] [--reduction auto|N]\n"
@@ -207,14 +209,17 @@ std::string UsageText() {
          "  korvella-cli regions PICTURE|FOLDER ... [--class green|dark|bright|auto] [--min-area A]\n"
          "                    [--fill-holes] [--diameter D] [--diameters ROW=D,ROW=D ...] [--unit U]\n"
          "                    [--json] [--csv FILE.csv] [--save-overlay DIR] [--model text|perspective]\n"
-         "                    [--focal-35mm MM] [--jobs N] [--batch]\n"
+         "                    [--focal-35mm MM] [--jobs N] [--batch] [--files-from FILE|- [-0]]\n"
+         "                    [--recursive]\n"
          "  korvella-cli --help | --version\n";
 }
 
 std::string HelpText() {
   TGrammar grammar;
   std::string text = UsageText() +
-                     "\nPICTURE is a BMP, PNG, JPEG, TIFF or WebP file (a camera's orientation is applied).\n\n";
+                     "\nPICTURE is a BMP, PNG, JPEG, TIFF or WebP file (a camera's orientation is applied).\n"
+                     "Balls of about 20 to 1000 px diameter in the photo are found (--reduction auto);\n"
+                     "the halved picture alone (--reduction 2) finds balls of about 40 to 79 px.\n\n";
   for (const CLI::App* command : {grammar.Detect, grammar.Area, grammar.Regions.Command()}) {
     text += command->get_name() + ": " + command->get_description() + "\n";
     for (const CLI::Option* option : command->get_options()) {
@@ -240,6 +245,10 @@ std::string HelpText() {
          "the table on standard output and the report on standard error. No output may be\n"
          "one of the inputs, nor replace a picture or measurement unless it is one itself.\n"
          "--save-* write PNG, BMP, TIFF or JPEG by the extension, BMP without one.\n"
+         "Every JSON object ends with \"format\" and \"version\"; docs/json.md of the sources\n"
+         "lists every field with its unit. A name that is not UTF-8 is written with each\n"
+         "stray byte as \\udcXX, in JSON and CSV alike; a CSV cell that would start a\n"
+         "spreadsheet formula (=, +, -, @, tab, CR) gets a leading '.\n"
          "\n"
          "Examples:\n"
          "  korvella-cli detect samples/balls.bmp --json\n"
@@ -283,6 +292,12 @@ void CheckDiameter(const std::string& text) {
     throw ECliUsage("Durchmesser: '" + text + "' ist kein gültiger Gleitkommawert" + DecimalCommaHint(text));
   if (!IsValidDiameter(value))
     throw ECliUsage("Der Durchmesser '" + text + "' ist ungültig: erwartet eine endliche Zahl größer als 0");
+}
+
+void CheckTableRow(int32_t row, int rows) {
+  if (row > rows)
+    throw ECliInput("Zeile " + std::to_string(row) + " der Kugeltabelle gibt es nicht: die Erkennung fand " +
+                    std::to_string(rows) + " Objekte");
 }
 
 void CheckDiameterTexts(const std::string* diameter, const std::vector<std::string>& diameters) {

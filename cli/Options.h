@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "cli/PictureList.h"
 #include "cli/RegionsOptions.h"
 #include "imaging/Vision.h"
 
@@ -25,9 +26,10 @@ class ECliInput : public std::runtime_error {
 
 struct TDetectOptions {
   std::vector<std::string> Pictures;  // picture files and folders, in order given
+  TPictureSource Source;              // --files-from, -0, --recursive
   bool Json = false;
   std::string Csv;   // empty: no table written
-  int32_t Jobs = 0;  // pictures run at once; 0: one per processor core
+  int32_t Jobs = 0;  // pictures run at once; 0: DefaultJobs()
   bool Batch = false;  // results name their file even for a single picture (--batch, several, a folder)
   std::string SaveAccu, SaveEdge, SaveMarked, SaveChart;  // empty: not saved
   int32_t ChartIndex = -1;                                // with SaveChart
@@ -78,5 +80,8 @@ std::vector<std::pair<int32_t, std::string>> ParseDiameters(const std::string& t
 // A diameter text as the ball table will read it, a finite number greater
 // than 0 with a decimal point. Throws ECliUsage.
 void CheckDiameter(const std::string& text);
+// A --diameters row the run's ball table has (1 .. rows). Throws ECliInput.
+void CheckTableRow(int32_t row, int rows);
+
 // --diameter (when given) and every --diameters text. Throws ECliUsage.
 void CheckDiameterTexts(const std::string* diameter, const std::vector<std::string>& diameters);

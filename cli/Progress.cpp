@@ -1,5 +1,6 @@
 #include "cli/Progress.h"
 
+#include "platform/NumberText.h"
 #include "platform/StderrGate.h"
 
 #include <unistd.h>
@@ -26,11 +27,10 @@ void TProgress::Clear() {
 }
 
 std::string ProgressText(size_t done, size_t total, double seconds) {
-  std::string text = std::to_string(done) + "/" + std::to_string(total) + " pictures";
+  std::string text = std::to_string(done) + "/" + std::to_string(total) + " Bilder";
   if (done == 0 || seconds <= 0) return text;
   const double rate = static_cast<double>(done) / seconds;
-  char tail[80];
-  std::snprintf(tail, sizeof tail, ", %.2f/s, %.0f s left", rate,
-                std::ceil(static_cast<double>(total - done) / rate));
-  return text + tail;
+  // With a decimal point, as every number of the command line.
+  return text + ", " + FormatFloat("#0.00", rate) + "/s, noch " +
+         FormatFloat("#0", std::ceil(static_cast<double>(total - done) / rate)) + " s";
 }

@@ -12,7 +12,7 @@
 #include "cli/TrueAreaCli.h"
 #include "cli/OutputCheck.h"
 #include "imaging/PictureSave.h"
-#include "json/JsonText.h"
+#include "cli/JsonLine.h"
 #include "measurement/BallTable.h"
 #include "platform/NumberText.h"
 #include "regions/FindRegions.h"
@@ -45,15 +45,17 @@ void ApplyDiameters(const TRegionsOptions& o, const std::vector<std::pair<int32_
   bool accepted = false;
   for (int i = 0; i < balls.Count(); ++i) accepted = accepted || balls[i].IsBall;
   if (!accepted)
-    throw ECliInput(path + ": no reference ball was accepted, so the regions cannot be scaled");
+    throw ECliInput(path + ": Keine Referenzkugel akzeptiert; die Regionen lassen sich nicht skalieren");
   TTextTable table;
   FillBallGrid(balls, table, defaultDiameter);
   for (int i = 0; o.Diameter && i < balls.Count(); ++i)
     if (balls[i].IsBall) table.SetCell(1, i + 1, *o.Diameter);
   for (const auto& [row, diameter] : rows) {
-    if (row > balls.Count())
-      throw ECliInput(path + ": ball table row " + std::to_string(row) + " does not exist: the run found " +
-                      std::to_string(balls.Count()) + " objects");
+    try {
+      CheckTableRow(row, balls.Count());
+    } catch (const ECliInput& e) {
+      throw ECliInput(FileMessage(path, e.what()));
+    }
     table.SetCell(1, row, diameter);
   }
   try {
@@ -133,9 +135,9 @@ TJson RegionJson(const std::string& path, const TMeasuredRegions& m, size_t i) {
 
 std::string JsonLines(const std::string& path, const TMeasuredRegions& m) {
   if (m.Regions.empty())
-    return JsonText(TJson{{"file", path}, {"regions", 0}, {"class", RegionClassName(m.Class)}}) + "\n";
+    return JsonLine(TJson{{"file", path}, {"regions", 0}, {"class", RegionClassName(m.Class)}}, kRegionsFormat);
   std::string lines;
-  for (size_t i = 0; i < m.Regions.size(); ++i) lines += JsonText(RegionJson(path, m, i)) + "\n";
+  for (size_t i = 0; i < m.Regions.size(); ++i) lines += JsonLine(RegionJson(path, m, i), kRegionsFormat);
   return lines;
 }
 
@@ -197,7 +199,7 @@ void MakeOverlayFolder(const std::string& folder) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error || !std::filesystem::is_directory(folder))
-    throw ECliInput(folder + ": the folder for the overlay pictures cannot be made");
+    throw ECliInput(folder + ": Der Ordner für die Überlagerungsbilder kann nicht angelegt werden");
 }
 
 // Before anything is read or written: no table or overlay onto a picture given.
@@ -224,7 +226,7 @@ int RunRegionsCommand(const TRegionsOptions& options, const TSettings& settings)
   TCsvFile csv(options.Csv, CsvHeading(options.Perspective), options.Append);
   int exitCode = 0;
   if (options.Batch) {
-    const std::vector<TPictureEntry> entries = ExpandPictures(options.Pictures);
+    const std::vector<TPictureEntry> entries = ExpandPictures(options.Pictures, options.Source);
     exitCode = RunBatch(
         entries.size(), options.Jobs, options.Json, csv, [&](size_t index) { return entries[index].Path; },
         [&](size_t index, TPictureRun& run) {

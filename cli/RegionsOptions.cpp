@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "cli/CliNumber.h"
+#include "cli/ListOptions.h"
 #include "cli/Options.h"
 #include "cli/PictureList.h"
 #include "platform/NumberText.h"
@@ -26,8 +27,8 @@ void TRegionsGrammar::AddTo(CLI::App& app) {
                                            "centroid; one row or JSON line per region");
   FCommand->add_option("PICTURE", FOptions.Pictures, "picture files, and folders standing for the picture files "
                                                      "directly inside them (sorted by name)")
-      ->required()
       ->type_name("PICTURE|FOLDER ...");
+  AddListOptions(*FCommand, FOptions.Source);
   FCommand->add_option("--class", FClass, "which pixels make up regions: leaf green, the dark or the bright side "
                                           "of an automatic threshold, or auto (green when there is some, else "
                                           "the smaller side)")
@@ -53,7 +54,8 @@ void TRegionsGrammar::AddTo(CLI::App& app) {
   FCommand->add_option("--focal-35mm", FFocal35, "focal length in mm (35 mm terms) when the picture's EXIF data "
                                                  "and the \"FocalLength35mm\" setting give none")
       ->type_name("MM");
-  FCommand->add_option("--jobs", FJobs, "pictures run at once (default: one per processor core)")->type_name("N");
+  FCommand->add_option("--jobs", FJobs, "pictures run at once (default: one per processor this process may use "
+                                              "(affinity, CPU quota), as memory allows)")->type_name("N");
   FCommand->add_flag("--batch", FOptions.Batch, "report as for several pictures even when given one");
   FCommand->add_flag("--append", FOptions.Append, kAppendHelp)->needs(FCommand->get_option("--csv"));
 }
@@ -79,6 +81,6 @@ TRegionsOptions TRegionsGrammar::Options() {
     if (result.ec != std::errc() || result.ptr != FJobs.data() + FJobs.size() || FOptions.Jobs < 1)
       throw ECliUsage("--jobs braucht eine Anzahl Bilder 1, 2, ..., nicht '" + FJobs + "'");
   }
-  FOptions.Batch = FOptions.Batch || IsBatch(FOptions.Pictures);
+  FOptions.Batch = CheckPictureList(FOptions.Pictures, FOptions.Source, FOptions.Batch);
   return FOptions;
 }

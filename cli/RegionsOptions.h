@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/PictureList.h"
 #include "regions/PixelClass.h"
 
 namespace CLI {
@@ -13,6 +14,7 @@ class App;
 
 struct TRegionsOptions {
   std::vector<std::string> Pictures;  // picture files and folders, in order given
+  TPictureSource Source;              // --files-from, -0, --recursive
   TRegionClass Class = TRegionClass::Auto;
   double MinArea = 0;       // square units; smaller regions are left out
   bool FillHoles = false;
@@ -24,7 +26,7 @@ struct TRegionsOptions {
   std::string SaveOverlay;  // folder for the overlay pictures; empty: none
   bool Perspective = false;
   double Focal35 = 0;
-  int32_t Jobs = 0;         // 0: one per processor core
+  int32_t Jobs = 0;         // 0: DefaultJobs()
   bool Batch = false;
   bool Append = false;  // --append: rows added to an existing table
 };

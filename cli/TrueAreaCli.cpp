@@ -2,31 +2,11 @@
 
 #include <string>
 
-#include "camera/FocalRange.h"
 #include "cli/Options.h"
 #include "platform/StderrGate.h"
 #include "platform/NumberText.h"
 
 namespace {
-
-std::string FaultText(TPerspectiveFault fault) {
-  switch (fault) {
-    case TPerspectiveFault::NoFocalLength:
-      return "the perspective correction needs the focal length: the picture has no EXIF focal length; "
-             "give --focal-35mm MM or set FocalLength35mm in section [Camera] of korvella.ini";
-    case TPerspectiveFault::TooFewBalls:
-      return "the perspective correction needs at least 3 accepted balls with a diameter";
-    case TPerspectiveFault::OnOneLine:
-      return "the perspective correction needs balls that do not lie on one line";
-    case TPerspectiveFault::BeyondHorizon:
-      return "the polygon reaches beyond the horizon of the surface the balls lie on";
-    case TPerspectiveFault::FocalOutOfRange:  // named with its value by CheckPerspective
-      break;
-    case TPerspectiveFault::None:
-      break;
-  }
-  return "";
-}
 
 const char* SourceName(TFocalSource source) {
   switch (source) {
@@ -39,38 +19,20 @@ const char* SourceName(TFocalSource source) {
   return "none";
 }
 
-// What the model says about the balls and its own certainty.
-void WriteBallNotes(const TPerspectiveRun& run, const std::string& path) {
-  const std::string where = "korvella-cli: note: " + path + ": ";
-  if (run.Model.FocalFromBalls)
-    WriteStderr(where + "focal length " + FormatFloat("#0.0", run.Focal.Focal35) +
-                " mm (35 mm terms) estimated from the balls\n");
-  if (run.Model.FocalDisagrees())
-    WriteStderr("korvella-cli: warning: " + path + ": the balls fit a focal length of " +
-                FormatFloat("#0.0", run.Model.BallFocal.F * run.Focal.Focal35 / run.Focal.Pixels) +
-                " mm (35 mm terms), not the " + FormatFloat("#0.0", run.Focal.Focal35) + " mm given\n");
-  for (const int row : run.Model.UnsureRows())
-    WriteStderr("korvella-cli: warning: " + path + ": ball " + std::to_string(row) +
-                ": its outline fits no ball, so it is left out\n");
-  if (run.Uncertain())
-    WriteStderr("korvella-cli: warning: " + path + ": the corrected total is uncertain by " +
-                FormatFloat("#0.0", 100 * run.Uncertainty) + " %, more than 3 %\n");
-}
-
 }  // namespace
 
+// The palette's words for the same faults and notes, the file named first.
 void CheckPerspective(const TPerspectiveRun& run, const std::string& path, double commandLineFocal35) {
-  if (const std::optional<std::string> focal = FocalOutOfRange(run.Focal))
-    throw ECliInput(path + ": the perspective correction cannot use the focal length: " + *focal);
-  if (!run.Model.Valid()) throw ECliInput(path + ": " + FaultText(run.Model.Fault));
+  if (!run.Model.Valid()) {
+    std::string fault = "Perspektivisch korrigiert: " + PerspectiveFaultText(run);
+    if (run.Model.Fault == TPerspectiveFault::NoFocalLength) fault += " oder --focal-35mm MM";
+    throw ECliInput(path + ": " + fault);
+  }
   if (commandLineFocal35 > 0 && run.Focal.Source != TFocalSource::CommandLine)
-    WriteStderr(std::string("korvella-cli: note: --focal-35mm is not used; the focal length comes from the ") +
-                (run.Focal.Source == TFocalSource::Exif ? "picture's EXIF data" : "settings") + " (" +
+    WriteStderr(std::string("korvella-cli: Hinweis: --focal-35mm wird nicht verwendet; die Brennweite kommt aus ") +
+                (run.Focal.Source == TFocalSource::Exif ? "den EXIF-Daten des Bildes" : "den Einstellungen") + " (" +
                 FloatToStr(run.Focal.Focal35) + " mm)\n");
-  for (const int row : run.Model.OffSurfaceRows())
-    WriteStderr("korvella-cli: warning: " + path + ": ball " + std::to_string(row) +
-                " lies far off the surface the other balls lie on and is left out\n");
-  WriteBallNotes(run, path);
+  for (const std::string& note : PerspectiveNotes(run)) WriteStderr("korvella-cli: Hinweis: " + path + ": " + note + "\n");
 }
 
 std::string CorrectedLabel(const TPerspectiveRun& run, const std::string& unit) {

@@ -18,6 +18,7 @@
 #include "cli/RegionsCli.h"
 #include "platform/FilePath.h"
 #include "platform/NumberText.h"
+#include "platform/QtTranslations.h"
 #include "platform/Version.h"
 #include "settings/Settings.h"
 #include "settings/Utils.h"
@@ -30,7 +31,16 @@ namespace {
 void UseWindowSettings() {
   const std::string self = RunningProgramFilePath();
   SetProgramFilePath(self.empty() ? std::string() : DirectoryOf(self) + "korvella");
-  SetIniNoticeHandler([](const std::string& text) { WriteStderr("korvella-cli: note: " + text + "\n"); });
+  SetIniNoticeHandler([](const std::string& text) { WriteStderr("korvella-cli: Hinweis: " + text + "\n"); });
+}
+
+// korvella.ini is the window's file: its numbers are written in the
+// locale's notation, whatever the command line reads and writes.
+TSettings WindowSettings() {
+  SetDecimalSeparator(0);  // the locale's again
+  const TSettings settings = ReadSettings();
+  SetDecimalSeparator('.');
+  return settings;
 }
 
 // A closed standard stream would hand its number to the next file opened,
@@ -52,7 +62,7 @@ void HoldClosedStandardStreams() {
 int OutputStatus(int code) {
   std::cout.flush();
   if (std::cout) return code;
-  WriteStderr("korvella-cli: the output could not be written (disk full or output closed)\n");
+  WriteStderr("korvella-cli: Die Ausgabe kann nicht geschrieben werden (Datenträger voll oder Ausgabe geschlossen)\n");
   return 1;
 }
 
@@ -92,14 +102,16 @@ int main(int argc, char** argv) {
   qInstallMessageHandler(QuietQtMessages);
   int qtArgc = 1;
   QGuiApplication app(qtArgc, argv);
+  // Qt's own texts (a reader's error) in German, as every message here is.
+  const auto qtTexts = InstallQtTranslations(QLocale(QLocale::German, QLocale::Germany));
   UseWindowSettings();
   try {
     if (std::holds_alternative<TRegionsOptions>(command))
-      return OutputStatus(RunRegionsCommand(std::get<TRegionsOptions>(command), ReadSettings()));
+      return OutputStatus(RunRegionsCommand(std::get<TRegionsOptions>(command), WindowSettings()));
     if (std::holds_alternative<TDetectOptions>(command))
       return OutputStatus(RunDetectCommand(std::get<TDetectOptions>(command)));
     // Read here, once: the commands and their workers get plain values.
-    return OutputStatus(RunAreaCommand(std::get<TAreaOptions>(command), ReadSettings()));
+    return OutputStatus(RunAreaCommand(std::get<TAreaOptions>(command), WindowSettings()));
   } catch (const ECliOutputRefused& e) {
     WriteStderr(std::string("korvella-cli: ") + e.what() + "\n");
     return 2;

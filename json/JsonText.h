@@ -9,8 +9,14 @@
 
 using TJson = nlohmann::ordered_json;
 
+// Bytes of a string that start no UTF-8 character: replaced by U+FFFD as the
+// library does (measurement files, which the library reads back), or kept as
+// "\udcXX" escapes (the command line's outputs, whose file names must
+// round-trip, as Python's surrogateescape reads them).
+enum class TStrayBytes { Replace, Escape };
+
 // One line of compact JSON without the line break; NaN and infinities are null.
-std::string JsonText(const TJson& value);
+std::string JsonText(const TJson& value, TStrayBytes stray = TStrayBytes::Replace);
 
 // "%.17g" without the locale: enough digits to read the same double back.
 std::string Double17(double value);

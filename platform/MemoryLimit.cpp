@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include "platform/ControlGroup.h"
+
 namespace {
 
 std::mutex ReservationLock;
@@ -41,17 +43,6 @@ uint64_t Headroom(const std::string& dir, const char* limitFile, const char* usa
   return limit > usage ? limit - usage : 0;
 }
 
-// The least headroom of the group and each group above it.
-uint64_t GroupHeadroom(const std::string& root, std::string path, const char* limitFile,
-                       const char* usageFile, const char* inactiveFileKey) {
-  uint64_t least = UINT64_MAX;
-  while (true) {
-    least = std::min(least, Headroom(root + path, limitFile, usageFile, inactiveFileKey));
-    if (path.empty() || path == "/") return least;
-    path.resize(path.rfind('/'));
-  }
-}
-
 }  // namespace
 
 uint64_t SystemAvailableMemory() {
@@ -72,22 +63,12 @@ uint64_t AddressSpaceHeadroom() {
 }
 
 uint64_t ControlGroupHeadroom() {
-  // Lines "0::/path" (cgroup v2) or "N:...memory...:/path" (v1).
-  std::ifstream groups("/proc/self/cgroup");
-  std::string line;
   uint64_t least = UINT64_MAX;
-  while (std::getline(groups, line)) {
-    const size_t first = line.find(':'), second = line.find(':', first + 1);
-    if (first == std::string::npos || second == std::string::npos) continue;
-    const std::string controllers = line.substr(first + 1, second - first - 1);
-    const std::string path = line.substr(second + 1);
-    if (controllers.empty())
-      least = std::min(least, GroupHeadroom("/sys/fs/cgroup", path, "memory.max", "memory.current",
-                                            "inactive_file"));
-    else if (("," + controllers + ",").find(",memory,") != std::string::npos)
-      least = std::min(least, GroupHeadroom("/sys/fs/cgroup/memory", path, "memory.limit_in_bytes",
-                                            "memory.usage_in_bytes", "total_inactive_file"));
-  }
+  for (const TGroupFolder& group : ControlGroupFolders("memory"))
+    least = std::min(least, group.Unified
+                                ? Headroom(group.Path, "memory.max", "memory.current", "inactive_file")
+                                : Headroom(group.Path, "memory.limit_in_bytes", "memory.usage_in_bytes",
+                                           "total_inactive_file"));
   return least;
 }
 

@@ -18,6 +18,7 @@
 #include "platform/Errors.h"
 #include "platform/FilePath.h"
 #include "platform/NumberText.h"
+#include "settings/SettingsPlace.h"
 
 namespace {
 
@@ -316,6 +317,7 @@ void WriteIniString(const std::string& section, const std::string& key, const st
   // A file that exists but cannot be read is never replaced by the one entry.
   std::string text;
   const TFileRead read = ReadFileText(path, text);
+  if (read == TFileRead::Missing) MakeSettingsFolder(path);
   if (read == TFileRead::Failed || read == TFileRead::NotRegular ||
       !ReplaceFile(path, IniTextWithValue(text, section, key, value)))
     throw EIniFileException(path);
@@ -338,7 +340,7 @@ std::string IniFileName() { return IniFileNameFor(ProgramFilePath()); }
 
 std::string IniFilePath() {
   const std::string program = ProgramFilePath();
-  return program.empty() ? std::string() : DirectoryOf(program) + IniFileName();
+  return SettingsFilePlace(program.empty() ? std::string() : DirectoryOf(program) + IniFileName());
 }
 
 void SetProgramFilePath(const std::string& fullPath) { FProgramFilePath = fullPath; }

@@ -1,5 +1,6 @@
 #pragma once
-// The settings file beside the program file.
+// The settings file beside the program file (or, for an installed program,
+// in the user's configuration folder: SettingsPlace.h).
 #include <cstdint>
 #include <functional>
 #include <optional>

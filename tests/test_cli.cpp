@@ -46,6 +46,8 @@
 
 // The run's milliseconds differ from run to run; everything else must not.
 std::string WithoutDuration(const std::string& text);
+std::string FileText(const QString& path);
+const QString& SecondPicture();
 
 namespace {
 
@@ -311,7 +313,32 @@ TEST(CliArguments, WindowProgramAnswersHelpAndVersion) {
   EXPECT_TRUE(help.Err.empty()) << help.Err;
   const TCliResult version = RunCli({"--version"}, window);
   EXPECT_EQ(version.Exit, 0);
-  EXPECT_EQ(version.Out, "korvella " + RunCli({"--version"}).Out.substr(std::string("korvella-cli ").size()));
+  EXPECT_TRUE(QRegularExpression("^korvella \\d+\\.\\d+(\\+\\w+(\\.dirty)?)?\n$")
+                  .match(QString::fromStdString(version.Out)).hasMatch())
+      << version.Out;
+}
+
+// cmake --install into a fresh prefix: both programs, the desktop entry, the
+// icon and the manual pages; the installed command line runs.
+TEST(CliArguments, InstallsIntoAPrefixAndRuns) {
+  const char* cmake = std::getenv("KORVELLA_CMAKE");
+  const char* build = std::getenv("KORVELLA_BINARY_DIR");
+  if (!cmake || !build) GTEST_SKIP() << "run by ctest, which names cmake and the build folder";
+  const QString prefix = Temp("prefix");
+  QProcess install;
+  install.start(cmake, {"--install", build, "--prefix", prefix});
+  ASSERT_TRUE(install.waitForFinished(120000));
+  ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+  for (const char* file : {"bin/korvella-cli", "share/applications/korvella.desktop",
+                           "share/icons/hicolor/scalable/apps/korvella.svg", "share/man/man1/korvella.1",
+                           "share/man/man1/korvella-cli.1"})
+    EXPECT_TRUE(QFileInfo::exists(prefix + "/" + file)) << file;
+  if (QFileInfo::exists(QString(build) + "/korvella")) EXPECT_TRUE(QFileInfo::exists(prefix + "/bin/korvella"));
+  const QString installed = prefix + "/bin/korvella-cli";
+  EXPECT_EQ(RunCli({"--version"}, installed).Out, RunCli({"--version"}).Out);
+  const TCliResult r = RunCli({"detect", BallsPicture(), "--reduction", "2"}, installed);
+  EXPECT_EQ(r.Exit, 0) << r.Err;
+  EXPECT_EQ(WithoutDuration(r.Out), WithoutDuration(RunCli({"detect", BallsPicture(), "--reduction", "2"}).Out));
 }
 
 TEST(CliArguments, BadPictureGivesOneLineNamingFileAndReason) {
@@ -528,7 +555,7 @@ TEST(CliDetect, SavesThePagesAndTheChartAskedFor) {
   };
   const Case cases[] = {
       {{"--save-chart", QString::number(expected.Objects.size()), Temp("chartN.bmp")},
-       "there is no chart " + std::to_string(expected.Objects.size()) + ": the run drew charts 0 to " + lastChart},
+       "Es gibt kein Diagramm " + std::to_string(expected.Objects.size()) + ": die Erkennung zeichnete die Diagramme 0 bis " + lastChart},
       {{"--save-chart", "1", Temp("no such folder/chart.bmp")}, Temp("no such folder/chart.bmp").toStdString()},
   };
   for (const Case& c : cases) {
@@ -604,14 +631,14 @@ TEST(CliArea, InputItCannotUseGivesCodeOne) {
     std::string message;
   };
   const Case cases[] = {
-      {{"--polygon", square, "--diameters", "9=12"}, "ball table row 9 does not exist"},
+      {{"--polygon", square, "--diameters", "9=12"}, "Zeile 9 der Kugeltabelle gibt es nicht"},
       // A diameter so large that the area is no finite number.
       {{"--polygon", square, "--diameter", "1e200"}, "Die Gesamtfläche ist keine endliche Zahl"},
       // Vertices off the halved picture (400 x 300), up to the 32-bit limits.
-      {{"--polygon", "10,10 400,10 10,20"}, "polygon vertex 400,10 lies outside the halved picture (400 x 300"},
-      {{"--polygon", "10,10 20,10 10,300"}, "polygon vertex 10,300 lies outside"},
-      {{"--polygon", "-1,10 20,10 10,20"}, "polygon vertex -1,10 lies outside"},
-      {{"--polygon", "2147483647,2147483647 -2147483648,0 10,20"}, "polygon vertex 2147483647,2147483647 lies outside"},
+      {{"--polygon", "10,10 400,10 10,20"}, "Der Eckpunkt 400,10 liegt außerhalb des halbierten Bildes (400 x 300 Pixel"},
+      {{"--polygon", "10,10 20,10 10,300"}, "Der Eckpunkt 10,300 liegt außerhalb"},
+      {{"--polygon", "-1,10 20,10 10,20"}, "Der Eckpunkt -1,10 liegt außerhalb"},
+      {{"--polygon", "2147483647,2147483647 -2147483648,0 10,20"}, "Der Eckpunkt 2147483647,2147483647 liegt außerhalb"},
       // A bow tie encloses no single area.
       {{"--polygon", "150,100 250,200 250,100 150,200"},
        "Das Polygon überschneidet sich selbst; seine Fläche ist nicht eindeutig. Markieren Sie es neu."},
@@ -626,7 +653,7 @@ TEST(CliArea, InputItCannotUseGivesCodeOne) {
   }
   const TCliResult r = RunCli({"area", noBalls, "--polygon", "100,100 150,100 150,140 100,140"});
   EXPECT_EQ(r.Exit, 1);
-  EXPECT_NE(r.Err.find(noBalls.toStdString() + ": no reference ball was accepted"), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find(noBalls.toStdString() + ": Keine Referenzkugel akzeptiert"), std::string::npos) << r.Err;
 }
 
 // The window's settings file beside the program gives the default diameter
@@ -657,6 +684,15 @@ TEST(CliArea, UsesTheWindowSettingsBesideTheProgram) {
   EXPECT_TRUE(zero.Out.empty());
   EXPECT_NE(zero.Err.find("Der Durchmesser '0' in Zeile 1 der Kugeltabelle ist ungültig"), std::string::npos)
       << zero.Err;
+  // The window's file keeps the locale's notation, while the output has a point.
+  ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  ini.write("[General]\nBallDiameter=6,5\n");
+  ini.close();
+  const TCliResult german = RunCli(args, program, "de_DE.UTF-8");
+  ASSERT_EQ(german.Exit, 0) << german.Err;
+  const QJsonObject comma = QJsonDocument::fromJson(QByteArray::fromStdString(german.Out)).object();
+  for (const QJsonValue& b : comma["balls"].toArray()) EXPECT_EQ(b["RealDiameter"].toDouble(), 6.5);
+  EXPECT_TRUE(comma["label"].toString().contains('.')) << comma["label"].toString().toStdString();
 }
 
 // An L-shaped outline whose vertex mean lies in its notch: fan triangles
@@ -759,7 +795,7 @@ TEST(CliArea, PerspectiveModelPrintsTheCorrectedTotalFirst) {
   // Without a focal length the balls give one, which is noted; a wrong model or focal: usage
   const TCliResult none = RunCli(area + QStringList{"--model", "perspective"});
   ASSERT_EQ(none.Exit, 0) << none.Err;
-  EXPECT_NE(none.Err.find("estimated from the balls"), std::string::npos) << none.Err;
+  EXPECT_NE(none.Err.find("aus den Kugeln geschätzt"), std::string::npos) << none.Err;
   EXPECT_NEAR(std::stod(none.Out), truth, 0.03 * truth);
   for (const QStringList& wrong : {QStringList{"--model", "tilted"}, QStringList{"--focal-35mm", "wide"},
                                    QStringList{"--focal-35mm", "-30"}})
@@ -777,7 +813,7 @@ TEST(CliArea, PerspectiveModelPrintsTheCorrectedTotalFirst) {
   const TCliResult set = RunCli(area + QStringList{"--model", "perspective", "--focal-35mm", "50"}, program);
   ASSERT_EQ(set.Exit, 0) << set.Err;
   EXPECT_EQ(set.Out, corrected.Out);
-  EXPECT_NE(set.Err.find("--focal-35mm is not used"), std::string::npos) << set.Err;
+  EXPECT_NE(set.Err.find("--focal-35mm wird nicht verwendet"), std::string::npos) << set.Err;
 
   // A camera's JPEG names its focal length itself
   const QString jpeg = Temp("tilted.jpg");
@@ -853,6 +889,56 @@ TEST(CliBytes, NamesThatAreNotUtf8) {
   EXPECT_EQ(stat(marked.c_str(), &info), 0) << "saved under the name given";
 }
 
+// A name that is not UTF-8 comes back as the very same bytes from the JSON
+// line (read as Python's surrogateescape reads it) and reads the same in the
+// CSV table; the table's cells never start a spreadsheet formula.
+TEST(CliBytes, NamesRoundTripThroughJsonAndCsv) {
+  const std::string picture = TestTempDir() + "/runde_\xe4\xff.bmp", table = TestTempDir() + "/runde.csv";
+  ASSERT_TRUE(QFile::copy(BallsPicture(), QFile::decodeName(QByteArray::fromStdString(TestTempDir())) + "/runde"));
+  ASSERT_EQ(std::rename((TestTempDir() + "/runde").c_str(), picture.c_str()), 0);
+  const TCliResult r =
+      RunCliBytes(CliBytes(), {"detect", "--batch", "--json", "--reduction", "2", "--csv", table, picture}, TStdout::ToFile);
+  ASSERT_EQ(r.Exit, 0) << r.Err;
+  // Qt's reader puts U+FFFD for a lone surrogate; decode "file" as Python does.
+  const size_t start = r.Out.find("{\"file\":\"") + 9;
+  std::string bytes;
+  for (size_t i = start; i < r.Out.size() && r.Out[i] != '"'; ++i) {
+    if (r.Out[i] != '\\') {
+      bytes += r.Out[i];
+    } else if (r.Out[++i] != 'u') {
+      bytes += r.Out[i];
+    } else {
+      const char16_t unit = static_cast<char16_t>(std::stoi(r.Out.substr(i + 1, 4), nullptr, 16));
+      bytes += unit >= 0xDC80 && unit <= 0xDCFF ? std::string(1, static_cast<char>(unit - 0xDC00))
+                                                : QString(QChar(unit)).toStdString();
+      i += 4;
+    }
+  }
+  EXPECT_EQ(bytes, picture);
+  EXPECT_NE(r.Out.find("runde_\\udce4\\udcff.bmp"), std::string::npos) << r.Out;
+  EXPECT_NE(FileText(QFile::decodeName(QByteArray::fromStdString(table))).find("runde_\\udce4\\udcff.bmp,0,"),
+            std::string::npos);
+
+  const QString folder = Temp("cells");
+  QDir().mkpath(folder);
+  struct Case {
+    QString name;
+    std::string cell;
+  };
+  const Case cases[] = {{"=SUM(1,2).bmp", "\"'=SUM(1,2).bmp\""}, {"@x.bmp", "'@x.bmp"}, {"+x.bmp", "'+x.bmp"},
+                        {"-x.bmp", "'-x.bmp"}, {"plain.bmp", "plain.bmp"}};
+  QStringList names;
+  for (const Case& c : cases) {
+    ASSERT_TRUE(QFile::copy(SecondPicture(), folder + "/" + c.name));
+    names << c.name;
+  }
+  const TCliResult cells = RunCli(QStringList{"detect", "--reduction", "2", "--csv", "cells.csv", "--"} + names,
+                                  CliPath(), QString(), folder);
+  ASSERT_EQ(cells.Exit, 0) << cells.Err;
+  const std::string csv = FileText(folder + "/cells.csv");
+  for (const Case& c : cases) EXPECT_NE(csv.find("\n" + c.cell + ",0,"), std::string::npos) << c.cell << "\n" << csv;
+}
+
 // The settings beside a program in a folder named in Latin-1 are its own.
 TEST(CliBytes, ProgramFolderThatIsNotUtf8) {
   const std::string folder = TestTempDir() + "/programm_\xe4";
@@ -875,7 +961,7 @@ TEST(CliBytes, LostOutputIsAnError) {
          {std::vector<std::string>{"detect", BallsPicture().toStdString()}, std::vector<std::string>{"--help"}}) {
       const TCliResult r = RunCliBytes(CliBytes(), args, out);
       EXPECT_EQ(r.Exit, 1) << args[0];
-      EXPECT_NE(r.Err.find("korvella-cli: the output could not be written"), std::string::npos) << r.Err;
+      EXPECT_NE(r.Err.find("korvella-cli: Die Ausgabe kann nicht geschrieben werden"), std::string::npos) << r.Err;
     }
   }
 }
@@ -924,7 +1010,15 @@ TEST(CliOutputs, SinglePictureOutputsStayByteForByte) {
     SCOPED_TRACE(c.expected);
     const TCliResult r = RunCli(c.args, CliPath(), "C");
     ASSERT_EQ(r.Exit, 0) << r.Err;
-    EXPECT_EQ(WithoutDuration(r.Out), FileText(SourceFile(c.expected)));
+    // JSON objects only gain fields, after the ones they had.
+    std::string expected = FileText(SourceFile(c.expected));
+    if (c.args.contains("--json")) {
+      const bool area = c.args[0] == "area";
+      expected.resize(expected.size() - 2);
+      if (area) expected += ",\"file\":\"" + c.args[1].toStdString() + "\"";
+      expected += std::string(",\"format\":\"korvella-") + (area ? "area" : "detect") + "\",\"version\":1}\n";
+    }
+    EXPECT_EQ(WithoutDuration(r.Out), expected);
     EXPECT_TRUE(r.Err.empty()) << r.Err;
   }
 }
@@ -1027,7 +1121,9 @@ TEST(CliBatch, JsonLinesInInputOrderWithAFailingPictureInTheMiddle) {
       ASSERT_EQ(lines[i].rfind(head, 0), 0u);
       if (expected[i] < 0) {
         const QJsonObject error = QJsonDocument::fromJson(QByteArray::fromStdString(lines[i])).object();
-        EXPECT_EQ(error.keys().size(), 2);
+        EXPECT_EQ(error.keys().size(), 4);
+        EXPECT_EQ(error["format"].toString(), "korvella-error");
+        EXPECT_EQ(error["version"].toInt(), 1);
         EXPECT_TRUE(error["error"].toString().contains("Bitmap ist ungültig"));
         continue;
       }
@@ -1057,7 +1153,7 @@ TEST(CliBatch, FoldersStandForTheirPictureFilesSortedByName) {
   ASSERT_EQ(lines.size(), 3u) << json.Out;
   EXPECT_EQ(lines[0].rfind(FileField(folder + "/a.BMP"), 0), 0u) << lines[0];
   EXPECT_EQ(lines[1].rfind(FileField(folder + "/b.bmp"), 0), 0u) << lines[1];
-  EXPECT_NE(lines[2].find("\"error\":\"" + empty.toStdString() + ": the folder holds no picture files"),
+  EXPECT_NE(lines[2].find("\"error\":\"" + empty.toStdString() + ": Der Ordner enthält keine Bilddateien (BMP, PNG, JPEG, TIFF, WebP)"),
             std::string::npos)
       << lines[2];
 
@@ -1073,6 +1169,52 @@ TEST(CliBatch, FoldersStandForTheirPictureFilesSortedByName) {
 
   // A folder that holds pictures only, all fine: exit 0.
   EXPECT_EQ(RunCli({"detect", folder, "--jobs", "1"}).Exit, 0);
+}
+
+// Names from standard input (one a line, or NUL-separated), subfolders with
+// --recursive; an empty list is success without output, a folder of
+// subfolders alone names what it looked for and how to go deeper.
+TEST(CliBatch, PicturesFromAListAndFromSubfolders) {
+  const QString tray = Temp("listed");
+  QDir().mkpath(tray + "/day 1/early");
+  ASSERT_TRUE(QFile::copy(BallsPicture(), tray + "/day 1/b.bmp"));
+  ASSERT_TRUE(QFile::copy(SecondPicture(), tray + "/day 1/early/a.bmp"));
+  const std::string first = (tray + "/day 1/b.bmp").toStdString(), second = (tray + "/day 1/early/a.bmp").toStdString();
+  struct Case {
+    QStringList args;
+    QByteArray input;
+    std::vector<std::string> files;  // the "file" of each line, in order
+  };
+  const Case cases[] = {
+      {{"--files-from", "-"}, QByteArray::fromStdString(first + "\n\n" + second + "\n"), {first, second}},
+      {{"--files-from", "-", "-0"}, QByteArray::fromStdString(second + '\0' + first + '\0'), {second, first}},
+      {{tray, "--recursive"}, {}, {first, second}},
+      {{"--files-from", "-"}, {}, {}},
+      {{"--batch"}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    const TCliResult r = RunCli(QStringList{"detect", "--json", "--reduction", "2"} + c.args, CliPath(), QString(),
+                                QString(), c.input);
+    EXPECT_EQ(r.Exit, 0) << r.Err;
+    EXPECT_TRUE(r.Err.empty()) << r.Err;
+    const std::vector<std::string> lines = Lines(r.Out);
+    ASSERT_EQ(lines.size(), c.files.size()) << r.Out;
+    for (size_t i = 0; i < lines.size(); ++i)
+      EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(lines[i]))["file"].toString().toStdString(),
+                c.files[i]);
+  }
+  const TCliResult flat = RunCli({"detect", "--json", tray});
+  EXPECT_EQ(flat.Exit, 1);
+  EXPECT_NE(flat.Out.find("Der Ordner enthält keine Bilddateien (BMP, PNG, JPEG, TIFF, WebP); seine Unterordner "
+                          "liest erst --recursive"),
+            std::string::npos)
+      << flat.Out;
+  const TCliResult missing = RunCli({"detect", "--files-from", Temp("no-such-list.txt")});
+  EXPECT_EQ(missing.Exit, 1);
+  EXPECT_NE(missing.Err.find("Die Namensliste kann nicht gelesen werden"), std::string::npos) << missing.Err;
+  EXPECT_EQ(RunCli({"detect"}).Exit, 2);
+  EXPECT_EQ(RunCli({"detect", BallsPicture(), "-0"}).Exit, 2);
 }
 
 TEST(CliBatch, CsvRowPerMatchedObjectOfEveryPicture) {
@@ -1107,7 +1249,7 @@ TEST(CliBatch, CsvRowPerMatchedObjectOfEveryPicture) {
   const TCliResult bad = RunCli({"detect", BallsPicture(), "--json", "--csv", Temp("no such folder/t.csv")});
   EXPECT_EQ(bad.Exit, 1);
   EXPECT_TRUE(bad.Out.empty());
-  EXPECT_NE(bad.Err.find("no such folder/t.csv: the table cannot be written"), std::string::npos) << bad.Err;
+  EXPECT_NE(bad.Err.find("no such folder/t.csv: Die Tabelle kann nicht geschrieben werden"), std::string::npos) << bad.Err;
 }
 
 // ---------------------------------------------------------------- measurement files
@@ -1371,7 +1513,7 @@ TEST(RunBatch, TableThatCannotBeWrittenEndsTheBatchWithItsName) {
               6, 3, true, csv, [](size_t index) { return std::to_string(index); },
               [](size_t index, TPictureRun&) { return TFileOutput{"", std::string(70000, 'a' + index % 26) + "\n", ""}; });
         } catch (const ECliInput& e) {
-          EXPECT_EQ(std::string(e.what()), "/dev/full: the table cannot be written");
+          EXPECT_EQ(std::string(e.what()), "/dev/full: Die Tabelle kann nicht geschrieben werden");
           throw;
         }
       },
@@ -1382,7 +1524,7 @@ TEST(CliBatch, FailingTableGivesCodeOneAndItsMessage) {
   if (!QFileInfo::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   const TCliResult r = RunCli({"detect", BallsPicture(), SecondPicture(), "--json", "--csv", "/dev/full"});
   EXPECT_EQ(r.Exit, 1);
-  EXPECT_NE(r.Err.find("/dev/full: the table cannot be written"), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find("/dev/full: Die Tabelle kann nicht geschrieben werden"), std::string::npos) << r.Err;
 }
 
 // ---------------------------------------------------------------- regions

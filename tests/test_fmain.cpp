@@ -14,7 +14,7 @@
 
 #include "UiFixture.h"
 #include "imaging/PictureFile.h"
-#include "ui/QtTranslations.h"
+#include "platform/QtTranslations.h"
 #include "ui/ResultsDock.h"
 #include "ui/StatusLine.h"
 

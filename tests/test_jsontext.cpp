@@ -90,3 +90,32 @@ TEST(BoundedJson, RefusesDepthAndRepeatedKeysWithTheirPlace) {
     EXPECT_TRUE(e.Fault.Place.empty());
   }
 }
+
+// The command line's outputs keep a name's bytes: UTF-8 is written as the
+// library writes it, a byte that starts no UTF-8 character as "\udcXX"
+// (overlong forms, surrogates and cut-off characters included).
+TEST(JsonText, StrayBytesEscapedForNamesToRoundTrip) {
+  struct Case {
+    std::string value;
+    const char* escaped;  // nullptr: as the library writes it
+  };
+  const Case cases[] = {
+      {"plain/name.bmp", nullptr},
+      {"quote \" backslash \\ tab \t nl \n cr \r bs \b ff \f nul " + std::string(1, '\0') + " \x1f \x7f", nullptr},
+      {"Stra\xc3\x9f" "e \xe2\x82\xac \xf0\x9f\x8d\x83", nullptr},
+      {"bild_\xe4.bmp", "\"bild_\\udce4.bmp\""},
+      {"\xff\xfe", "\"\\udcff\\udcfe\""},
+      {"over\xc0\xaflong", "\"over\\udcc0\\udcaflong\""},
+      {"sur\xed\xa0\x80", "\"sur\\udced\\udca0\\udc80\""},
+      {"cut\xe2\x82", "\"cut\\udce2\\udc82\""},
+      {"high\xf4\x90\x80\x80", "\"high\\udcf4\\udc90\\udc80\\udc80\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    const std::string library = TJson(c.value).dump(-1, ' ', false, TJson::error_handler_t::replace);
+    EXPECT_EQ(JsonText(TJson(c.value), TStrayBytes::Escape), c.escaped ? c.escaped : library);
+    EXPECT_EQ(JsonText(TJson(c.value)), library);  // measurement files as before
+    EXPECT_EQ(JsonText(TJson{{c.value, 1}}, TStrayBytes::Escape),
+              "{" + (c.escaped ? std::string(c.escaped) : library) + ":1}");
+  }
+}

@@ -16,6 +16,7 @@
 #include "TestSupport.h"
 #include "platform/Errors.h"
 #include "platform/NumberText.h"
+#include "settings/SettingsPlace.h"
 #include "settings/Utils.h"
 
 namespace fs = std::filesystem;
@@ -456,4 +457,37 @@ TEST_F(Settings, ProgramFolderThatIsNotUtf8) {
   SetProgramFilePath("");
   EXPECT_FALSE(IniFilePath().empty());
   EXPECT_EQ(IniFilePath().front(), '/');
+}
+
+// An installed program (its folder not writable by its user) keeps its
+// settings in the user's configuration folder; a file beside the program,
+// or a folder that can be written, stays first.
+TEST_F(Settings, InstalledProgramUsesTheUserConfigurationFolder) {
+  const std::string installed = Dir + "/usr-bin";
+  fs::create_directory(installed);
+  fs::permissions(installed, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                 fs::perms::others_read);
+  std::string folder = installed;
+  if (access(installed.c_str(), W_OK) == 0) folder = "/proc/sys";  // root writes anywhere but on read-only mounts
+  if (access(folder.c_str(), W_OK) == 0) GTEST_SKIP() << "no folder here refuses to be written";
+  const std::string config = Dir + "/config";
+  const char* savedConfig = std::getenv("XDG_CONFIG_HOME");
+  const std::string saved = savedConfig ? savedConfig : "";
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  SetProgramFilePath(folder + "/korvella");
+  EXPECT_EQ(IniFilePath(), config + "/korvella/korvella.ini");
+  WriteIniInteger("Tools", "Left", 9);  // the folder is made
+  EXPECT_EQ(ReadText(config + "/korvella/korvella.ini"), "[Tools]\nLeft=9\n");
+  EXPECT_EQ(ReadIniInteger("Tools", "Left", 0), 9);
+  // Without XDG_CONFIG_HOME: ~/.config; a relative one does not count.
+  setenv("XDG_CONFIG_HOME", "relative", 1);
+  EXPECT_EQ(UserConfigFolder(), std::string(std::getenv("HOME")) + "/.config");
+  // The folder beside the program comes first whenever it can be written.
+  SetProgramFilePath(Dir + "/korvella");
+  EXPECT_EQ(IniFilePath(), Dir + "/korvella.ini");
+  if (savedConfig)
+    setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+  else
+    unsetenv("XDG_CONFIG_HOME");
+  fs::permissions(installed, fs::perms::owner_all);
 }

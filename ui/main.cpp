@@ -11,7 +11,7 @@
 #include "settings/Utils.h"
 #include "ui/StartArguments.h"
 #include "ui/ErrorBox.h"
-#include "ui/QtTranslations.h"
+#include "platform/QtTranslations.h"
 #include "ui/Tools.h"
 #include "ui/fMain.h"
 

@@ -1,4 +1,4 @@
-#include "ui/QtTranslations.h"
+#include "platform/QtTranslations.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

@@ -104,8 +104,8 @@ struct TGrammar {
         ->type_name("FILE.csv");
     Area->add_option("--model", Model, "perspective: first the real area on the photographed surface")
         ->type_name("text|perspective");
-    Area->add_option("--focal-35mm", Focal35, "focal length in mm (35 mm terms) when the picture's EXIF data "
-                                              "and the \"FocalLength35mm\" setting give none")
+    Area->add_option("--focal-35mm", Focal35, "focal length in mm (35 mm terms); wins over the picture's EXIF "
+                                              "data and the \"FocalLength35mm\" setting")
         ->type_name("MM");
     Regions.AddTo(App);
   }
@@ -214,8 +214,8 @@ std::string HelpText() {
          "\n"
          "--model perspective prints the real area on the photographed surface first\n"
          "(pinhole camera, surface plane through the balls' contact points), then the\n"
-         "text model's output. It needs the focal length: the picture's EXIF data, else\n"
-         "\"FocalLength35mm\" in section \"Camera\" of korvella.ini, else --focal-35mm.\n"
+         "text model's output. It needs the focal length: --focal-35mm, else the\n"
+         "picture's EXIF data, else \"FocalLength35mm\" in section \"Camera\" of korvella.ini.\n"
          "\n"
          "Examples:\n"
          "  korvella-cli detect samples/balls.bmp --json\n"

@@ -59,14 +59,10 @@ void WriteBallNotes(const TPerspectiveRun& run, const std::string& path) {
 
 }  // namespace
 
-void CheckPerspective(const TPerspectiveRun& run, const std::string& path, double commandLineFocal35) {
+void CheckPerspective(const TPerspectiveRun& run, const std::string& path, double /*commandLineFocal35*/) {
   if (const std::optional<std::string> focal = FocalOutOfRange(run.Focal))
     throw ECliInput(path + ": the perspective correction cannot use the focal length: " + *focal);
   if (!run.Model.Valid()) throw ECliInput(path + ": " + FaultText(run.Model.Fault));
-  if (commandLineFocal35 > 0 && run.Focal.Source != TFocalSource::CommandLine)
-    WriteStderr(std::string("korvella-cli: note: --focal-35mm is not used; the focal length comes from the ") +
-                (run.Focal.Source == TFocalSource::Exif ? "picture's EXIF data" : "settings") + " (" +
-                FloatToStr(run.Focal.Focal35) + " mm)\n");
   for (const int row : run.Model.OffSurfaceRows())
     WriteStderr("korvella-cli: warning: " + path + ": ball " + std::to_string(row) +
                 " lies far off the surface the other balls lie on and is left out\n");

@@ -85,8 +85,11 @@ int main(int argc, char** argv) {
   UseWindowSettings();
   DecimalSeparator();  // read from the locale once, before pictures run on several threads
   try {
-    if (std::holds_alternative<TRegionsOptions>(command))
-      return OutputStatus(RunRegionsCommand(std::get<TRegionsOptions>(command), ReadSettings()));
+    if (std::holds_alternative<TRegionsOptions>(command)) {
+      const TSettings settings = ReadSettings();
+      SayFaults(settings);
+      return OutputStatus(RunRegionsCommand(std::get<TRegionsOptions>(command), settings));
+    }
     if (std::holds_alternative<TDetectOptions>(command))
       return OutputStatus(RunDetectCommand(std::get<TDetectOptions>(command)));
     // Read here, once: the commands and their workers get plain values.

@@ -661,7 +661,7 @@ TEST(CliArea, PerspectiveModelPrintsTheCorrectedTotalFirst) {
                                    QStringList{"--focal-35mm", "-30"}})
     EXPECT_EQ(RunCli(area + wrong).Exit, 2) << wrong.join(' ').toStdString();
 
-  // The settings' focal length comes before the command line's, which is noted
+  // Without the command line's value the settings' serves
   const QString folder = Temp("camera");
   QDir().mkpath(folder);
   const QString program = folder + "/korvella-cli";
@@ -670,10 +670,9 @@ TEST(CliArea, PerspectiveModelPrintsTheCorrectedTotalFirst) {
   ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
   ini.write("[Camera]\nFocalLength35mm=30\n");
   ini.close();
-  const TCliResult set = RunCli(area + QStringList{"--model", "perspective", "--focal-35mm", "50"}, program);
+  const TCliResult set = RunCli(area + QStringList{"--model", "perspective"}, program);
   ASSERT_EQ(set.Exit, 0) << set.Err;
   EXPECT_EQ(set.Out, corrected.Out);
-  EXPECT_NE(set.Err.find("--focal-35mm is not used"), std::string::npos) << set.Err;
 
   // A camera's JPEG names its focal length itself
   const QString jpeg = Temp("tilted.jpg");

@@ -538,7 +538,7 @@ TEST_F(TUiTest, StatusBarNamesTheNextStep) {
   EXPECT_EQ(hint(), "Durchmesser prüfen, dann Flächenermittlung");
   QTest::mouseClick(Tools->sbAreaCalc, Qt::LeftButton);
   EXPECT_EQ(hint(),
-            "Fläche ermittelt – weiteres Polygon: Flächenmarkierung aus- und wieder einschalten; nächstes Bild: Strg+O");
+            "Fläche ermittelt – weiteres Polygon: Flächenmarkierung aus- und einschalten");
   // Marking switched off and on again starts a new polygon.
   QTest::mouseClick(Tools->sbAreaSelect, Qt::LeftButton);
   EXPECT_EQ(hint(), "3 Referenzkugeln akzeptiert – Flächenmarkierung einschalten");

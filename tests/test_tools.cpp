@@ -25,6 +25,7 @@
 #include "platform/RunObserver.h"
 #include "results/ResultsFile.h"
 #include "tools/synthetic/CameraPhoto.h"
+#include "ui/FocalLengthMenu.h"
 #include "ui/GridBallTable.h"
 #include "ui/ResultsDock.h"
 #include "ui/StatusLine.h"
@@ -154,6 +155,18 @@ TEST_F(TPaletteTest, Layout) {
   EXPECT_EQ(Tools->BallTable().RowCount(), 2);
   EXPECT_EQ(Column(0), (std::vector<std::string>{"Kugelnr.", ""}));
   EXPECT_EQ(Column(1), (std::vector<std::string>{"Durchmesser", ""}));
+
+  // The three commands of a measurement: a key in either window, named in the tooltip.
+  for (const auto& [button, key] : {std::pair<QAbstractButton*, const char*>{Tools->sbRefBall, "Ctrl+K"},
+                                    {Tools->sbAreaSelect, "Ctrl+M"}, {Tools->sbAreaCalc, "Ctrl+E"}}) {
+    SCOPED_TRACE(key);
+    EXPECT_TRUE(button->toolTip().endsWith(QKeySequence(key).toString(QKeySequence::NativeText) + ")"))
+        << button->toolTip().toStdString();
+    bool found = false;
+    for (const QAction* action : Main->actions())
+      found |= action->shortcut() == QKeySequence(key) && action->shortcutContext() == Qt::ApplicationShortcut;
+    EXPECT_TRUE(found);
+  }
 
   EXPECT_EQ(Tools->Label1->text(), "Gesamtfläche des Polygons");
   EXPECT_EQ(Tools->Label1->pos(), QPoint(8, 256));
@@ -1089,7 +1102,9 @@ TEST_P(TrustedNumbers, AreaOnlyWithThisPicturesBallsAndTheTrueAreaAsHeadline) {
   EXPECT_FALSE(Tools->sgBalls->isVisible());
   EXPECT_EQ(Tools->sgBalls->rowCount(), 1);
   EXPECT_EQ(Column(1)[1], "");
-  Click(Tools->sbAreaSelect);
+  QApplication::setActiveWindow(Main.get());
+  QTest::keyClick(Main.get(), Qt::Key_M, Qt::ControlModifier);  // "Flächenmarkierung" by its key
+  ASSERT_TRUE(Tools->sbAreaSelect->isChecked());
   // 3. What encloses no single area is not closed and stays editable.
   ExpectRefused({c.Polygon[0], c.Polygon[1]}, kNoAreaPolygonMessage);
   ExpectRefused({c.Polygon[0], c.Polygon[1], c.Polygon[1]}, kNoAreaPolygonMessage);
@@ -1176,6 +1191,26 @@ TEST_P(TrustedNumbers, AreaOnlyWithThisPicturesBallsAndTheTrueAreaAsHeadline) {
     EXPECT_EQ(table->item(0, 2)->text(), "");
     EXPECT_FALSE(Tools->Label3->text().isEmpty());
   }
+
+  // 6. A focal length entered in the window is kept in the settings and
+  // brings the area shown up to date, in the same results row.
+  Main->FocalLength->AskHook = [](double current) {
+    EXPECT_EQ(current, 0);
+    return std::optional<double>(30);
+  };
+  Main->FocalLength->mnFocalLength->trigger();
+  EXPECT_EQ(ReadSettings().FocalLength35, 30);
+  EXPECT_EQ(Tools->Label3->text().indexOf("braucht die Brennweite"), -1) << Tools->Label3->text().toStdString();
+  EXPECT_EQ(Main->FResults.size(), 1u);
+  Main->FocalLength->AskHook = [](double current) {
+    EXPECT_EQ(current, 30);
+    return std::optional<double>(0);  // none again
+  };
+  Main->FocalLength->mnFocalLength->trigger();
+  const TSettings settings = ReadSettings();
+  EXPECT_EQ(settings.FocalLength35, 0);
+  EXPECT_TRUE(settings.FocalLengthFault.empty());
+  EXPECT_TRUE(Errors.empty()) << Errors.front();
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, TrustedNumbers, ::testing::ValuesIn(kTrustScenes),

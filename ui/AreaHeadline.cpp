@@ -1,6 +1,7 @@
 #include "ui/AreaHeadline.h"
 
 #include <QLabel>
+#include <QScrollArea>
 
 #include "camera/TrueAreaRun.h"
 #include "platform/NumberText.h"
@@ -25,10 +26,19 @@ TTrueAreaLabels CreateTrueAreaLabels(QWidget& palette, const QLabel& total, int 
   labels.Value->setGeometry(left, top, width, valueHeight);
   top += valueHeight + 2;
 
-  labels.Details = new QLabel(&palette);
+  // Notes on several balls can be longer than the palette: they scroll.
+  auto* box = new QScrollArea(&palette);
+  box->setFrameShape(QFrame::NoFrame);
+  box->setWidgetResizable(true);
+  box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  box->setGeometry(left, top, width, bottom - top);
+  box->viewport()->setAutoFillBackground(false);
+  labels.Details = new QLabel;
   labels.Details->setWordWrap(true);
   labels.Details->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  labels.Details->setGeometry(left, top, width, bottom - top);
+  labels.Details->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  box->setWidget(labels.Details);
+  labels.Details->setAutoFillBackground(false);
   return labels;
 }
 

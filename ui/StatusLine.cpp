@@ -17,7 +17,7 @@ QString StepHint(const TWorkflowState& state) {
   if (!state.PictureOpen) return QStringLiteral("Bild öffnen (Strg+O)");
   if (state.AreaShown)
     return QStringLiteral(
-        "Fläche ermittelt – weiteres Polygon: Flächenmarkierung aus- und wieder einschalten; nächstes Bild: Strg+O");
+        "Fläche ermittelt – weiteres Polygon: Flächenmarkierung aus- und einschalten");
   // Balls of an earlier picture never scale this one.
   if (state.AreaReady && !state.Detected)
     return QStringLiteral("Referenzkugelerkennung ausführen, dann Flächenermittlung");

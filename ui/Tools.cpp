@@ -97,6 +97,11 @@ void TfTools::CreateBallGrid() {
   // Headings as plain fixed cells: left-aligned, never highlighted.
   sgBalls->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   sgBalls->horizontalHeader()->setHighlightSections(false);
+  // The face's condensed cut: in the plain one "Durchmesser" is cut in its
+  // 74 pixels.
+  QFont headings = sgBalls->horizontalHeader()->font();
+  headings.setStretch(QFont::Condensed);
+  sgBalls->horizontalHeader()->setFont(headings);
   sgBalls->setColumnWidth(0, 47);
   sgBalls->setColumnWidth(1, 74);
   sgBalls->setShowGrid(true);

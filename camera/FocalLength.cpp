@@ -73,9 +73,10 @@ std::optional<TFocalLength> ExifFocalLength(const std::string& path, int32_t ori
 
 TFocalLength ResolveFocalLength(const std::string& path, int32_t origWidth, int32_t origHeight,
                                 double settingFocal35, double commandLineFocal35) {
+  // A value typed for this run is meant, even against a wrong EXIF entry.
+  if (commandLineFocal35 > 0) return From35(TFocalSource::CommandLine, commandLineFocal35, origWidth, origHeight);
   if (auto exif = ExifFocalLength(path, origWidth, origHeight)) return *exif;
   if (settingFocal35 > 0) return From35(TFocalSource::Settings, settingFocal35, origWidth, origHeight);
-  if (commandLineFocal35 > 0) return From35(TFocalSource::CommandLine, commandLineFocal35, origWidth, origHeight);
   return {};
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Where the camera's focal length comes from: the photo's EXIF data, else the
-// setting "FocalLength35mm" of section "Camera", else the command line.
+// Where the camera's focal length comes from: the command line, else the
+// photo's EXIF data, else the setting "FocalLength35mm" of section "Camera".
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -27,7 +27,7 @@ TFocalLength BallFocalLength(double pixels, int32_t origWidth, int32_t origHeigh
 // None for a file without EXIF data or without those entries.
 std::optional<TFocalLength> ExifFocalLength(const std::string& path, int32_t origWidth, int32_t origHeight);
 
-// The first of: the file's EXIF data, the setting's value, the command
-// line's value (none: 0 or less).
+// The first of: the command line's value, the file's EXIF data, the
+// setting's value (none: 0 or less).
 TFocalLength ResolveFocalLength(const std::string& path, int32_t origWidth, int32_t origHeight,
                                 double settingFocal35, double commandLineFocal35);

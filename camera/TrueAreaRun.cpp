@@ -38,7 +38,7 @@ std::string NoteLines(const TPerspectiveRun& run) {
 std::string FaultText(const TPerspectiveRun& run) {
   switch (run.Model.Fault) {
     case TPerspectiveFault::NoFocalLength:
-      return "braucht die Brennweite (EXIF des Bildes oder \"FocalLength35mm\" im Abschnitt \"Camera\")";
+      return "braucht die Brennweite: \"Ansicht\" → \"Brennweite (35 mm)…\" (oder ein Bild mit EXIF-Brennweite)";
     case TPerspectiveFault::TooFewBalls:
       return "braucht mindestens 3 erkannte Kugeln mit Durchmesser";
     case TPerspectiveFault::OnOneLine:
@@ -92,11 +92,15 @@ std::string UncertaintyText(const TPerspectiveRun& run) {
   return "± " + FormatFloat("#0.0", 100 * run.Uncertainty) + " %";
 }
 
+std::string PerspectiveDetails(const TPerspectiveRun& run, const std::string& unit) {
+  if (!run.Model.Valid()) return FaultText(run) + NoteLines(run);
+  const std::string uncertainty = UncertaintyText(run);
+  return (uncertainty.empty() ? "" : uncertainty + " ") + "(Neigung " + FormatFloat("#0", run.Model.Plane.TiltDegrees()) +
+         "°, Abstand " + FormatFloat("#0", run.Model.Plane.AxisDistance()) + " " + unit + ")" + NoteLines(run);
+}
+
 std::string PerspectiveLine(const TPerspectiveRun& run, const std::string& unit) {
   const std::string prefix = "Perspektivisch korrigiert: ";
-  if (!run.Model.Valid()) return prefix + FaultText(run) + NoteLines(run);
-  const std::string uncertainty = UncertaintyText(run);
-  return prefix + FormatFloat("#0.0", run.Total) + " q" + unit + (uncertainty.empty() ? "" : " " + uncertainty) +
-         " (Neigung " + FormatFloat("#0", run.Model.Plane.TiltDegrees()) + "°, Abstand " +
-         FormatFloat("#0", run.Model.Plane.AxisDistance()) + " " + unit + ")" + NoteLines(run);
+  if (!run.Model.Valid()) return prefix + PerspectiveDetails(run, unit);
+  return prefix + FormatFloat("#0.0", run.Total) + " q" + unit + " " + PerspectiveDetails(run, unit);
 }

@@ -17,8 +17,8 @@ struct TPerspectiveRun {
   bool Uncertain() const;
 };
 
-// After the area command: the focal length for the picture file (EXIF,
-// settingFocal35, then commandLineFocal35), the model from the detection's
+// After the area command: the focal length for the picture file
+// (commandLineFocal35, EXIF, then settingFocal35), the model from the detection's
 // objects and the ball list with its diameters applied, and the corrected
 // total of the triangles. unmarkedPicture: the halved picture before any
 // detection marked it (may be null).
@@ -36,6 +36,9 @@ std::string PerspectiveLine(const TPerspectiveRun& run, const std::string& unit)
 std::string PerspectiveFaultText(const TPerspectiveRun& run);
 // The notes PerspectiveLine puts below the total, one a line.
 std::vector<std::string> PerspectiveNotes(const TPerspectiveRun& run);
+// What PerspectiveLine says after the total: "± 1,2 % (Neigung 31°, Abstand
+// 330 mm)" and its further lines, or why there is no corrected total.
+std::string PerspectiveDetails(const TPerspectiveRun& run, const std::string& unit);
 
 // "± 1,2 %": the uncertainty with the user's separator, empty when unknown.
 std::string UncertaintyText(const TPerspectiveRun& run);

@@ -8,6 +8,7 @@
 #include "cli/JsonLine.h"
 #include "cli/OutputCheck.h"
 #include "cli/PictureRun.h"
+#include "cli/SettingsFaults.h"
 #include "cli/TrueAreaCli.h"
 #include "platform/StderrGate.h"
 #include "measurement/BallTable.h"
@@ -141,6 +142,7 @@ TFileOutput RecomputeMeasurement(const TAreaOptions& options, const TSettings& s
   if (options.Perspective) {
     // The focal length of the picture the measurement was made on
     const TPerspectiveRun perspective = session.Perspective(settings.FocalLength35, options.Focal35);
+    CheckFocalSetting(perspective, settings, path);
     CheckPerspective(perspective, path, options.Focal35);
     AddPerspectiveJson(json, perspective, m.Unit);
     text = path + ": " + CorrectedLabel(perspective, m.Unit) + " (perspektivisch korrigiert), " + label + "\n";
@@ -170,6 +172,7 @@ int RecomputeMeasurements(const TAreaOptions& options, const TSettings& settings
 }  // namespace
 
 int RunAreaCommand(const TAreaOptions& options, const TSettings& settings) {
+  CheckAreaSettings(options, settings);
   if (!options.Measurements.empty()) return RecomputeMeasurements(options, settings);
   std::cout << AreaOfPolygon(options, settings) << std::flush;
   return 0;
@@ -209,6 +212,7 @@ std::string AreaOfPolygon(const TAreaOptions& options, const TSettings& settings
     return options.Json ? JsonResult(run, label, unit, balls, triangles, nullptr) : TextResult(label, triangles);
   // The corrected total first, then everything the text model prints
   const TPerspectiveRun perspective = session.Perspective(settings.FocalLength35, options.Focal35);
+  CheckFocalSetting(perspective, settings, run.Path);
   CheckPerspective(perspective, run.Path, options.Focal35);
   if (options.Json) return JsonResult(run, label, unit, balls, triangles, &perspective);
   return CorrectedLabel(perspective, unit) + "\n" + TextResult(label, triangles);

@@ -110,8 +110,8 @@ struct TGrammar {
         ->type_name("FILE.csv");
     Area->add_option("--model", Model, "perspective: first the real area on the photographed surface")
         ->type_name("text|perspective");
-    Area->add_option("--focal-35mm", Focal35, "focal length in mm (35 mm terms) when the picture's EXIF data "
-                                              "and the \"FocalLength35mm\" setting give none")
+    Area->add_option("--focal-35mm", Focal35, "focal length in mm (35 mm terms); wins over the picture's EXIF "
+                                              "data and the \"FocalLength35mm\" setting")
         ->type_name("MM");
     Area->add_option("--reduction", AreaReduction, "picture scales searched for balls, as for detect")
         ->type_name("auto|N");
@@ -237,8 +237,8 @@ std::string HelpText() {
          "\n"
          "--model perspective prints the real area on the photographed surface first\n"
          "(pinhole camera, surface plane through the balls' contact points), then the\n"
-         "text model's output. It needs the focal length: the picture's EXIF data, else\n"
-         "\"FocalLength35mm\" in section \"Camera\" of korvella.ini, else --focal-35mm.\n"
+         "text model's output. It needs the focal length: --focal-35mm, else the\n"
+         "picture's EXIF data, else \"FocalLength35mm\" in section \"Camera\" of korvella.ini.\n"
          "\n"
          "--csv FILE is written whole when the command ends (an interrupted run leaves the\n"
          "earlier file); its last column \"error\" names why a picture failed. --csv - puts\n"

@@ -22,16 +22,12 @@ const char* SourceName(TFocalSource source) {
 }  // namespace
 
 // The palette's words for the same faults and notes, the file named first.
-void CheckPerspective(const TPerspectiveRun& run, const std::string& path, double commandLineFocal35) {
+void CheckPerspective(const TPerspectiveRun& run, const std::string& path, double /*commandLineFocal35*/) {
   if (!run.Model.Valid()) {
     std::string fault = "Perspektivisch korrigiert: " + PerspectiveFaultText(run);
     if (run.Model.Fault == TPerspectiveFault::NoFocalLength) fault += " oder --focal-35mm MM";
     throw ECliInput(path + ": " + fault);
   }
-  if (commandLineFocal35 > 0 && run.Focal.Source != TFocalSource::CommandLine)
-    WriteStderr(std::string("korvella-cli: Hinweis: --focal-35mm wird nicht verwendet; die Brennweite kommt aus ") +
-                (run.Focal.Source == TFocalSource::Exif ? "den EXIF-Daten des Bildes" : "den Einstellungen") + " (" +
-                FloatToStr(run.Focal.Focal35) + " mm)\n");
   for (const std::string& note : PerspectiveNotes(run)) WriteStderr("korvella-cli: Hinweis: " + path + ": " + note + "\n");
 }
 

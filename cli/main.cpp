@@ -106,8 +106,11 @@ int main(int argc, char** argv) {
   const auto qtTexts = InstallQtTranslations(QLocale(QLocale::German, QLocale::Germany));
   UseWindowSettings();
   try {
-    if (std::holds_alternative<TRegionsOptions>(command))
-      return OutputStatus(RunRegionsCommand(std::get<TRegionsOptions>(command), WindowSettings()));
+    if (std::holds_alternative<TRegionsOptions>(command)) {
+      const TSettings settings = WindowSettings();
+      SayFaults(settings);
+      return OutputStatus(RunRegionsCommand(std::get<TRegionsOptions>(command), settings));
+    }
     if (std::holds_alternative<TDetectOptions>(command))
       return OutputStatus(RunDetectCommand(std::get<TDetectOptions>(command)));
     // Read here, once: the commands and their workers get plain values.

@@ -71,19 +71,23 @@ TResultRow MakeResultRow(const std::string& picturePath, const std::string& when
 }
 
 std::vector<std::string> ResultHeadings() {
-  // The distance is in the length unit of the row's "Einheit", so its
-  // heading names no unit.
-  return {"Bild",     "Datum/Zeit", "Fläche",   "Einheit", "Fläche perspektivisch",
-          "Neigung (°)", "Abstand", "Polygone", "Kugeln", "Unsicherheit perspektivisch"};
+  // The corrected area is the true one on a tilted photo, so it comes first
+  // and is named so; the ball-scaled area beside it. The distance is in the
+  // length unit of the row's "Einheit", so its heading names no unit.
+  return {"Bild",     "Datum/Zeit", "Wahre Fläche (perspektivisch korrigiert)", "Fläche (ohne Perspektive)",
+          "Einheit",  "Neigung (°)", "Abstand", "Polygone", "Kugeln", "Unsicherheit perspektivisch"};
 }
 
 std::vector<std::string> ResultFields(const TResultRow& row, char decimalSeparator) {
-  std::vector<std::string> fields = {
-      row.Picture, row.When, WithSeparator(FormatFloat("#0.0000", row.Area), decimalSeparator),
-      "q" + row.LengthUnit};
-  for (std::string& text : PerspectiveTexts(row, decimalSeparator)) fields.push_back(std::move(text));
-  fields.push_back(IntToStr(row.Polygons));
-  fields.push_back(BallsText(row, decimalSeparator));
-  fields.push_back(UncertaintyText(row, decimalSeparator));
-  return fields;
+  const std::vector<std::string> perspective = PerspectiveTexts(row, decimalSeparator);
+  return {row.Picture,
+          row.When,
+          perspective[0],
+          WithSeparator(FormatFloat("#0.0000", row.Area), decimalSeparator),
+          "q" + row.LengthUnit,
+          perspective[1],
+          perspective[2],
+          IntToStr(row.Polygons),
+          BallsText(row, decimalSeparator),
+          UncertaintyText(row, decimalSeparator)};
 }

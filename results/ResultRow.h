@@ -48,8 +48,9 @@ TResultRow MakeResultRow(const std::string& picturePath, const std::string& when
                          const std::optional<TResultPerspective>& perspective = std::nullopt);
 
 // Column headings and the row's texts, numbers with the given decimal
-// separator: area with four decimals as the result label shows it, the area
-// unit as "q" + length unit; the corrected area like the area, tilt and
-// distance with one decimal, all three empty without a corrected total.
+// separator: the corrected area first, then the area with four decimals as
+// the result label shows it, the area unit as "q" + length unit; tilt and
+// distance with one decimal; corrected area, tilt and distance empty
+// without a corrected total.
 std::vector<std::string> ResultHeadings();
 std::vector<std::string> ResultFields(const TResultRow& row, char decimalSeparator);

@@ -1,5 +1,7 @@
 #include "session/MeasurementSession.h"
 
+#include <utility>
+
 #include "measurement/AreaCommand.h"
 #include "measurement/Marking.h"
 
@@ -20,9 +22,15 @@ void TMeasurementSession::OpenPicture(const std::string& path, int32_t origWidth
   FOrigHeight = origHeight;
   FUnmarked.Assign(halved.Image());
   FTriangles.Clear();
+  FObjects.clear();
+  FBalls.reset();
 }
 
-void TMeasurementSession::TakeDetection() { FBalls = std::make_unique<TRefBalls>(FObjects); }
+std::unique_ptr<TRefBalls> TMeasurementSession::TakeDetection() {
+  std::unique_ptr<TRefBalls> before = std::exchange(FBalls, std::make_unique<TRefBalls>(FObjects));
+  FTriangles.AssignNewBalls(FBalls.get());
+  return before;
+}
 
 bool TMeasurementSession::HasAcceptedBall() const {
   for (int i = 0; FBalls && i < FBalls->Count(); ++i)

@@ -34,8 +34,9 @@ class TMeasurementSession {
 
   // --- The picture
   // A picture opened: its file, its size as loaded and the halved picture
-  // before anything is drawn into it. The regions of the earlier picture go;
-  // its balls stay until the next detection.
+  // before anything is drawn into it. The regions, objects and balls of the
+  // earlier picture go: a picture's area is only ever computed with balls
+  // detected on that picture.
   void OpenPicture(const std::string& path, int32_t origWidth, int32_t origHeight, const TBitmap& halved);
   const std::string& PicturePath() const { return FPicturePath; }
   int32_t OrigWidth() const { return FOrigWidth; }
@@ -45,11 +46,13 @@ class TMeasurementSession {
 
   // --- The detection
   // The run writes its objects here, then TakeDetection builds the ball list
-  // from whatever they are, also after a failed run.
+  // from whatever they are, also after a failed run, and gives every
+  // triangle closed before it the nearest ball of the new list. Returns the
+  // list it replaces (null when there was none on this picture).
   tLabelObjcts& Objects() { return FObjects; }
   const tLabelObjcts& Objects() const { return FObjects; }
-  void TakeDetection();
-  TRefBalls* Balls() const { return FBalls.get(); }  // null before the first run
+  std::unique_ptr<TRefBalls> TakeDetection();
+  TRefBalls* Balls() const { return FBalls.get(); }  // null before the picture's first run
   bool HasAcceptedBall() const;
   // A row per ball; accepted ones offer defaultDiameter.
   void FillBallTable(TBallTable& table, double defaultDiameter) const;
@@ -70,7 +73,7 @@ class TMeasurementSession {
   std::string ComputeArea(const TBallTable& table, const std::string& unit, TBitmap& picture);
   double Total() const { return FTriangles.TotalArea(); }
   // The perspective-corrected total of the same balls and fans; the focal
-  // length from the picture's EXIF data, else the setting, else the command line.
+  // length from the command line, else the picture's EXIF data, else the setting.
   TPerspectiveRun Perspective(double settingFocal35, double commandLineFocal35 = 0) const;
 
  private:

@@ -12,12 +12,19 @@ struct TSettings {
   double FocalLength35 = 0;   // "Camera"/"FocalLength35mm": 0 for none
   int32_t ToolsLeft = 0;      // "Tools"/"Left" and "Top": the palette's place
   int32_t ToolsTop = 0;
+  // A number setting that is there but no number: the sentence that says so
+  // (its value above is then the default, or 0 for the focal length); empty
+  // when it was read or is missing.
+  std::string BallDiameterFault, FocalLengthFault;
 };
 
 // Every value from the settings file; a missing file, section or key gives
-// the default above. A focal length that is there but no usable number is
-// said in a notice (IniNotice), not passed over.
+// the default above. Numbers read with '.' or ',' alike. Values that are
+// there but no usable number are left to the caller to say (SayFaults) or
+// to refuse, when a command cannot do without them.
 TSettings ReadSettings();
+// Each fault of the settings as a notice (IniNotice), once.
+void SayFaults(const TSettings& settings);
 
 // The "FocalLength35mm" setting's text as a focal length: its value when it
 // is a number above 0; else 0, and a note for a text that is there but no

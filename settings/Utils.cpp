@@ -8,10 +8,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -24,7 +27,7 @@ namespace {
 
 std::string FProgramFilePath;  // empty: the running program file
 TIniNoticeHandler FNoticeHandler;  // empty: standard error
-std::string FLastNotice;
+std::set<std::string> FSaidNotices;
 
 // A setting that falls back to its default for a reason the user should know
 // is said once, not at every read.
@@ -32,8 +35,7 @@ void Notice(const std::string& text) {
   // Batches read settings on several workers at once.
   static std::mutex noticeLock;
   const std::lock_guard lock(noticeLock);
-  if (text == FLastNotice) return;
-  FLastNotice = text;
+  if (!FSaidNotices.insert(text).second) return;
   if (FNoticeHandler)
     FNoticeHandler(text);
   else
@@ -306,8 +308,6 @@ std::optional<std::string> IniTextValue(const std::string& text, const std::stri
   return ValueText(line.substr(at.Found.ValueBegin, at.Found.ValueEnd - at.Found.ValueBegin));
 }
 
-namespace {
-
 void WriteIniString(const std::string& section, const std::string& key, const std::string& value) {
   const std::string path = IniFilePath();
   if (path.empty())
@@ -322,8 +322,6 @@ void WriteIniString(const std::string& section, const std::string& key, const st
       !ReplaceFile(path, IniTextWithValue(text, section, key, value)))
     throw EIniFileException(path);
 }
-
-}  // namespace
 
 std::string IniFileNameFor(const std::string& programFileName) {
   const std::string name = programFileName.substr(programFileName.rfind('/') + 1);
@@ -348,7 +346,7 @@ void SetProgramFilePath(const std::string& fullPath) { FProgramFilePath = fullPa
 void IniNotice(const std::string& text) { Notice(text); }
 
 TIniNoticeHandler SetIniNoticeHandler(TIniNoticeHandler handler) {
-  FLastNotice.clear();
+  FSaidNotices.clear();
   std::swap(FNoticeHandler, handler);
   return handler;
 }
@@ -364,10 +362,58 @@ int32_t ReadIniInteger(const std::string& section, const std::string& key, int32
   return text && ParseInteger(*text, value) ? value : defaultValue;
 }
 
-double ReadIniFloat(const std::string& section, const std::string& key, double defaultValue) {
+bool IniTextToFloat(const std::string& text, double& value) {
+  // Sign, digits with at most one decimal point or comma, optional exponent;
+  // nothing else, so that "6,5" and "6.5" read alike and "1.234,5" not at all.
+  std::string plain;
+  size_t i = 0, digits = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) plain += text[i++];
+  bool separator = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      ++digits;
+    } else if ((c == '.' || c == ',') && !separator) {
+      separator = true;
+    } else {
+      break;
+    }
+    plain += c == ',' ? '.' : c;
+  }
+  if (digits == 0) return false;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    plain += text[i++];
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) plain += text[i++];
+    const size_t exponentDigits = i;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) plain += text[i];
+    if (i == exponentDigits) return false;
+  }
+  if (i != text.size()) return false;
+  // from_chars reads '.' whatever the C library's locale; it takes no '+'.
+  const char* begin = plain.c_str() + (plain.front() == '+' ? 1 : 0);
+  double parsed = 0;
+  const auto [end, error] = std::from_chars(begin, plain.c_str() + plain.size(), parsed);
+  if (error != std::errc() || end != plain.c_str() + plain.size() || !std::isfinite(parsed)) return false;
+  value = parsed;
+  return true;
+}
+
+std::optional<double> ReadIniNumber(const std::string& section, const std::string& key, std::string& fault) {
+  fault.clear();
   const std::optional<std::string> text = ReadValue(section, key);
+  if (!text) return std::nullopt;
   double value = 0;
-  return text && TryStrToFloat(*text, value) ? value : defaultValue;
+  if (IniTextToFloat(*text, value)) return value;
+  fault = "Die Einstellung \"" + key + "\" im Abschnitt \"" + section + "\" ist keine Zahl (\"" +
+          text->substr(0, 40) + "\")";
+  return std::nullopt;
+}
+
+double ReadIniFloat(const std::string& section, const std::string& key, double defaultValue) {
+  std::string fault;
+  const std::optional<double> value = ReadIniNumber(section, key, fault);
+  if (!fault.empty()) Notice(fault + "; es gilt " + FloatToStr(defaultValue));
+  return value.value_or(defaultValue);
 }
 
 void WriteIniInteger(const std::string& section, const std::string& key, int32_t value) {

@@ -258,7 +258,9 @@ class PerspectiveFocal : public OwnSettingsTest {
   }
 };
 
-TEST_F(PerspectiveFocal, ExifThenSettingThenCommandLine) {
+// A value typed on the command line wins, also over a wrong EXIF entry; then
+// the picture's EXIF data, then the setting.
+TEST_F(PerspectiveFocal, CommandLineThenExifThenSetting) {
   const std::string plain = Dir + "/plain.bmp", with35 = Dir + "/f35.jpg", withSensor = Dir + "/sensor.jpg";
   std::ofstream(plain) << "BM";
   WriteExifFile(with35, {{EXIF_TAG_FOCAL_LENGTH_IN_35MM_FILM, EXIF_FORMAT_SHORT, 28},
@@ -270,6 +272,9 @@ TEST_F(PerspectiveFocal, ExifThenSettingThenCommandLine) {
                              {EXIF_TAG_PIXEL_X_DIMENSION, EXIF_FORMAT_LONG, 4000},
                              {EXIF_TAG_PIXEL_Y_DIMENSION, EXIF_FORMAT_SHORT, 3000}});
   TFocalLength f = Resolve(with35, 2400, 1600, 50);
+  EXPECT_EQ(f.Source, TFocalSource::CommandLine);
+  EXPECT_EQ(f.Focal35, 50);
+  f = Resolve(with35, 2400, 1600);
   EXPECT_EQ(f.Source, TFocalSource::Exif);
   EXPECT_EQ(f.Focal35, 28);
   EXPECT_NEAR(f.Pixels, 28 * 2400 / 36.0, 1e-9);
@@ -280,8 +285,9 @@ TEST_F(PerspectiveFocal, ExifThenSettingThenCommandLine) {
   f = Resolve(plain, 2400, 1600, 50);
   EXPECT_EQ(f.Source, TFocalSource::CommandLine);
   EXPECT_NEAR(f.Pixels, 50 * 2400 / 36.0, 1e-9);
-  WriteSettings("[camera]\nfocallength35mm=24.5\n");
-  f = Resolve(plain, 2400, 1600, 50);
+  WriteSettings("[camera]\nfocallength35mm=24,5\n");
+  EXPECT_EQ(Resolve(plain, 2400, 1600, 50).Source, TFocalSource::CommandLine);
+  f = Resolve(plain, 2400, 1600);
   EXPECT_EQ(f.Source, TFocalSource::Settings);
   EXPECT_EQ(f.Focal35, 24.5);
   EXPECT_EQ(Resolve(with35, 2400, 1600).Source, TFocalSource::Exif);

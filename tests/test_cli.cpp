@@ -801,7 +801,7 @@ TEST(CliArea, PerspectiveModelPrintsTheCorrectedTotalFirst) {
                                    QStringList{"--focal-35mm", "-30"}})
     EXPECT_EQ(RunCli(area + wrong).Exit, 2) << wrong.join(' ').toStdString();
 
-  // The settings' focal length comes before the command line's, which is noted
+  // Without the command line's value the settings' serves
   const QString folder = Temp("camera");
   QDir().mkpath(folder);
   const QString program = folder + "/korvella-cli";
@@ -810,10 +810,9 @@ TEST(CliArea, PerspectiveModelPrintsTheCorrectedTotalFirst) {
   ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
   ini.write("[Camera]\nFocalLength35mm=30\n");
   ini.close();
-  const TCliResult set = RunCli(area + QStringList{"--model", "perspective", "--focal-35mm", "50"}, program);
+  const TCliResult set = RunCli(area + QStringList{"--model", "perspective"}, program);
   ASSERT_EQ(set.Exit, 0) << set.Err;
   EXPECT_EQ(set.Out, corrected.Out);
-  EXPECT_NE(set.Err.find("--focal-35mm wird nicht verwendet"), std::string::npos) << set.Err;
 
   // A camera's JPEG names its focal length itself
   const QString jpeg = Temp("tilted.jpg");
@@ -1756,4 +1755,96 @@ TEST(CliOutputs, SavedPagesTakeTheFormatOfTheirName) {
   EXPECT_EQ(twice.Exit, 2);
   EXPECT_NE(twice.Err.find("--save-accu"), std::string::npos) << twice.Err;
   EXPECT_FALSE(QFile::exists(Temp("twice.png")));
+}
+
+// ---------------------------------------------------------------- settings and focal lengths
+
+// The same settings file means the same under every locale; a number in it
+// that cannot be read stops a command that needs it (exit 1, said once) and
+// is noted once where it is not needed. A focal length typed on the command
+// line wins over the picture's EXIF data, which wins over the setting; a
+// saved measurement's focal length is its picture's.
+TEST(CliSettings, SameFileSameNumbersAndTheTypedFocalLengthWins) {
+  const QString folder = Temp("settings-cli");
+  QDir().mkpath(folder);
+  const QString program = folder + "/korvella-cli";
+  QFile::remove(program);
+  ASSERT_TRUE(QFile::copy(CliPath(), program));
+  const TCameraPhoto photo = LeafPhoto(20, 8);
+  TBitmap bitmap;
+  RenderCameraPhoto(photo, bitmap);
+  const QString bmp = Temp("focal.bmp"), jpeg = Temp("focal.jpg");
+  bitmap.SaveToFile(bmp.toStdString());
+  ASSERT_TRUE(WriteExifJpeg(jpeg.toStdString(), bitmap.Image(), {{EXIF_TAG_FOCAL_LENGTH_IN_35MM_FILM, EXIF_FORMAT_SHORT, 28}}));
+  const QString polygon = PolygonArg(ClickedOutline(photo));
+
+  const std::string letters = "[General]\nBallDiameter=abc\n", badFocal = "[Camera]\nFocalLength35mm=3O\n";
+  struct Case {
+    const char* name;
+    std::string ini;
+    QString picture;
+    QStringList extra;
+    const char* locale;
+    int exit;
+    double diameter;          // of every accepted ball
+    const char* focalSource;  // "": no perspective
+    double focal35;
+    const char* said;  // on standard error, once
+  };
+  const Case cases[] = {
+      {"comma in C", "[General]\nBallDiameter=6,5\n", bmp, {}, "C", 0, 6.5, "", 0, ""},
+      {"point in German", "[General]\nBallDiameter=6.5\n", bmp, {}, "de_DE.UTF-8", 0, 6.5, "", 0, ""},
+      {"letters", letters, bmp, {}, "C", 1, 0, "", 0, "\"BallDiameter\" im Abschnitt \"General\" ist keine Zahl (\"abc\")"},
+      {"empty", "[General]\nBallDiameter=\n", bmp, {}, "de_DE.UTF-8", 1, 0, "", 0, "ist keine Zahl (\"\")"},
+      {"letters, not needed", letters, bmp, {"--diameter", "10"}, "C", 0, 10, "", 0, "ist keine Zahl (\"abc\")"},
+      {"focal with comma", "[Camera]\nFocalLength35mm=30,0\n", bmp, {"--model", "perspective"}, "C", 0, 5, "settings", 30,
+       ""},
+      {"focal unreadable", badFocal, bmp, {"--model", "perspective"}, "C", 1, 0, "", 0, "\"FocalLength35mm\""},
+      {"focal unreadable, EXIF gives one", badFocal, jpeg, {"--model", "perspective"}, "C", 0, 5, "exif", 28, ""},
+      {"command line over EXIF", "[Camera]\nFocalLength35mm=50\n", jpeg,
+       {"--model", "perspective", "--focal-35mm", "30"}, "C", 0, 5, "command line", 30, ""},
+      {"EXIF over the setting", "[Camera]\nFocalLength35mm=50\n", jpeg, {"--model", "perspective"}, "C", 0, 5, "exif", 28,
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile ini(folder + "/korvella.ini");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QByteArray::fromStdString(c.ini));
+    ini.close();
+    const TCliResult r =
+        RunCli(QStringList{"area", c.picture, "--polygon", polygon, "--json"} + c.extra, program, c.locale);
+    ASSERT_EQ(r.Exit, c.exit) << r.Err;
+    if (*c.said) {
+      const size_t at = r.Err.find(c.said);
+      EXPECT_NE(at, std::string::npos) << r.Err;
+      EXPECT_EQ(r.Err.find(c.said, at + 1), std::string::npos) << "said once: " << r.Err;
+    }
+    if (c.exit != 0) {
+      EXPECT_TRUE(r.Out.empty()) << r.Out;
+      continue;
+    }
+    const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(r.Out)).object();
+    for (const QJsonValue& ball : o["balls"].toArray())
+      if (ball["IsBall"].toBool()) EXPECT_EQ(ball["RealDiameter"].toDouble(), c.diameter);
+    EXPECT_EQ(o["focal_source"].toString().toStdString(), std::string(*c.focalSource ? c.focalSource : ""));
+    if (*c.focalSource) EXPECT_EQ(o["focal_35mm"].toDouble(), c.focal35);
+  }
+
+  // A saved measurement of the JPEG: the EXIF data of its picture, not of the file.
+  QFile(folder + "/korvella.ini").remove();
+  std::string vertices;
+  for (const TPoint& p : ClickedOutline(photo))
+    vertices += (vertices.empty() ? "[" : ",[") + std::to_string(p.X) + "," + std::to_string(p.Y) + "]";
+  const TCliResult direct = RunCli({"area", jpeg, "--polygon", polygon, "--json", "--diameter", "10"});
+  ASSERT_EQ(direct.Exit, 0) << direct.Err;
+  std::string diameters;
+  for (int i = 0; i < QJsonDocument::fromJson(QByteArray::fromStdString(direct.Out))["balls"].toArray().size(); ++i)
+    diameters += i ? ",10" : "10";
+  const QString saved = WriteText("focal.json", MeasurementJson("focal.jpg", "[" + diameters + "]", "[[" + vertices + "]]"));
+  const TCliResult r = RunCli({"area", "--measurement", saved, "--model", "perspective", "--json"}, program);
+  ASSERT_EQ(r.Exit, 0) << r.Err;
+  const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(r.Out)).object();
+  EXPECT_EQ(o["focal_source"].toString(), "exif");
+  EXPECT_EQ(o["focal_35mm"].toDouble(), 28);
 }

@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "UiFixture.h"
+#include "ui/WindowPlacement.h"
 #include "imaging/PictureFile.h"
 #include "platform/QtTranslations.h"
 #include "ui/ResultsDock.h"
@@ -48,7 +49,9 @@ QByteArray PictureBytes(const TBitmap& picture) {
 TEST_F(TUiTest, MainWindowLayout) {
   Start();
   EXPECT_EQ(Main->windowTitle(), "Korvella");
-  EXPECT_EQ(Main->pos(), QPoint(235, 227));
+  // 235, 227 and 719 x 516, moved onto a screen too small for them.
+  const QRect frame = FitOnScreens(QRect(235, 227, 719, 516), AvailableScreenRects());
+  EXPECT_EQ(Main->pos(), frame.topLeft());
   EXPECT_EQ(Main->frameGeometry().size(), QSize(719, 516));
 
   struct Item {
@@ -543,7 +546,8 @@ TEST_F(TUiTest, StatusBarNamesTheNextStep) {
   ClickPicture(Qt::RightButton, 1, 1);
   EXPECT_EQ(hint(), "Durchmesser prüfen, dann Flächenermittlung");
   QTest::mouseClick(Tools->sbAreaCalc, Qt::LeftButton);
-  EXPECT_EQ(hint(), "Durchmesser prüfen, dann Flächenermittlung");
+  EXPECT_EQ(hint(),
+            "Fläche ermittelt – weiteres Polygon: Flächenmarkierung aus- und einschalten");
   // Marking switched off and on again starts a new polygon.
   QTest::mouseClick(Tools->sbAreaSelect, Qt::LeftButton);
   EXPECT_EQ(hint(), "3 Referenzkugeln akzeptiert – Flächenmarkierung einschalten");
@@ -608,7 +612,7 @@ TEST_F(TUiTest, StoredPositionsOffEveryScreenAreBroughtBack) {
   Stop();
   WriteText(IniFilePath(), "[MainWindow]\nLeft=10\nTop=10\nWidth=0\nHeight=5\n");
   Start();
-  EXPECT_EQ(Main->pos(), QPoint(235, 227));
+  EXPECT_EQ(Main->pos(), FitOnScreens(QRect(235, 227, 719, 516), AvailableScreenRects()).topLeft());
 }
 
 TEST_F(TUiTest, QtTextsSpeakGermanInAGermanLocale) {

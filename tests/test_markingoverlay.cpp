@@ -77,6 +77,7 @@ TEST_F(TMarkingUiTest, LiveOutlineFollowsTheCursorAndStaysOutOfThePixels) {
   // Closed, or with marking switched off, no polygon is being marked and
   // nothing is drawn over the picture.
   MoveCursor(100, 70);
+  ClickPicture(Qt::LeftButton, 100, 70);  // a third vertex: a polygon that can be closed
   ClickPicture(Qt::RightButton, 100, 70);
   MoveCursor(100, 71);
   EXPECT_EQ(Shown(), Pixels());
@@ -124,9 +125,9 @@ TEST_F(TMarkingUiTest, KeysTakeVerticesBackAndPutBackTheirPixels) {
   EXPECT_FALSE(Main->mnDropPolygon->isEnabled());
 
   // The polygon goes on from where it was.
-  ClickPicture(Qt::LeftButton, 30, 30);
+  for (const TPoint& p : std::vector<TPoint>{{30, 30}, {80, 30}, {30, 80}}) ClickPicture(Qt::LeftButton, p.X, p.Y);
   ClickPicture(Qt::RightButton, 0, 0);
-  EXPECT_EQ(Main->Session().Triangles().Count(), 1);
+  EXPECT_EQ(Main->Session().Triangles().Count(), 3);
   EXPECT_TRUE(Errors.empty());
 }
 

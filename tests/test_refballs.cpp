@@ -192,7 +192,7 @@ TEST_F(BallList, FillBallGridReadsTheSettingEachTime) {
       {'.', "", "5"},                                     // no file
       {'.', "[General]\nBallDiameter=7.25\n", "7.25"},
       {',', "[general]\nBALLDIAMETER=6,5\n", "6,5"},
-      {',', "[General]\nBallDiameter=6.5\n", "5"},         // wrong separator: default
+      {',', "[General]\nBallDiameter=6.5\n", "6,5"},       // either separator, shown in the user's
       {'.', "[General]\nBallDiameter=10\n", "10"},
       {'.', "[General]\nBallDiameter=0.1\n", "0.1"},
   };

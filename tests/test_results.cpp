@@ -117,8 +117,8 @@ TEST(BallsUsed, AcceptedBallsOfTheTrianglesOnceEachInTableOrder) {
 TEST_F(Separator, TextsFollowTheRequestedDecimalSeparator) {
   SetDecimalSeparator(',');
   EXPECT_EQ(ResultHeadings(),
-            (std::vector<std::string>{"Bild", "Datum/Zeit", "Fläche", "Einheit",
-                                      "Fläche perspektivisch", "Neigung (°)", "Abstand",
+            (std::vector<std::string>{"Bild", "Datum/Zeit", "Wahre Fläche (perspektivisch korrigiert)",
+                                      "Fläche (ohne Perspektive)", "Einheit", "Neigung (°)", "Abstand",
                                       "Polygone", "Kugeln", "Unsicherheit perspektivisch"}));
   TResultRow uncorrected = SampleRow();
   uncorrected.Perspective.reset();
@@ -126,14 +126,13 @@ TEST_F(Separator, TextsFollowTheRequestedDecimalSeparator) {
     const std::string d(1, decimal);
     EXPECT_EQ(ResultFields(SampleRow(), decimal),
               (std::vector<std::string>{
-                  "Wiese, Süd.bmp", "2026-12-17 04:30:00", "1" + d + "4172", "qmm",
-                  "12554" + d + "2764", "31" + d + "4", "330" + d + "0", "2",
+                  "Wiese, Süd.bmp", "2026-12-17 04:30:00", "12554" + d + "2764", "1" + d + "4172", "qmm",
+                  "31" + d + "4", "330" + d + "0", "2",
                   "Kugel 1: 5 mm = 42 px; Kugel 3: 6" + d + "5 mm = 40" + d + "13 px", "± 1" + d + "2 %"}));
     // Without a corrected total the three cells stay empty, not "0".
     const std::vector<std::string> fields = ResultFields(uncorrected, decimal);
     ASSERT_EQ(fields.size(), ResultHeadings().size());
-    EXPECT_EQ(std::vector<std::string>(fields.begin() + 4, fields.begin() + 7),
-              (std::vector<std::string>{"", "", ""}));
+    EXPECT_EQ((std::vector<std::string>{fields[2], fields[5], fields[6]}), (std::vector<std::string>{"", "", ""}));
     EXPECT_EQ(fields.back(), "");
   }
 }
@@ -145,11 +144,11 @@ TEST_F(Separator, ClipboardTextIsTabSeparatedWithHeadings) {
   tabbed.Balls.clear();
   tabbed.Perspective.reset();
   EXPECT_EQ(ResultsTabText({SampleRow(), tabbed}),
-            "Bild\tDatum/Zeit\tFläche\tEinheit\tFläche perspektivisch\tNeigung (°)\tAbstand\t"
-            "Polygone\tKugeln\tUnsicherheit perspektivisch\n"
-            "Wiese, Süd.bmp\t2026-12-17 04:30:00\t1,4172\tqmm\t12554,2764\t31,4\t330,0\t2\t"
+            "Bild\tDatum/Zeit\tWahre Fläche (perspektivisch korrigiert)\tFläche (ohne Perspektive)\tEinheit\t"
+            "Neigung (°)\tAbstand\tPolygone\tKugeln\tUnsicherheit perspektivisch\n"
+            "Wiese, Süd.bmp\t2026-12-17 04:30:00\t12554,2764\t1,4172\tqmm\t31,4\t330,0\t2\t"
             "Kugel 1: 5 mm = 42 px; Kugel 3: 6,5 mm = 40,13 px\t± 1,2 %\n"
-            "a b.bmp\t2026-12-17 04:30:00\t1,4172\tqmm\t\t\t\t2\t\t\n");
+            "a b.bmp\t2026-12-17 04:30:00\t\t1,4172\tqmm\t\t\t2\t\t\n");
 }
 
 TEST_F(Separator, CsvFileInGermanAndOtherLocales) {
@@ -162,17 +161,17 @@ TEST_F(Separator, CsvFileInGermanAndOtherLocales) {
     std::string csv;
   } cases[] = {
       {',',
-       "Bild;Datum/Zeit;Fläche;Einheit;Fläche perspektivisch;Neigung (°);Abstand;Polygone;Kugeln;"
-       "Unsicherheit perspektivisch\r\n"
-       "Wiese, Süd.bmp;2026-12-17 04:30:00;1,4172;qmm;12554,2764;31,4;330,0;2;\"Kugel 1: 5 mm = 42 "
+       "Bild;Datum/Zeit;Wahre Fläche (perspektivisch korrigiert);Fläche (ohne Perspektive);Einheit;"
+       "Neigung (°);Abstand;Polygone;Kugeln;Unsicherheit perspektivisch\r\n"
+       "Wiese, Süd.bmp;2026-12-17 04:30:00;12554,2764;1,4172;qmm;31,4;330,0;2;\"Kugel 1: 5 mm = 42 "
        "px; Kugel 3: 6,5 mm = 40,13 px\";± 1,2 %\r\n"
-       "\"sagt \"\"hallo\"\".bmp\";2026-12-17 04:30:00;1,4172;qmm;;;;2;Kugel 1: 5 mm = 42 px;\r\n"},
+       "\"sagt \"\"hallo\"\".bmp\";2026-12-17 04:30:00;;1,4172;qmm;;;2;Kugel 1: 5 mm = 42 px;\r\n"},
       {'.',
-       "Bild,Datum/Zeit,Fläche,Einheit,Fläche perspektivisch,Neigung (°),Abstand,Polygone,Kugeln,"
-       "Unsicherheit perspektivisch\r\n"
-       "\"Wiese, Süd.bmp\",2026-12-17 04:30:00,1.4172,qmm,12554.2764,31.4,330.0,2,Kugel 1: 5 mm = 42 "
+       "Bild,Datum/Zeit,Wahre Fläche (perspektivisch korrigiert),Fläche (ohne Perspektive),Einheit,"
+       "Neigung (°),Abstand,Polygone,Kugeln,Unsicherheit perspektivisch\r\n"
+       "\"Wiese, Süd.bmp\",2026-12-17 04:30:00,12554.2764,1.4172,qmm,31.4,330.0,2,Kugel 1: 5 mm = 42 "
        "px; Kugel 3: 6.5 mm = 40.13 px,± 1.2 %\r\n"
-       "\"sagt \"\"hallo\"\".bmp\",2026-12-17 04:30:00,1.4172,qmm,,,,2,Kugel 1: 5 mm = 42 px,\r\n"},
+       "\"sagt \"\"hallo\"\".bmp\",2026-12-17 04:30:00,,1.4172,qmm,,,2,Kugel 1: 5 mm = 42 px,\r\n"},
   };
   const std::string path = TestTempDir() + "/results.csv";
   for (const auto& c : cases) {

@@ -62,7 +62,9 @@ TEST_F(TScaleSearchMenuTest, LargeBallsAreFoundMarkedAndNamedOnTheReportPage) {
   Click(Tools->sbRefBall);
   EXPECT_EQ(AcceptedBalls(), 0);
   EXPECT_EQ(Report().find("Kugelsuche"), std::string::npos);
-  EXPECT_EQ(Hint(), "Keine Referenzkugel akzeptiert");
+  // The status bar names the balls the earlier run found and this one lost.
+  EXPECT_EQ(Hint(), "Neue Kugelerkennung: Kugel 1 nicht wiedergefunden, Kugel 2 nicht wiedergefunden – "
+                    "Keine Referenzkugel akzeptiert");
 }
 
 TEST_F(TScaleSearchMenuTest, WithoutABallTheWindowNamesTheRangeSearched) {

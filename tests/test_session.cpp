@@ -94,21 +94,37 @@ TEST_F(SessionTest, RegionsAreClosedAsClicksCloseThem) {
   EXPECT_DOUBLE_EQ(Session.Total(), 625.0 / 441);
 }
 
-// A new picture starts a new measurement: its regions go, the balls of the
-// last run stay until the next one; the picture's file is what the
-// perspective model reads the focal length from.
-TEST_F(SessionTest, NewPictureDropsTheRegionsAndKeepsTheBalls) {
+// A new picture starts a new measurement: its regions, objects and balls go,
+// so that nothing of the earlier picture scales it; the picture's file is
+// what the perspective model reads the focal length from.
+TEST_F(SessionTest, NewPictureDropsTheRegionsAndTheBalls) {
   DetectOneBall();
   Session.CloseRegion(kSquare, Picture);
   TBitmap next;
   next.SetSize(20, 10);
   Session.OpenPicture("/photos/next.jpg", 40, 20, next);
   EXPECT_EQ(Session.Triangles().Count(), 0);
-  ASSERT_TRUE(Session.Balls());
-  EXPECT_EQ(Session.Balls()->Count(), 1);
+  EXPECT_FALSE(Session.Balls());
+  EXPECT_TRUE(Session.Objects().empty());
+  EXPECT_FALSE(Session.HasAcceptedBall());
   EXPECT_EQ(Session.PicturePath(), "/photos/next.jpg");
   EXPECT_EQ(Session.OrigWidth(), 40);
   EXPECT_EQ(Session.UnmarkedPicture().Width(), 20);
   EXPECT_EQ(Session.Perspective(30).Focal.Source, TFocalSource::Settings);
   EXPECT_EQ(Session.Perspective(0, 24).Focal.Source, TFocalSource::CommandLine);
+}
+
+// Regions closed before the picture's first run get their balls from it, and
+// every later run assigns them anew; the list it replaces is handed back.
+TEST_F(SessionTest, DetectionAssignsTheRegionsClosedBeforeIt) {
+  Session.CloseRegion(kSquare, Picture);
+  ASSERT_EQ(Session.Triangles()[0].BallIndex, -1);
+  DetectOneBall();
+  for (int t = 0; t < Session.Triangles().Count(); ++t) EXPECT_EQ(Session.Triangles()[t].BallIndex, 0);
+  // A second run that finds a rejected object first and the ball second.
+  Session.Objects().insert(Session.Objects().begin() + 1, tLabelObs());
+  const std::unique_ptr<TRefBalls> before = Session.TakeDetection();
+  ASSERT_TRUE(before);
+  EXPECT_EQ(before->Count(), 1);
+  for (int t = 0; t < Session.Triangles().Count(); ++t) EXPECT_EQ(Session.Triangles()[t].BallIndex, 1);
 }

@@ -18,14 +18,17 @@
 #include "imaging/PictureFile.h"
 #include "json/JsonText.h"
 #include "measurement/AreaCommand.h"
+#include "measurement/ClosingCheck.h"
 #include "measurementfile/MeasurementFile.h"
 #include "platform/Errors.h"
 #include "platform/NumberText.h"
 #include "platform/RunObserver.h"
 #include "results/ResultsFile.h"
 #include "tools/synthetic/CameraPhoto.h"
+#include "ui/FocalLengthMenu.h"
 #include "ui/GridBallTable.h"
 #include "ui/ResultsDock.h"
+#include "ui/StatusLine.h"
 
 namespace {
 
@@ -152,6 +155,18 @@ TEST_F(TPaletteTest, Layout) {
   EXPECT_EQ(Tools->BallTable().RowCount(), 2);
   EXPECT_EQ(Column(0), (std::vector<std::string>{"Kugelnr.", ""}));
   EXPECT_EQ(Column(1), (std::vector<std::string>{"Durchmesser", ""}));
+
+  // The three commands of a measurement: a key in either window, named in the tooltip.
+  for (const auto& [button, key] : {std::pair<QAbstractButton*, const char*>{Tools->sbRefBall, "Ctrl+K"},
+                                    {Tools->sbAreaSelect, "Ctrl+M"}, {Tools->sbAreaCalc, "Ctrl+E"}}) {
+    SCOPED_TRACE(key);
+    EXPECT_TRUE(button->toolTip().endsWith(QKeySequence(key).toString(QKeySequence::NativeText) + ")"))
+        << button->toolTip().toStdString();
+    bool found = false;
+    for (const QAction* action : Main->actions())
+      found |= action->shortcut() == QKeySequence(key) && action->shortcutContext() == Qt::ApplicationShortcut;
+    EXPECT_TRUE(found);
+  }
 
   EXPECT_EQ(Tools->Label1->text(), "Gesamtfläche des Polygons");
   EXPECT_EQ(Tools->Label1->pos(), QPoint(8, 256));
@@ -344,13 +359,11 @@ TEST_F(TPaletteTest, NoBallErrorsGiveAdviceThatHolds) {
   Start();
   OpenBalls();
   Click(Tools->sbAreaSelect);
-  MarkSquare();  // before any detection: no ball to assign
+  MarkSquare();  // before any detection: the run assigns the balls
   Click(Tools->sbRefBall);
   ScaleOne();
   Click(Tools->sbAreaCalc);
-  EXPECT_EQ(Errors, std::vector<std::string>{kNoReferenceBallMessage});
-  ClickPicture(Qt::RightButton, 5, 5);
-  Click(Tools->sbAreaCalc);
+  EXPECT_TRUE(Errors.empty());
   EXPECT_EQ(Tools->Label2->text().toStdString(), Square(10000));
 
   Errors.clear();
@@ -432,7 +445,6 @@ TEST_F(TPaletteTest, AreaErrorsKeepTheLabel) {
   };
   const Case cases[] = {
       {"diameter not a number", true, "abc", "'abc' ist kein gültiger Gleitkommawert"},
-      {"fan without a detection run", false, "", kNoAcceptedBallMessage},
       {"diameter 0", true, "0", "Der Durchmesser '0' in Zeile "},
       {"diameter negative", true, "-20", "Der Durchmesser '-20' in Zeile "},
       {"diameter too large for a finite area", true, "1e200", kTotalNotFiniteMessage},
@@ -546,8 +558,6 @@ TEST_F(TPaletteTest, FailedRunCleansUpBeforeTheErrorBox) {
   const tLabelObjcts objects = Main->Session().Objects();
   const TRefBalls* previous = Main->Session().Balls();
   SetDiameters([](const TRefBall&) { return "7"; });
-  Open(WriteScene("again.bmp", BallScene()));
-  ASSERT_FALSE(Tools->sgBalls->isVisible());
 
   Main->DetectionRun = [](TDetectionTargets&, tLabelObjcts&, TRunObserver&, const TScaleChoice&, TScaleReport*) {
     throw EOutOfMemory();
@@ -568,8 +578,19 @@ TEST_F(TPaletteTest, FailedRunCleansUpBeforeTheErrorBox) {
   ASSERT_TRUE(Main->Session().Balls());
   EXPECT_NE(Main->Session().Balls(), previous);
   EXPECT_EQ(Main->Session().Balls()->Count(), static_cast<int>(objects.size()) - 1);
+  // The same objects give the same balls, which keep what was typed.
   for (int i = 0; i < Main->Session().Balls()->Count(); ++i)
-    EXPECT_EQ(diametersAtError[i + 1], (*Main->Session().Balls())[i].IsBall ? "5" : "");
+    EXPECT_EQ(diametersAtError[i + 1], (*Main->Session().Balls())[i].IsBall ? "7" : "");
+
+  // On a picture just opened there are no objects: the list is empty.
+  Errors.clear();
+  Open(WriteScene("again.bmp", BallScene()));
+  ASSERT_FALSE(Tools->sgBalls->isVisible());
+  Tools->sbRefBall->click();
+  WaitForRun();
+  EXPECT_EQ(Errors, std::vector<std::string>{"Zu wenig Arbeitsspeicher"});
+  ASSERT_TRUE(Main->Session().Balls());
+  EXPECT_EQ(Main->Session().Balls()->Count(), 0);
 }
 
 // Below the area a second line: the real area on the photographed surface
@@ -593,6 +614,8 @@ TEST_F(TPaletteTest, PerspectiveLineBelowTheArea) {
   ASSERT_TRUE(Errors.empty());
   const std::string area = Tools->Label2->text().toStdString();
   EXPECT_TRUE(Tools->Label3->isVisible());
+  EXPECT_TRUE(Tools->LabelTrueArea->isVisible());
+  EXPECT_EQ(Tools->LabelTrue->text(), "Wahre Fläche (perspektivisch korrigiert)");
   // Without a focal length the balls give one, named as such
   const std::string estimated = Tools->Label3->text().toStdString();
   EXPECT_NE(estimated.find("\nBrennweite 30 mm (Kleinbild), aus den Kugeln geschätzt"), std::string::npos) << estimated;
@@ -600,30 +623,35 @@ TEST_F(TPaletteTest, PerspectiveLineBelowTheArea) {
   std::ofstream(IniFilePath()) << "[Camera]\nFocalLength35mm=30\n";
   Click(Tools->sbAreaCalc);
   EXPECT_EQ(Tools->Label2->text().toStdString(), area);  // the area command's total stays as it was
-  const QRegularExpression line(QString("^Perspektivisch korrigiert: (\\d+)\\%1(\\d) qmm ± \\d+\\%1\\d % \\(Neigung (\\d+)°, "
-                                        "Abstand (\\d+) mm\\)$").arg(DecimalSeparator()));
-  const QRegularExpressionMatch m = line.match(Tools->Label3->text());
-  ASSERT_TRUE(m.hasMatch()) << Tools->Label3->text().toStdString();
+  const QRegularExpression value(QString("^(\\d+\\%1\\d{4}) qmm$").arg(DecimalSeparator()));
+  const QRegularExpressionMatch m = value.match(Tools->LabelTrueArea->text());
+  ASSERT_TRUE(m.hasMatch()) << Tools->LabelTrueArea->text().toStdString();
   const double truth = TrueClickedArea(photo, outline);
-  EXPECT_NEAR(m.captured(1).toDouble() + m.captured(2).toDouble() / 10, truth, 0.02 * truth);
-  EXPECT_NEAR(m.captured(3).toInt(), 25, 1);
-  EXPECT_NEAR(m.captured(4).toInt(), 330, 3);
+  EXPECT_NEAR(m.captured(1).replace(DecimalSeparator(), '.').toDouble(), truth, 0.02 * truth);
+  EXPECT_TRUE(Tools->LabelTrueArea->font().bold());
+  EXPECT_GE(Tools->LabelTrueArea->font().pixelSize(), Tools->Label2->font().pixelSize());
+  const QRegularExpression details(QString("^± \\d+\\%1\\d % \\(Neigung (\\d+)°, Abstand (\\d+) mm\\)$")
+                                       .arg(DecimalSeparator()));
+  const QRegularExpressionMatch d = details.match(Tools->Label3->text());
+  ASSERT_TRUE(d.hasMatch()) << Tools->Label3->text().toStdString();
+  EXPECT_NEAR(d.captured(1).toInt(), 25, 1);
+  EXPECT_NEAR(d.captured(2).toInt(), 330, 3);
 
-  // The results table carries the figures of that same line, its uncertainty last.
-  ASSERT_EQ(Main->FResults.size(), 2u);
-  EXPECT_TRUE(Main->FResults[0].Perspective);
-  ASSERT_TRUE(Main->FResults[1].Perspective);
-  const TResultPerspective& corrected = *Main->FResults[1].Perspective;
+  // The same polygons measured again update their row; the results table
+  // carries the figures shown, the corrected area first, its uncertainty last.
+  ASSERT_EQ(Main->FResults.size(), 1u);
+  ASSERT_TRUE(Main->FResults[0].Perspective);
+  const TResultPerspective& corrected = *Main->FResults[0].Perspective;
   const std::string uncertainty = "± " + FormatFloat("#0.0", 100 * corrected.Uncertainty) + " %";
-  EXPECT_EQ(Tools->Label3->text().toStdString(),
-            "Perspektivisch korrigiert: " + FormatFloat("#0.0", corrected.Area) + " qmm " + uncertainty + " (Neigung " +
-                FormatFloat("#0", corrected.TiltDegrees) + "°, Abstand " +
-                FormatFloat("#0", corrected.Distance) + " mm)");
+  EXPECT_EQ(Tools->LabelTrueArea->text().toStdString(), FormatFloat("#0.0000", corrected.Area) + " qmm");
+  EXPECT_EQ(Tools->Label3->text().toStdString(), uncertainty + " (Neigung " + FormatFloat("#0", corrected.TiltDegrees) +
+                                                     "°, Abstand " + FormatFloat("#0", corrected.Distance) + " mm)");
   const QTableWidget* table = Main->Results->Table;
-  EXPECT_EQ(table->item(1, 9)->text().toStdString(), uncertainty);
-  EXPECT_EQ(table->item(1, 4)->text().toStdString(), FormatFloat("#0.0000", corrected.Area));
-  EXPECT_EQ(table->item(1, 5)->text().toStdString(), FormatFloat("#0.0", corrected.TiltDegrees));
-  EXPECT_EQ(table->item(1, 6)->text().toStdString(), FormatFloat("#0.0", corrected.Distance));
+  EXPECT_EQ(table->item(0, 9)->text().toStdString(), uncertainty);
+  EXPECT_EQ(table->item(0, 2)->text().toStdString(), FormatFloat("#0.0000", corrected.Area));
+  EXPECT_EQ(table->item(0, 3)->text().toStdString(), area.substr(0, area.find(' ')));
+  EXPECT_EQ(table->item(0, 5)->text().toStdString(), FormatFloat("#0.0", corrected.TiltDegrees));
+  EXPECT_EQ(table->item(0, 6)->text().toStdString(), FormatFloat("#0.0", corrected.Distance));
 }
 
 // ---------------------------------------------------------------- measurement files
@@ -804,22 +832,29 @@ TEST_F(TPaletteTest, AreaResultsAreCollectedCopiedAndSaved) {
   SetDiameters([](const TRefBall&) { return "abc"; });
   Click(Tools->sbAreaCalc);  // fails: no row
   SetDiameters([](const TRefBall& ball) { return FloatToStr(2 * ball.PixelDiameter); });
-  Click(Tools->sbAreaCalc);
+  Click(Tools->sbAreaCalc);  // the same polygon again: its row is updated
   ASSERT_EQ(Errors.size(), 1u);
+  ASSERT_EQ(Main->FResults.size(), 1u);
+  EXPECT_NEAR(Main->FResults[0].Area, 40000, 1e-6);
+  Click(Tools->sbAreaSelect);  // a second polygon: a row of its own
+  Click(Tools->sbAreaSelect);
+  MarkPolygon(kSmallSquare);
+  Click(Tools->sbAreaCalc);
 
   ASSERT_EQ(Main->FResults.size(), 2u);
   EXPECT_TRUE(Main->Results->isVisible());
   EXPECT_EQ(Main->Results->Table->rowCount(), 2);
   const TResultRow& first = Main->FResults[0];
   EXPECT_EQ(first.Picture, "balls.bmp");
-  EXPECT_NEAR(first.Area, 10000, 1e-6);
-  EXPECT_NEAR(Main->FResults[1].Area, 40000, 1e-6);
+  EXPECT_NEAR(first.Area, 40000, 1e-6);
+  EXPECT_NEAR(Main->FResults[1].Area, 50000, 1e-6);
   EXPECT_EQ(first.Polygons, 1);
+  EXPECT_EQ(Main->FResults[1].Polygons, 2);
   EXPECT_EQ(first.LengthUnit, "mm");
   EXPECT_FALSE(first.Balls.empty());
   EXPECT_TRUE(
       QDateTime::fromString(QString::fromStdString(first.When), "yyyy-MM-dd HH:mm:ss").isValid());
-  EXPECT_EQ(Main->Results->Table->item(1, 2)->text(), "40000,0000");
+  EXPECT_EQ(Main->Results->Table->item(1, 3)->text(), "50000,0000");
 
   // Ctrl+C copies the selected row, or every row when none is selected.
   QApplication::setActiveWindow(Main.get());
@@ -832,11 +867,11 @@ TEST_F(TPaletteTest, AreaResultsAreCollectedCopiedAndSaved) {
   const QStringList lines = QGuiApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
   ASSERT_EQ(lines.size(), 2);
   EXPECT_EQ(lines[0],
-            "Bild\tDatum/Zeit\tFläche\tEinheit\tFläche perspektivisch\tNeigung (°)\tAbstand\t"
-            "Polygone\tKugeln\tUnsicherheit perspektivisch");
-  // No focal length for this picture: the corrected cells stay empty.
+            "Bild\tDatum/Zeit\tWahre Fläche (perspektivisch korrigiert)\tFläche (ohne Perspektive)\tEinheit\t"
+            "Neigung (°)\tAbstand\tPolygone\tKugeln\tUnsicherheit perspektivisch");
+  // No corrected total for these balls: its cells stay empty.
   EXPECT_TRUE(lines[1].startsWith("balls.bmp\t" + QString::fromStdString(Main->FResults[1].When) +
-                                  "\t40000,0000\tqmm\t\t\t\t1\tKugel "));
+                                  "\t\t50000,0000\tqmm\t\t\t2\tKugel "));
 
   // Saved in German and in another locale, named ".csv" when typed without.
   for (const char decimal : {',', '.'}) {
@@ -852,7 +887,7 @@ TEST_F(TPaletteTest, AreaResultsAreCollectedCopiedAndSaved) {
     std::ifstream in(DialogAnswer + ".csv", std::ios::binary);
     const std::string csv(std::istreambuf_iterator<char>(in), {});
     EXPECT_EQ(csv, "\xEF\xBB\xBF" + ResultsCsv(Main->FResults, CsvStyleForLocale()));
-    EXPECT_NE(csv.find(decimal == ',' ? ";40000,0000;qmm;;;;1;" : ",40000.0000,qmm,,,,1,"),
+    EXPECT_NE(csv.find(decimal == ',' ? ";;50000,0000;qmm;;;2;" : ",,50000.0000,qmm,,,2,"),
               std::string::npos);
   }
   EXPECT_EQ(Errors.size(), 1u);
@@ -1113,3 +1148,189 @@ TEST_F(TPaletteTest, SaveDialogsAskBeforeReplacingAndKeepThePicture) {
   EXPECT_TRUE(QImage(QString::fromStdString(other)).size() == Main->Image2->Picture().Image().size());
   EXPECT_NE(ReadFileBytes(other), otherBytes);
 }
+
+// ---------------------------------------------------------------- numbers a user can trust
+
+namespace {
+
+// One picture detected and its diameters typed, then a second picture with
+// other balls measured: marked before its detection, then detected,
+// measured, and detected again.
+struct TTrustScene {
+  const char* Name;
+  const char* First;                    // sample detected first
+  std::vector<std::string> FirstTyped;  // for its accepted balls, in row order
+  const char* Picture;                  // sample measured
+  std::vector<TPoint> Polygon;
+  std::vector<std::string> Typed;  // for the picture's accepted balls (the last one repeats)
+  const char* Label;               // its area, '.' as the decimal separator
+};
+
+const TTrustScene kTrustScenes[] = {
+    {"LeafThenBalls", "leaf.bmp", {"20", "16"}, "balls.bmp", {{300, 250}, {500, 250}, {500, 350}, {300, 350}},
+     {"20"}, "8863.6365 qmm"},
+    {"BallsThenLeaf", "balls.bmp", {"12", "13", "14", "15"}, "leaf.bmp", {{200, 120}, {420, 150}, {400, 320}, {220, 300}},
+     {"20", "16"}, "15629.0276 qmm"},
+};
+
+std::string Sample(const char* name) { return std::string(std::getenv("KORVELLA_SOURCE_DIR")) + "/samples/" + name; }
+
+// The polygon's vertices with the middle two swapped: a bow tie.
+std::vector<TPoint> Crossed(std::vector<TPoint> polygon) {
+  std::swap(polygon[1], polygon[2]);
+  return polygon;
+}
+
+}  // namespace
+
+class TrustedNumbers : public TPaletteTest, public ::testing::WithParamInterface<TTrustScene> {
+ protected:
+  void TypeDiameters(const std::vector<std::string>& texts) {
+    size_t n = 0;
+    for (int i = 0; i < Main->Session().Balls()->Count(); ++i)
+      if ((*Main->Session().Balls())[i].IsBall) Tools->BallTable().SetCell(1, i + 1, texts[std::min(n++, texts.size() - 1)]);
+  }
+  std::string Hint() const { return Main->StatusLine->Hint->text().toStdString(); }
+  // Right click on the polygon being marked, which must be refused.
+  void ExpectRefused(const std::vector<TPoint>& vertices, const char* message) {
+    Errors.clear();
+    for (const TPoint& p : vertices) ClickPicture(Qt::LeftButton, p.X, p.Y);
+    ClickPicture(Qt::RightButton, 0, 0);
+    EXPECT_EQ(Errors, std::vector<std::string>{message});
+    EXPECT_EQ(Main->Session().Triangles().Count(), 0);
+    // Still open: its vertices can be taken back one by one or all at once.
+    EXPECT_EQ(Main->FPolygonMarking.VerticesToTakeBack(), static_cast<int32_t>(vertices.size()));
+    Main->mnRemoveVertex->trigger();
+    EXPECT_EQ(Main->FPolygonMarking.PolyPoints.size(), vertices.size() - 1);
+    Main->mnDropPolygon->trigger();
+    EXPECT_TRUE(Main->FPolygonMarking.PolyPoints.empty());
+  }
+};
+
+TEST_P(TrustedNumbers, AreaOnlyWithThisPicturesBallsAndTheTrueAreaAsHeadline) {
+  const TTrustScene& c = GetParam();
+  const std::string label = QString(c.Label).replace('.', DecimalSeparator()).toStdString();
+  Start();
+  Open(Sample(c.First));
+  Click(Tools->sbRefBall);
+  TypeDiameters(c.FirstTyped);
+
+  // 1. A new picture has no balls until it is detected; marking goes on.
+  Open(Sample(c.Picture));
+  EXPECT_FALSE(Main->Session().Balls());
+  EXPECT_FALSE(Tools->sgBalls->isVisible());
+  EXPECT_EQ(Tools->sgBalls->rowCount(), 1);
+  EXPECT_EQ(Column(1)[1], "");
+  QApplication::setActiveWindow(Main.get());
+  QTest::keyClick(Main.get(), Qt::Key_M, Qt::ControlModifier);  // "Flächenmarkierung" by its key
+  ASSERT_TRUE(Tools->sbAreaSelect->isChecked());
+  // 3. What encloses no single area is not closed and stays editable.
+  ExpectRefused({c.Polygon[0], c.Polygon[1]}, kNoAreaPolygonMessage);
+  ExpectRefused({c.Polygon[0], c.Polygon[1], c.Polygon[1]}, kNoAreaPolygonMessage);
+  ExpectRefused(Crossed(c.Polygon), kCrossingPolygonMessage);
+  Errors.clear();
+  MarkPolygon(c.Polygon);
+  ASSERT_TRUE(Errors.empty()) << Errors.front();
+  EXPECT_EQ(Main->Session().Triangles().Count(), static_cast<int>(c.Polygon.size()));
+  EXPECT_FALSE(Tools->sbAreaCalc->isEnabled());
+  EXPECT_FALSE(Main->SaveMeasurement1->isEnabled());
+  EXPECT_EQ(Hint(), "Referenzkugelerkennung ausführen, dann Flächenermittlung");
+
+  // The run gives every triangle closed before it the nearest ball it found.
+  Click(Tools->sbRefBall);
+  const TRefBalls& balls = *Main->Session().Balls();  // until the next run
+  for (int t = 0; t < Main->Session().Triangles().Count(); ++t) {
+    const TTriangle& tr = Main->Session().Triangles()[t];
+    ASSERT_GE(tr.BallIndex, 0);
+    ASSERT_TRUE(balls[tr.BallIndex].IsBall);
+    for (int i = 0; i < balls.Count(); ++i)
+      if (balls[i].IsBall)
+        EXPECT_LE(PointDistance({tr.CX, tr.CY}, {balls[tr.BallIndex].X, balls[tr.BallIndex].Y}),
+                  PointDistance({tr.CX, tr.CY}, {balls[i].X, balls[i].Y}));
+  }
+  EXPECT_TRUE(Tools->sbAreaCalc->isEnabled());
+  EXPECT_TRUE(Main->SaveMeasurement1->isEnabled());
+  TypeDiameters(c.Typed);
+  Click(Tools->sbAreaCalc);
+  ASSERT_TRUE(Errors.empty()) << Errors.front();
+  EXPECT_EQ(Tools->Label2->text().toStdString(), label);
+  EXPECT_EQ(Hint().rfind("Fläche ermittelt", 0), 0u) << Hint();
+
+  // 2. A second run finds the same balls: every typed diameter stays.
+  const std::vector<std::string> typed = Column(1);
+  Click(Tools->sbRefBall);
+  EXPECT_EQ(Column(1), typed);
+  EXPECT_EQ(Hint().find("Neue Kugelerkennung"), std::string::npos) << Hint();
+  // A run that finds the first ball 10 pixels away: that row is new, the
+  // others keep theirs, and the status bar names it.
+  const auto detect = Main->DetectionRun;
+  Main->DetectionRun = [detect](TDetectionTargets& targets, tLabelObjcts& objects, TRunObserver& observer,
+                                const TScaleChoice& choice, TScaleReport* report) {
+    detect(targets, objects, observer, choice, report);
+    for (tLabelObs& object : objects)
+      if (object.IsBall) {
+        object.X += 10;
+        break;
+      }
+  };
+  Click(Tools->sbRefBall);
+  int first = 0;
+  while (!Main->Session().Balls()->Items(first).IsBall) ++first;
+  const std::string row = std::to_string(first + 1);
+  EXPECT_EQ(Hint().rfind("Neue Kugelerkennung: Kugel " + row + " neu, Kugel " + row + " nicht wiedergefunden – ", 0), 0u)
+      << Hint();
+  std::vector<std::string> expected = typed;
+  expected[static_cast<size_t>(first) + 1] = "5";
+  EXPECT_EQ(Column(1), expected);
+  Main->DetectionRun = detect;
+  Click(Tools->sbRefBall);
+  TypeDiameters(c.Typed);
+
+  // 4. The corrected area under a heading that names it, at least as
+  // prominent as the total; without one the line says what is missing.
+  Click(Tools->sbAreaCalc);
+  Click(Tools->sbAreaCalc);  // the same polygon again: one results row
+  ASSERT_TRUE(Errors.empty()) << Errors.front();
+  EXPECT_EQ(Tools->Label2->text().toStdString(), label);
+  EXPECT_TRUE(Tools->LabelTrue->isVisible());
+  EXPECT_EQ(Tools->LabelTrue->text(), "Wahre Fläche (perspektivisch korrigiert)");
+  EXPECT_TRUE(Tools->LabelTrueArea->font().bold());
+  EXPECT_GE(Tools->LabelTrueArea->font().pixelSize(), Tools->Label2->font().pixelSize());
+  EXPECT_GT(Tools->LabelTrueArea->y(), Tools->Label2->y());
+  ASSERT_EQ(Main->FResults.size(), 1u);
+  const QTableWidget* table = Main->Results->Table;
+  EXPECT_EQ(table->horizontalHeaderItem(2)->text(), "Wahre Fläche (perspektivisch korrigiert)");
+  EXPECT_EQ(table->item(0, 3)->text().toStdString() + " qmm", label);
+  if (Main->FResults[0].Perspective) {
+    EXPECT_EQ(Tools->LabelTrueArea->text().toStdString(),
+              FormatFloat("#0.0000", Main->FResults[0].Perspective->Area) + " qmm");
+    EXPECT_EQ(table->item(0, 2)->text(), Tools->LabelTrueArea->text().chopped(4));
+  } else {
+    EXPECT_EQ(Tools->LabelTrueArea->text(), "nicht verfügbar");
+    EXPECT_EQ(table->item(0, 2)->text(), "");
+    EXPECT_FALSE(Tools->Label3->text().isEmpty());
+  }
+
+  // 6. A focal length entered in the window is kept in the settings and
+  // brings the area shown up to date, in the same results row.
+  Main->FocalLength->AskHook = [](double current) {
+    EXPECT_EQ(current, 0);
+    return std::optional<double>(30);
+  };
+  Main->FocalLength->mnFocalLength->trigger();
+  EXPECT_EQ(ReadSettings().FocalLength35, 30);
+  EXPECT_EQ(Tools->Label3->text().indexOf("braucht die Brennweite"), -1) << Tools->Label3->text().toStdString();
+  EXPECT_EQ(Main->FResults.size(), 1u);
+  Main->FocalLength->AskHook = [](double current) {
+    EXPECT_EQ(current, 30);
+    return std::optional<double>(0);  // none again
+  };
+  Main->FocalLength->mnFocalLength->trigger();
+  const TSettings settings = ReadSettings();
+  EXPECT_EQ(settings.FocalLength35, 0);
+  EXPECT_TRUE(settings.FocalLengthFault.empty());
+  EXPECT_TRUE(Errors.empty()) << Errors.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, TrustedNumbers, ::testing::ValuesIn(kTrustScenes),
+                         [](const ::testing::TestParamInfo<TTrustScene>& info) { return info.param.Name; });

@@ -17,6 +17,7 @@
 #include "platform/Errors.h"
 #include "platform/NumberText.h"
 #include "settings/SettingsPlace.h"
+#include "settings/Settings.h"
 #include "settings/Utils.h"
 
 namespace fs = std::filesystem;
@@ -214,22 +215,42 @@ TEST_F(Settings, IntegerSyntax) {
   }
 }
 
-TEST_F(Settings, RealNumbersUseTheLocalesSeparator) {
+// The same file means the same on every machine: a decimal point or comma
+// in any locale; what is no number gives the default and is said once.
+TEST_F(Settings, RealNumbersReadAlikeInEveryLocale) {
+  std::vector<std::string> notices;
+  const TIniNoticeHandler previous = SetIniNoticeHandler([&](const std::string& text) { notices.push_back(text); });
   const struct {
-    char Separator;
     const char* Text;
-    double Expected;
+    double Expected;  // 5: the default, said
   } cases[] = {
-      {',', "6,5", 6.5},  {',', "6.5", 5.0}, {',', "abc", 5.0}, {',', "", 5.0}, {',', "7", 7.0},
-      {'.', "6.5", 6.5},  {'.', "6,5", 5.0}, {'.', "abc", 5.0}, {'.', "1.5E1", 15.0},
-      {'.', "'2.5'", 2.5}, {'.', "-3", -3.0},
+      {"6,5", 6.5},   {"6.5", 6.5},   {"7", 7.0},      {"1.5E1", 15.0}, {"'2.5'", 2.5}, {"-3", -3.0},
+      {"+0,25", 0.25}, {".5", 0.5},   {"2e-1", 0.2},   {"abc", 5.0},    {"", 5.0},      {"1.234,5", 5.0},
+      {"6,5 mm", 5.0}, {"1e", 5.0},   {"inf", 5.0},    {"nan", 5.0},    {"1e999", 5.0}, {",", 5.0},
   };
-  for (const auto& c : cases) {
-    SetDecimalSeparator(c.Separator);
-    WriteText(Ini, std::string("[GENERAL]\nballdiameter = ") + c.Text + "\n");
-    EXPECT_EQ(ReadIniFloat("General", "BallDiameter", 5.0), c.Expected)
-        << c.Separator << " \"" << c.Text << '"';
+  for (const char separator : {',', '.'}) {
+    SetDecimalSeparator(separator);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(1, separator) + " \"" + c.Text + '"');
+      SetIniNoticeHandler([&](const std::string& text) { notices.push_back(text); });  // says it anew
+      notices.clear();
+      WriteText(Ini, std::string("[GENERAL]\nballdiameter = ") + c.Text + "\n");
+      EXPECT_EQ(ReadIniFloat("General", "BallDiameter", 5.0), c.Expected);
+      EXPECT_EQ(ReadIniFloat("General", "BallDiameter", 5.0), c.Expected);
+      const bool said = c.Expected == 5.0;
+      ASSERT_EQ(notices.size(), said ? 1u : 0u) << "once";
+      if (said)
+        EXPECT_EQ(notices[0], std::string("Die Einstellung \"BallDiameter\" im Abschnitt \"General\" ist keine Zahl (\"") +
+                                  (c.Text[0] == '\'' ? "" : c.Text) + "\"); es gilt 5");
+    }
   }
+  // Two faults that take turns are each said once.
+  SetIniNoticeHandler([&](const std::string& text) { notices.push_back(text); });
+  notices.clear();
+  WriteText(Ini, "[General]\nBallDiameter=abc\n[Camera]\nFocalLength35mm=x\n");
+  for (int i = 0; i < 3; ++i) SayFaults(ReadSettings());
+  EXPECT_EQ(notices.size(), 2u);
+  SetIniNoticeHandler(previous);
 }
 
 TEST_F(Settings, WriteAddsASectionAfterEverythingElse) {

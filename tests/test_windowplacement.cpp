@@ -67,6 +67,27 @@ TEST_F(StoredFrame, ExtremeNumbersGiveAFrameOnAScreen) {
   }
 }
 
+// The default frame keeps its place and size where the screen holds it; on
+// a small screen it moves up and left so that its status bar shows, and
+// shrinks only where it is larger than the screen.
+TEST(FitOnScreens, DefaultFrameOnScreensOfEverySize) {
+  const QRect frame(235, 227, 719, 516);
+  const struct {
+    QRect screen;
+    QRect expected;
+  } cases[] = {
+      {{0, 0, 1920, 1080}, frame},
+      {{0, 0, 1280, 720}, {235, 720 - 516, 719, 516}},
+      {{0, 0, 1280, 680}, {235, 680 - 516, 719, 516}},  // 720 without a 40-pixel panel
+      {{0, 0, 800, 600}, {800 - 719, 600 - 516, 719, 516}},
+      {{0, 0, 640, 480}, {0, 0, 640, 480}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.screen.height());
+    EXPECT_EQ(FitOnScreens(frame, {c.screen}), c.expected);
+  }
+}
+
 TEST(PlaceOnScreens, FarFramesAreClampedBeforeTheyAreBuilt) {
   const QRect laptop(0, 0, 1366, 768);
   EXPECT_EQ(ClampedFrame(INT64_C(2147483647), -INT64_C(9000000000), 800, -5), QRect(1 << 28, -(1 << 28), 800, 0));

@@ -10,9 +10,17 @@ QString AcceptedBallsText(int accepted) {
                        : QStringLiteral("%1 Referenzkugeln akzeptiert").arg(accepted);
 }
 
-QString NextStepHint(const TWorkflowState& state) {
+namespace {
+
+QString StepHint(const TWorkflowState& state) {
   if (state.RunInProgress) return QStringLiteral("Referenzkugelerkennung läuft …");
   if (!state.PictureOpen) return QStringLiteral("Bild öffnen (Strg+O)");
+  if (state.AreaShown)
+    return QStringLiteral(
+        "Fläche ermittelt – weiteres Polygon: Flächenmarkierung aus- und einschalten");
+  // Balls of an earlier picture never scale this one.
+  if (state.AreaReady && !state.Detected)
+    return QStringLiteral("Referenzkugelerkennung ausführen, dann Flächenermittlung");
   if (state.AreaReady) return QStringLiteral("Durchmesser prüfen, dann Flächenermittlung");
   if (state.Marking)
     return QStringLiteral("Eckpunkte mit Linksklick setzen, Rechtsklick schließt das Polygon");
@@ -21,6 +29,13 @@ QString NextStepHint(const TWorkflowState& state) {
   if (state.AcceptedBalls == 0) return state.NoBallText.isEmpty() ? AcceptedBallsText(0) : state.NoBallText;
   return AcceptedBallsText(state.AcceptedBalls) +
          QStringLiteral(" – Flächenmarkierung einschalten");
+}
+
+}  // namespace
+
+QString NextStepHint(const TWorkflowState& state) {
+  const QString step = StepHint(state);
+  return state.Note.isEmpty() || state.RunInProgress ? step : state.Note + QStringLiteral(" – ") + step;
 }
 
 QString ZoomText(double zoom) {

@@ -14,6 +14,8 @@ struct TWorkflowState {
   int AcceptedBalls = 0;  // of that run
   bool Marking = false;
   bool AreaReady = false;  // a polygon is closed and the area can be computed
+  bool AreaShown = false;  // the area of the closed polygons is shown
+  QString Note;            // what the last detection changed in the ball table
   QString NoBallText;      // why the run found no ball, when it can tell
 };
 

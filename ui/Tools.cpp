@@ -1,5 +1,6 @@
 #include "ui/Tools.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QLabel>
@@ -11,6 +12,8 @@
 #include <exception>
 
 #include "camera/TrueAreaRun.h"
+#include "measurement/DiameterCarry.h"
+#include "ui/AreaHeadline.h"
 #include "ui/ErrorBox.h"
 #include "ui/FormStyle.h"
 #include "ui/GridBallTable.h"
@@ -54,10 +57,11 @@ TfTools::TfTools(TfMain& main)
   Label2->adjustSize();
   // The result can be selected and copied.
   Label2->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  Label3 = new QLabel(this);
-  Label3->setWordWrap(true);
-  Label3->setGeometry(8, 290, kButtonWidth + 8, kClientHeight - kProgressHeight - 294);
-  Label3->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  const TTrueAreaLabels trueArea =
+      CreateTrueAreaLabels(*this, *Label2, 8, 292, kButtonWidth + 8, kClientHeight - kProgressHeight - 4);
+  LabelTrue = trueArea.Heading;
+  LabelTrueArea = trueArea.Value;
+  Label3 = trueArea.Details;
 
   pb1 = new QProgressBar(this);
   pb1->setGeometry(0, kClientHeight - kProgressHeight, kClientWidth, kProgressHeight);
@@ -65,6 +69,7 @@ TfTools::TfTools(TfMain& main)
   pb1->setValue(0);
   pb1->setTextVisible(false);
 
+  CreateShortcuts();
   FMain.AttachTools(this);
 }
 
@@ -92,12 +97,42 @@ void TfTools::CreateBallGrid() {
   // Headings as plain fixed cells: left-aligned, never highlighted.
   sgBalls->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   sgBalls->horizontalHeader()->setHighlightSections(false);
+  // The face's condensed cut: in the plain one "Durchmesser" is cut in its
+  // 74 pixels.
+  QFont headings = sgBalls->horizontalHeader()->font();
+  headings.setStretch(QFont::Condensed);
+  sgBalls->horizontalHeader()->setFont(headings);
   sgBalls->setColumnWidth(0, 47);
   sgBalls->setColumnWidth(1, 74);
   sgBalls->setShowGrid(true);
   sgBalls->setSelectionMode(QAbstractItemView::ContiguousSelection);
   sgBalls->setEditTriggers(QAbstractItemView::AllEditTriggers);
   FBallTable = std::make_unique<TGridBallTable>(*sgBalls);
+}
+
+// The three commands a measurement needs, from the keyboard in either window;
+// a disabled button ignores its key as it ignores a click.
+void TfTools::CreateShortcuts() {
+  const struct {
+    QAbstractButton* Button;
+    QKeySequence Key;
+    const char* Tip;
+  } commands[] = {
+      {sbRefBall, QKeySequence(Qt::CTRL | Qt::Key_K), "Referenzkugeln im Bild finden"},
+      {sbAreaSelect, QKeySequence(Qt::CTRL | Qt::Key_M),
+       "Polygon markieren: Linksklick setzt Eckpunkte, Rechtsklick schließt das Polygon"},
+      {sbAreaCalc, QKeySequence(Qt::CTRL | Qt::Key_E), "Fläche der geschlossenen Polygone ermitteln"},
+  };
+  for (const auto& c : commands) {
+    auto* action = new QAction(c.Button);
+    action->setShortcut(c.Key);
+    action->setShortcutContext(Qt::ApplicationShortcut);
+    connect(action, &QAction::triggered, c.Button, &QAbstractButton::click);
+    addAction(action);
+    FMain.addAction(action);
+    c.Button->setToolTip(QString::fromUtf8(c.Tip) + QStringLiteral(" (") +
+                         c.Key.toString(QKeySequence::NativeText) + QStringLiteral(")"));
+  }
 }
 
 void TfTools::InitBallGrid() {
@@ -110,6 +145,14 @@ void TfTools::FillBallGrid() {
   if (!balls) return;
   FMain.Session().FillBallTable(*FBallTable, FMain.RefreshSettings().BallDiameter);
   FBallTable->DescribeBalls(*balls);
+  // A new list starts at its first row, whatever was scrolled to before.
+  sgBalls->scrollToTop();
+}
+
+void TfTools::ClearBallGrid() {
+  sgBalls->clearContents();
+  FBallTable->SetRowCount(2);
+  sgBalls->scrollToTop();
 }
 
 void TfTools::showEvent(QShowEvent* event) {
@@ -139,8 +182,7 @@ void TfTools::BallsDetected(const TRunOutcome& run) {
   std::string error = run.Error;
   if (!run.Cancelled) {
     try {
-      FMain.Session().TakeDetection();
-      FillBallGrid();
+      FMain.State.DetectionNote = TakeDetection();
     } catch (const std::exception& e) {
       if (error.empty()) error = e.what();
     }
@@ -152,8 +194,19 @@ void TfTools::BallsDetected(const TRunOutcome& run) {
   if (!error.empty()) ShowError(error);
 }
 
+// The new ball list into the table; a run on the same picture keeps each
+// ball's typed diameter where it finds that ball again. Returns what changed.
+std::string TfTools::TakeDetection() {
+  const std::vector<std::string> typed = FBallTable->Column(1);
+  const std::unique_ptr<TRefBalls> before = FMain.Session().TakeDetection();
+  FillBallGrid();
+  if (!before) return {};
+  return BallRowChangesText(CarryDiameters(*before, typed, *FMain.Session().Balls(), *FBallTable));
+}
+
 void TfTools::sbAreaSelectClick() {
   FMain.State.AreaCalcEnabled = false;
+  FMain.State.AreaShown = false;
   FMain.ToggleAreaMarking();
   FMain.updateActions();
 }
@@ -183,7 +236,7 @@ void TfTools::sbCalcClick() {
 // the figures shown, for the results table, when there is a corrected total.
 std::optional<TResultPerspective> TfTools::ShowPerspective(const TSettings& settings) {
   const TPerspectiveRun run = FMain.Session().Perspective(settings.FocalLength35);
-  Label3->setText(QString::fromStdString(PerspectiveLine(run, settings.Unit)));
+  ShowTrueArea({LabelTrue, LabelTrueArea, Label3}, run, settings.Unit);
   if (!run.Model.Valid()) return std::nullopt;
   return TResultPerspective{run.Total, run.Model.Plane.TiltDegrees(), run.Model.Plane.AxisDistance(), run.Uncertainty};
 }
@@ -197,6 +250,8 @@ void TfTools::sbAreaCalcClick() {
     Label2->adjustSize();
     const std::optional<TResultPerspective> perspective = ShowPerspective(settings);
     FMain.State.AreaLabelsShown = true;
+    FMain.State.AreaShown = true;
+    FMain.State.DetectionNote.clear();
     FMain.AddResult(perspective);
   } catch (const std::exception& e) {
     error = e.what();

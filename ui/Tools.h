@@ -33,7 +33,9 @@ class TfTools : public QWidget {
   QTableWidget* sgBalls = nullptr;
   QPushButton* sbAreaCalc = nullptr;
   QLabel *Label1 = nullptr, *Label2 = nullptr;
-  QLabel* Label3 = nullptr;  // the perspective-corrected total, or why there is none
+  // The perspective-corrected total under a heading that names it, and its
+  // details or why there is none.
+  QLabel *LabelTrue = nullptr, *LabelTrueArea = nullptr, *Label3 = nullptr;
   QProgressBar* pb1 = nullptr;
 
   // The grid as the ball table of the measurement (row 0 the headings).
@@ -41,6 +43,8 @@ class TfTools : public QWidget {
 
   void InitBallGrid();
   void FillBallGrid();
+  // A picture opened: the heading and one empty row, scrolled to the top.
+  void ClearBallGrid();
 
  public slots:
   void sbRefBallClick();
@@ -56,8 +60,10 @@ class TfTools : public QWidget {
  private:
   QToolButton* ToggleButton(const char* caption, int top);
   void CreateBallGrid();
+  void CreateShortcuts();
   std::optional<TResultPerspective> ShowPerspective(const TSettings& settings);
   void BallsDetected(const TRunOutcome& run);
+  std::string TakeDetection();
   void RaiseWhenDone(const TRunOutcome& run, QToolButton* button);
 
   TfMain& FMain;

@@ -38,6 +38,13 @@ QPoint PlaceOnScreens(const QRect& frame, const QList<QRect>& screens) {
   return QPoint(static_cast<int>(x), static_cast<int>(y));
 }
 
+QRect FitOnScreens(QRect frame, const QList<QRect>& screens) {
+  if (screens.isEmpty()) return frame;
+  frame.setSize(frame.size().boundedTo(MostOverlapped(frame, screens).size()));
+  frame.moveTopLeft(PlaceOnScreens(frame, screens));
+  return frame;
+}
+
 QRect ClampedFrame(int64_t left, int64_t top, int64_t width, int64_t height) {
   constexpr int64_t kMaxSideStored = int64_t{1} << 20, kMaxCorner = int64_t{1} << 28;
   return QRect(static_cast<int>(std::clamp(left, -kMaxCorner, kMaxCorner)),
@@ -52,15 +59,17 @@ QList<QRect> ScreenRects() {
   return rects;
 }
 
+QList<QRect> AvailableScreenRects() {
+  QList<QRect> rects;
+  for (const QScreen* screen : QGuiApplication::screens()) rects.append(screen->availableGeometry());
+  return rects;
+}
+
 std::optional<QRect> StoredWindowFrame() {
   QRect frame = ClampedFrame(ReadIniInteger(kSection, "Left", 0), ReadIniInteger(kSection, "Top", 0),
                              ReadIniInteger(kSection, "Width", 0), ReadIniInteger(kSection, "Height", 0));
   if (frame.width() < kMinSide || frame.height() < kMinSide) return std::nullopt;
-  const QList<QRect> screens = ScreenRects();
-  if (!screens.isEmpty())
-    frame.setSize(frame.size().boundedTo(MostOverlapped(frame, screens).size()));
-  frame.moveTopLeft(PlaceOnScreens(frame, screens));
-  return frame;
+  return FitOnScreens(frame, ScreenRects());
 }
 
 bool StoredWindowMaximized() { return ReadIniInteger(kSection, "Maximized", 0) != 0; }

@@ -15,6 +15,10 @@ class QWidget;
 // none), its top-left corner kept on the screen when it is larger.
 QPoint PlaceOnScreens(const QRect& frame, const QList<QRect>& screens);
 
+// The frame no larger than the screen it overlaps most, placed by
+// PlaceOnScreens.
+QRect FitOnScreens(QRect frame, const QList<QRect>& screens);
+
 // A frame from stored numbers, whatever they are: sides within 0 .. 2^20 and
 // corners within ±2^28, so that no edge of the rectangle, nor any placing
 // of it, leaves the int range.
@@ -22,6 +26,8 @@ QRect ClampedFrame(int64_t left, int64_t top, int64_t width, int64_t height);
 
 // The geometry of every screen now attached.
 QList<QRect> ScreenRects();
+// The same without the desktop's panels and docks.
+QList<QRect> AvailableScreenRects();
 
 // The main window's stored outer frame (section "MainWindow"), placed on a
 // screen and no larger than it; nothing when it was never stored. Whether it

@@ -23,6 +23,7 @@
 #include "imaging/PictureFile.h"
 #include "imaging/PictureReader.h"
 #include "imaging/PictureSave.h"
+#include "measurement/ClosingCheck.h"
 #include "platform/FileName.h"
 #include "results/ResultsFile.h"
 #include "platform/FilePath.h"
@@ -31,6 +32,7 @@
 #include "ui/Diagnostics.h"
 #include "ui/ScaleSearchMenu.h"
 #include "ui/ErrorBox.h"
+#include "ui/FocalLengthMenu.h"
 #include "ui/FormStyle.h"
 #include "ui/MarkingOverlay.h"
 #include "ui/PictureZoom.h"
@@ -159,6 +161,11 @@ void TfMain::CreateViewMenu() {
       mnView->addAction(QStringLiteral("An Fenster anpassen"), Zoom1, &TPictureZoom::FitToWindow);
   mnView->addSeparator();
   ScaleSearch = new TScaleSearchMenu(*mnView);
+  FocalLength = new TFocalLengthMenu(*mnView, *this);
+  // A corrected area shown is brought up to date with the new focal length.
+  connect(FocalLength, &TFocalLengthMenu::changed, this, [this] {
+    if (State.AreaShown && FTools) FTools->sbAreaCalcClick();
+  });
 }
 
 void TfMain::CreateStatusBar() {
@@ -242,12 +249,14 @@ void TfMain::updateActions() {
   FTools->sbAreaSelect->setChecked(marking);
   FTools->sbTest->setEnabled(idle && marking);
   FTools->sbCalc->setEnabled(idle && marking);
-  FTools->sbAreaCalc->setEnabled(idle && State.AreaCalcEnabled);
+  // Only balls detected on this picture may scale its polygons.
+  FTools->sbAreaCalc->setEnabled(idle && State.AreaCalcEnabled && FSession->Balls());
   FTools->sgBalls->setVisible(State.BallTableShown);
   FTools->pb1->setVisible(State.Detecting);
   FTools->Label1->setVisible(State.AreaLabelsShown);
   FTools->Label2->setVisible(State.AreaLabelsShown);
-  FTools->Label3->setVisible(State.AreaLabelsShown);
+  for (QLabel* label : {FTools->LabelTrue, FTools->LabelTrueArea, FTools->Label3})
+    label->setVisible(State.AreaLabelsShown);
   FTools->setVisible(FToolsVisible);
 }
 
@@ -260,6 +269,8 @@ void TfMain::UpdateStatus() {
     for (int i = 0; i < balls->Count(); ++i) workflow.AcceptedBalls += balls->Items(i).IsBall ? 1 : 0;
   workflow.Marking = FPolygonMarking.FMarking;
   workflow.AreaReady = State.AreaCalcEnabled;
+  workflow.AreaShown = State.AreaShown;
+  workflow.Note = QString::fromStdString(State.DetectionNote);
   if (ScaleSearch->Automatic() && !FScaleReport.Searched.empty() && !FScaleReport.AnyBall())
     workflow.NoBallText = QString::fromStdString(NoBallMessage(ScaleSearch->Choice(FSession->PicturePath())));
   StatusLine->ShowHint(workflow);
@@ -299,11 +310,14 @@ void TfMain::FitOuterSize() {
 // Where and how large the window was when it was last closed, on a screen
 // that is there now.
 void TfMain::RestoreWindowFrame() {
-  if (const std::optional<QRect> frame = StoredWindowFrame()) {
-    move(frame->topLeft());
-    FOuterSize = frame->size();
-    resize(FOuterSize);
-  }
+  // Without a stored frame the default one, on a screen too small for it
+  // moved up and left so that its status bar shows, and made smaller only
+  // when it must.
+  const QRect frame =
+      StoredWindowFrame().value_or(FitOnScreens(QRect(kLeft, kTop, kWidth, kHeight), AvailableScreenRects()));
+  move(frame.topLeft());
+  FOuterSize = frame.size();
+  resize(FOuterSize);
   if (StoredWindowMaximized()) setWindowState(windowState() | Qt::WindowMaximized);
 }
 
@@ -314,11 +328,12 @@ void TfMain::PrepareTools() {
     // A position stored on a screen that is gone is brought back onto one.
     const QSize size = FTools->frameGeometry().size();
     const QRect stored = ClampedFrame(settings.ToolsLeft, settings.ToolsTop, size.width(), size.height());
-    FTools->move(PlaceOnScreens(stored, ScreenRects()));
+    FTools->move(PlaceOnScreens(stored, AvailableScreenRects()));
   }
   ToggleTools();
-  // Once shown, the palette's frame is known where the platform tells it.
-  if (FTools) FTools->move(PlaceOnScreens(FTools->frameGeometry(), ScreenRects()));
+  // Once shown, the palette's frame is known where the platform tells it;
+  // it stays clear of the desktop's panels.
+  if (FTools) FTools->move(PlaceOnScreens(FTools->frameGeometry(), AvailableScreenRects()));
 }
 
 void TfMain::ToggleTools() {
@@ -335,6 +350,7 @@ void TfMain::SaveToolsPosition() {
 // is open takes effect at the next command that uses it.
 const TSettings& TfMain::RefreshSettings() {
   FSettings = ReadSettings();
+  SayFaults(FSettings);
   return FSettings;
 }
 
@@ -423,6 +439,9 @@ void TfMain::OpenPicture(const std::string& path) {
   setWindowTitle(QFileInfo(FileNameText(path)).absoluteFilePath());
   State.BallTableShown = false;
   State.Detected = false;
+  State.DetectionNote.clear();
+  FScaleReport = {};
+  if (FTools) FTools->ClearBallGrid();
   StartNewMeasurement();
 }
 
@@ -433,6 +452,7 @@ void TfMain::StartNewMeasurement() {
   FSession->Triangles().Clear();
   State.AreaLabelsShown = false;
   State.AreaCalcEnabled = false;
+  State.AreaShown = false;
   updateActions();
 }
 
@@ -478,8 +498,10 @@ void TfMain::SaveVote1Click() { SaveShownPicture(*Image4, "votes"); }
 void TfMain::AddResult(const std::optional<TResultPerspective>& perspective) {
   const std::string when =
       QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
-  FResults.push_back(MakeResultRow(FSession->PicturePath(), when, FSession->Balls(), FSession->Triangles(),
-                                   FSettings.Unit, perspective));
+  FLatestRow.Put(FResults,
+                 MakeResultRow(FSession->PicturePath(), when, FSession->Balls(), FSession->Triangles(),
+                               FSettings.Unit, perspective),
+                 FSession->PicturePath(), FSession->Triangles().FanPolygons());
   FResultsUnsaved = true;
   StoreResults();
   Results->Refresh();
@@ -500,11 +522,24 @@ void TfMain::ToggleAreaMarking() { FPolygonMarking.ToggleAreaMarking(); }
 
 void TfMain::Image1MouseDown(Qt::MouseButton button, int x, int y) {
   if (State.RunInProgress || !FPrepared) return;
+  // A polygon that encloses no single area is not closed; it stays open
+  // for taking vertices back.
+  if (button == Qt::RightButton) {
+    const std::string refusal = ClosingRefusal(FPolygonMarking.PolyPoints);
+    if (!refusal.empty()) {
+      ShowError(refusal);
+      return;
+    }
+  }
+  if (button == Qt::LeftButton && FPolygonMarking.FMarking) State.AreaShown = false;
   const bool fanBuilt = FPolygonMarking.Image1MouseDown(ToMouseButton(button), x, y, Image1->Picture(),
                                                         FSession->Triangles(), FSession->Balls());
   Image1->Repaint();
-  if (fanBuilt) State.AreaCalcEnabled = true;
-  if (fanBuilt) FMeasurementUnsaved = true;
+  if (fanBuilt) {
+    State.AreaCalcEnabled = true;
+    State.AreaShown = false;
+    FMeasurementUnsaved = true;
+  }
   updateActions();
 }
 

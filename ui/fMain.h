@@ -16,6 +16,7 @@
 #include "measurement/RefBalls.h"
 #include "measurement/Triangles.h"
 #include "platform/OutputTarget.h"
+#include "results/LatestRow.h"
 #include "results/ResultRow.h"
 #include "session/MeasurementSession.h"
 #include "settings/Settings.h"
@@ -39,6 +40,7 @@ struct TRunOutcome;
 using TRunDone = std::function<void(const TRunOutcome& outcome)>;
 class TResultsDock;
 class TScaleSearchMenu;
+class TFocalLengthMenu;
 
 class TfMain : public QMainWindow {
   Q_OBJECT
@@ -70,6 +72,7 @@ class TfMain : public QMainWindow {
   TPictureZoom* Zoom1 = nullptr;  // zoom of Image1
   std::unique_ptr<TStatusLine> StatusLine;
   TScaleSearchMenu* ScaleSearch = nullptr;  // "Ansicht" → "Kugelsuche"
+  TFocalLengthMenu* FocalLength = nullptr;  // "Ansicht" → "Brennweite (35 mm)…"
 
   // Data
   static constexpr int ChartWidth = 500, ChartHeight = 415;  // the "Votes" page's chart
@@ -95,6 +98,8 @@ class TfMain : public QMainWindow {
     bool AreaLabelsShown = false;
     bool CloseRequested = false;   // a close arrived during a run
     bool Detected = false;         // a run ended since the picture was opened
+    bool AreaShown = false;        // the labels show the area of the polygons as they are
+    std::string DetectionNote;     // which ball rows the last run changed
   } State;
   void updateActions();
 
@@ -217,4 +222,5 @@ class TfMain : public QMainWindow {
   std::unique_ptr<TBackgroundRun> FRun;  // the command working in the background
   bool FMeasurementUnsaved = false, FResultsUnsaved = false;
   bool FStoreErrorShown = false;  // an unwritable results store is said once
+  TLatestRow FLatestRow;
 };

@@ -83,8 +83,17 @@ struct TGrammar {
     Area = App.add_subcommand("area", "also close the polygon into a fan of triangles and print its area as the "
                                       "palette shows it");
     Area->add_option("PICTURE", AreaOptions.Picture, "picture file")->type_name("PICTURE");
-    Area->add_option("--polygon", AreaOptions.Polygon, "vertices in pixels of the halved picture")
-        ->type_name("\"X,Y X,Y ...\"");
+    Area->add_option("--polygon", AreaOptions.Polygons, "vertices in pixels of the halved picture; given again, "
+                                                        "each polygon is a region of its own")
+        ->type_name("\"X,Y X,Y ...\"")
+        ->take_all()
+        ->expected(1)
+        ->allow_extra_args(false);
+    Area->add_option("--name", AreaOptions.Names, "name of a region: the first --name names the first polygon, ...")
+        ->type_name("NAME")
+        ->take_all()
+        ->expected(1)
+        ->allow_extra_args(false);
     Area->add_option("--diameter", Diameter, "real diameter of every accepted ball (default: the "
                                              "\"BallDiameter\" setting)")
         ->type_name("D");
@@ -100,7 +109,7 @@ struct TGrammar {
                      "recompute measurements saved by the window (\"Messung speichern\")")
         ->type_name("FILE.json ...")
         ->expected(1, CLI::detail::expected_max_vector_size);
-    Area->add_option("--csv", AreaOptions.Csv, "with --measurement: also write one row per file")
+    Area->add_option("--csv", AreaOptions.Csv, "also write one row per region (with --measurement: per file)")
         ->type_name("FILE.csv");
     Area->add_option("--model", Model, "perspective: first the real area on the photographed surface")
         ->type_name("text|perspective");
@@ -123,14 +132,16 @@ struct TGrammar {
   void CheckAreaSources() const {
     const TAreaOptions& o = AreaOptions;
     if (!o.Measurements.empty()) {
-      for (const char* name : {"PICTURE", "--polygon", "--diameter", "--diameters", "--unit"})
+      for (const char* name : {"PICTURE", "--polygon", "--name", "--diameter", "--diameters", "--unit"})
         if (Area->count(name)) throw ECliUsage(std::string(name) + " cannot be used with --measurement: the file names it");
       if (o.Json && !o.Csv.empty()) throw ECliUsage("--measurement takes --json or --csv, not both");
       return;
     }
-    if (!o.Csv.empty()) throw ECliUsage("--csv needs --measurement");
     if (o.Picture.empty()) throw ECliUsage("no picture file given");
     if (!Area->count("--polygon")) throw ECliUsage("area needs --polygon \"X,Y X,Y ...\"");
+    if (o.Names.size() > o.Polygons.size())
+      throw ECliUsage(std::to_string(o.Names.size()) + " names for " + std::to_string(o.Polygons.size()) +
+                      " polygons: each --name names one --polygon");
   }
 
   // Values CLI11 cannot check by itself, then the filled record.
@@ -181,8 +192,8 @@ std::string UsageText() {
          "                      [--save-marked FILE.bmp] [--save-chart N FILE.bmp] [--csv FILE.csv]\n"
          "  korvella-cli detect PICTURE|FOLDER ... [--json] [--csv FILE.csv] [--jobs N] [--batch]\n"
          "                      [--reduction auto|N]\n"
-         "  korvella-cli area PICTURE --polygon \"X,Y X,Y ...\" [--diameter D]\n"
-         "                    [--diameters ROW=D,ROW=D ...] [--unit U] [--json]\n"
+         "  korvella-cli area PICTURE --polygon \"X,Y X,Y ...\" [--name NAME] [--polygon ... [--name ...]]\n"
+         "                    [--diameter D] [--diameters ROW=D,ROW=D ...] [--unit U] [--json] [--csv FILE.csv]\n"
          "                    [--model text|perspective] [--focal-35mm MM]\n"
          "  korvella-cli area --measurement FILE.json ... [--json | --csv FILE.csv]\n"
          "                    [--model text|perspective] [--focal-35mm MM]\n"
@@ -224,6 +235,8 @@ std::string HelpText() {
          "  korvella-cli area photo.bmp --polygon \"100,100 300,100 300,250 100,250\" --diameter 12 \\\n"
          "                   --diameters 2=24 --unit mm --json\n"
          "  korvella-cli area --measurement tray/*.json --csv areas.csv\n"
+         "  korvella-cli area photo.bmp --polygon \"10,10 90,10 90,60\" --name Blatt1 \\\n"
+         "                   --polygon \"120,10 200,10 200,80\" --name Blatt2 --csv leaves.csv\n"
          "  korvella-cli regions leaves/ --class green --diameter 20 --csv leaves.csv --save-overlay checked/\n"
          "\n"
          "Several pictures run in parallel in one process; their results come in the order\n"

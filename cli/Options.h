@@ -36,7 +36,8 @@ struct TDetectOptions {
 
 struct TAreaOptions {
   std::string Picture;
-  std::string Polygon;                 // "X,Y X,Y ..."
+  std::vector<std::string> Polygons;   // "X,Y X,Y ..." each, one region each, in order given
+  std::vector<std::string> Names;      // the regions' names in the same order; fewer: the rest unnamed
   std::optional<std::string> Diameter;  // every accepted ball
   std::vector<std::string> Diameters;   // "ROW=D,ROW=D ..." texts, in order given
   std::optional<std::string> Unit;
@@ -44,7 +45,7 @@ struct TAreaOptions {
   bool Perspective = false;  // --model perspective (default text)
   double Focal35 = 0;        // --focal-35mm; 0: not given
   std::vector<std::string> Measurements;  // saved measurements to recompute instead
-  std::string Csv;                        // with Measurements: one row per file
+  std::string Csv;                        // one row per region; with Measurements one per file
 };
 
 struct THelpRequest {};

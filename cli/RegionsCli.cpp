@@ -7,6 +7,7 @@
 
 #include "cli/BatchRun.h"
 #include "cli/Options.h"
+#include "cli/OverlayNames.h"
 #include "cli/PictureList.h"
 #include "cli/PictureRun.h"
 #include "cli/TrueAreaCli.h"
@@ -88,11 +89,10 @@ TMeasuredRegions MeasurePicture(const TRegionsOptions& o, const std::vector<std:
 }
 
 // DIR/NAME.regions.png; the picture is drawn over, it is not needed again.
-void SaveOverlay(const std::string& folder, const std::string& path, TBitmap& picture,
+void SaveOverlay(const std::string& folder, const std::string& name, TBitmap& picture,
                  const std::vector<TRegionOutline>& regions) {
   DrawRegionOverlay(picture, regions);
-  const std::string target =
-      (std::filesystem::path(folder) / (std::filesystem::path(path).stem().string() + ".regions.png")).string();
+  const std::string target = (std::filesystem::path(folder) / (name + ".regions.png")).string();
   try {
     SavePictureByExtension(picture, target);
   } catch (const std::exception& e) {
@@ -178,9 +178,10 @@ std::string CsvRows(const std::string& path, const TMeasuredRegions& m) {
 }
 
 TFileOutput RegionsOne(const TRegionsOptions& o, const std::vector<std::pair<int32_t, std::string>>& rows,
-                       const TSettings& settings, const std::string& path, bool batch, TPictureRun& run) {
+                       const TSettings& settings, const std::string& path, const std::string& overlayName,
+                       bool batch, TPictureRun& run) {
   const TMeasuredRegions measured = MeasurePicture(o, rows, settings, path, run);
-  if (!o.SaveOverlay.empty()) SaveOverlay(o.SaveOverlay, path, run.Picture, measured.Regions);
+  if (!o.SaveOverlay.empty()) SaveOverlay(o.SaveOverlay, overlayName, run.Picture, measured.Regions);
   TFileOutput output;
   if (!o.Csv.empty()) output.Csv = CsvRows(path, measured);
   output.Text = o.Json ? JsonLines(path, measured) : (batch ? "==> " + path + " <==\n" : "") + TextLines(measured);
@@ -205,23 +206,31 @@ int RunRegionsCommand(const TRegionsOptions& options, const TSettings& settings)
     const auto parsed = ParseDiameters(text);
     rows.insert(rows.end(), parsed.begin(), parsed.end());
   }
-  MakeOverlayFolder(options.SaveOverlay);
-  TCsvFile csv(options.Csv, CsvHeading(options.Perspective));
   int exitCode = 0;
   if (options.Batch) {
     const std::vector<TPictureEntry> entries = ExpandPictures(options.Pictures);
+    // Two pictures of one name from different folders keep overlays of their own
+    std::vector<std::string> paths;
+    for (const TPictureEntry& entry : entries) paths.push_back(entry.Path);
+    const std::vector<std::string> overlayNames = OverlayNames(paths);
+    MakeOverlayFolder(options.SaveOverlay);
+    TCsvFile csv(options.Csv, CsvHeading(options.Perspective));
     exitCode = RunBatch(
         entries.size(), options.Jobs, options.Json, csv, [&](size_t index) { return entries[index].Path; },
         [&](size_t index, TPictureRun& run) {
           if (!entries[index].Error.empty()) throw ECliInput(entries[index].Error);
-          return RegionsOne(options, rows, settings, entries[index].Path, true, run);
+          return RegionsOne(options, rows, settings, entries[index].Path, overlayNames[index], true, run);
         });
+    csv.Close();
   } else {
+    MakeOverlayFolder(options.SaveOverlay);
+    TCsvFile csv(options.Csv, CsvHeading(options.Perspective));
+    const std::string& path = options.Pictures.front();
     TPictureRun run;
-    const TFileOutput output = RegionsOne(options, rows, settings, options.Pictures.front(), false, run);
+    const TFileOutput output = RegionsOne(options, rows, settings, path, OverlayNames({path}).front(), false, run);
     csv.Write(output.Csv);
+    csv.Close();
     std::cout << output.Text << std::flush;
   }
-  csv.Close();
   return exitCode;
 }

@@ -7,7 +7,8 @@
 #include "session/MeasurementSession.h"
 
 // What the file keeps of the session: the picture named from the measurement
-// file's folder, the table's diameters, the regions, the unit and the total.
+// file's folder, the table's diameters, the regions with their names, the
+// unit and the total.
 TMeasurement SavedMeasurement(const std::string& measurementPath, const TMeasurementSession& session,
                               const TBallTable& table, const std::string& unit);
 
@@ -19,6 +20,6 @@ void CheckPolygonsOnPicture(const TMeasurement& measurement, const TMeasurementS
 // On a session whose picture is opened and detected, with the table filled:
 // checks every vertex and that the rows fit the detected balls (throws
 // EMeasurementFile before anything changes), then writes the diameters into
-// the table and closes every region, drawn into picture.
+// the table and closes every region, drawn into picture, with its name.
 void ApplyMeasurement(const TMeasurement& measurement, const std::string& fileName, TMeasurementSession& session,
                       TBallTable& table, TBitmap& picture);

@@ -20,6 +20,7 @@ void TMeasurementSession::OpenPicture(const std::string& path, int32_t origWidth
   FOrigHeight = origHeight;
   FUnmarked.Assign(halved.Image());
   FTriangles.Clear();
+  FRegionNames.clear();
 }
 
 void TMeasurementSession::TakeDetection() { FBalls = std::make_unique<TRefBalls>(FObjects); }
@@ -61,4 +62,30 @@ TPerspectiveRun TMeasurementSession::Perspective(double settingFocal35, double c
   const TRefBalls none;
   return RunPerspective(FObjects, FBalls ? *FBalls : none, FTriangles, FPicturePath, FOrigWidth, FOrigHeight,
                         &FUnmarked, settingFocal35, commandLineFocal35);
+}
+
+void TMeasurementSession::SetRegionName(size_t region, const std::string& name) {
+  if (FRegionNames.size() <= region) FRegionNames.resize(region + 1);
+  FRegionNames[region] = name;
+}
+
+void TMeasurementSession::DeleteRegion(size_t region) {
+  const std::vector<std::pair<int, int>> ranges = FanRanges(FTriangles);
+  if (region >= ranges.size()) return;
+  // The fans after it are built again in their order: their triangles, fan
+  // numbers apart, are what they were, and every ball is assigned anew.
+  std::vector<std::vector<TPoint>> later;
+  for (size_t k = region + 1; k < ranges.size(); ++k) {
+    std::vector<TPoint>& polygon = later.emplace_back();
+    for (int t = ranges[k].first; t < ranges[k].second; ++t) polygon.push_back(FTriangles[t].P2);
+  }
+  FTriangles.DeleteFrom(ranges[region].first);
+  for (const std::vector<TPoint>& polygon : later) FTriangles.AddFan(polygon);
+  FTriangles.AssignBalls(FBalls.get());
+  if (region < FRegionNames.size()) FRegionNames.erase(FRegionNames.begin() + static_cast<std::ptrdiff_t>(region));
+}
+
+std::vector<TRegionResult> TMeasurementSession::Regions(const TPerspectiveRun* perspective) const {
+  const TRefBalls none;
+  return RegionResults(FTriangles, FBalls ? *FBalls : none, FRegionNames, perspective ? &perspective->Model : nullptr);
 }

@@ -16,6 +16,7 @@
 #include "measurement/Triangles.h"
 #include "platform/Errors.h"
 #include "platform/Raster.h"
+#include "session/RegionResults.h"
 
 // A region's vertex that lies off the halved picture, where no click can land.
 class EVertexOffPicture : public EKorvellaError {
@@ -63,6 +64,13 @@ class TMeasurementSession {
   // Closes a region as clicks with marking on do: a left click on every
   // vertex, then a right click; marks and fan are drawn into picture.
   void CloseRegion(const std::vector<TPoint>& vertices, TBitmap& picture);
+  // Names of the regions in the order closed; an empty one is unnamed
+  // ("Fläche N"). A region keeps its name when it is closed again.
+  void SetRegionName(size_t region, const std::string& name);
+  const std::vector<std::string>& RegionNames() const { return FRegionNames; }
+  size_t RegionCount() const { return FanRanges(FTriangles).size(); }
+  // Takes region's fan out (its name with it); the later regions move up.
+  void DeleteRegion(size_t region);
 
   // --- The totals
   // The area command on the table's diameters: lines drawn into picture;
@@ -72,6 +80,9 @@ class TMeasurementSession {
   // The perspective-corrected total of the same balls and fans; the focal
   // length from the picture's EXIF data, else the setting, else the command line.
   TPerspectiveRun Perspective(double settingFocal35, double commandLineFocal35 = 0) const;
+  // Each region's figures after ComputeArea; with perspective's model when
+  // it is valid also on the surface. Their areas add up to Total().
+  std::vector<TRegionResult> Regions(const TPerspectiveRun* perspective = nullptr) const;
 
  private:
   std::string FPicturePath;
@@ -80,4 +91,5 @@ class TMeasurementSession {
   tLabelObjcts FObjects;
   std::unique_ptr<TRefBalls> FBalls;
   TTriangles FTriangles;
+  std::vector<std::string> FRegionNames;
 };

@@ -32,6 +32,7 @@
 #include "cli/BatchRun.h"
 #include "cli/Options.h"
 #include "cli/OrderedRun.h"
+#include "cli/OverlayNames.h"
 #include "detection/DetectRefBalls.h"
 #include "detection/Statistic.h"
 #include "imaging/PictureFile.h"
@@ -197,7 +198,8 @@ TEST(CliArguments, WrongArgumentsShowUsageWithCodeTwo) {
       {"area", picture, "--measurement", Temp("m.json")},
       {"area", "--measurement", Temp("m.json"), "--polygon", "1,1 5,1 5,5"},
       {"area", "--measurement", Temp("m.json"), "--json", "--csv", Temp("a.csv")},
-      {"area", picture, "--polygon", "1,1 5,1 5,5", "--csv", Temp("a.csv")},
+      {"area", picture, "--polygon", "1,1 5,1 5,5", "--name", "a", "--name", "b"},
+      {"area", "--measurement", Temp("m.json"), "--name", "a"},
       {"area", "--measurement"},
   };
   for (const QStringList& args : cases) {
@@ -1287,4 +1289,68 @@ TEST(CliRegions, OnePictureAsTextAndWrongArgumentsRefused) {
                                   QStringList{"--jobs", "0"}, QStringList{"--model", "flat"}})
     EXPECT_EQ(RunCli(QStringList{"regions", BallsPicture()} + args).Exit, 2) << args.join(' ').toStdString();
   EXPECT_EQ(RunCli({"regions", BallsPicture(), "--diameter", "0"}).Exit, 1);
+}
+
+// Overlays of pictures that share a name get as many of their folders as
+// tell them apart; a picture given twice is refused.
+TEST(CliRegions, OverlayNamesStayApart) {
+  const std::string here = std::filesystem::current_path().filename().string();
+  const struct {
+    std::vector<std::string> Paths, Names;
+  } cases[] = {
+      {{"a/one.bmp", "b/two.png"}, {"one", "two"}},
+      {{"a/leaf.bmp", "b/leaf.bmp", "c/other.bmp"}, {"a_leaf", "b_leaf", "other"}},
+      {{"p/q/leaf.bmp", "r/q/leaf.bmp"}, {"p_q_leaf", "r_q_leaf"}},
+      {{"x/leaf.jpg", "x/leaf.png"}, {"leaf.jpg", "leaf.png"}},
+      {{"leaf.bmp", "a/leaf.bmp"}, {here + "_leaf", "a_leaf"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(OverlayNames(c.Paths), c.Names);
+  EXPECT_THROW(OverlayNames({"a/leaf.bmp", "./a/leaf.bmp"}), ECliInput);
+
+  const QString overlays = Temp("same-name-overlays");
+  for (const char* folder : {"field-a", "field-b"}) {
+    QDir().mkpath(Temp(folder));
+    QFile::copy(BallsPicture(), Temp(folder) + "/leaf.bmp");
+  }
+  const TCliResult r = RunCli({"regions", Temp("field-a") + "/leaf.bmp", Temp("field-b") + "/leaf.bmp", "--diameter",
+                               "20", "--save-overlay", overlays});
+  EXPECT_EQ(r.Exit, 0) << r.Err;
+  EXPECT_EQ(QDir(overlays).entryList({"*.regions.png"}, QDir::Files),
+            QStringList({"field-a_leaf.regions.png", "field-b_leaf.regions.png"}));
+}
+
+// Several --polygon: each a region with its own row, named by --name in
+// order; the regions' areas add up to the total bit for bit, and a region's
+// area is what its polygon alone gives.
+TEST(CliArea, SeveralPolygonsEachReportedWithTheTotal) {
+  const QString leaf = PolygonArg(kLeaf), square = "20,110 60,110 60,150 20,150";
+  const QStringList args = {"area", BallsPicture(), "--polygon", leaf, "--name", "Blatt", "--polygon", square,
+                            "--diameter", "12"};
+  const TCliResult j = RunCli(args + QStringList{"--json", "--csv", Temp("regions-area.csv")});
+  ASSERT_EQ(j.Exit, 0) << j.Err;
+  const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(j.Out)).object();
+  const QJsonArray regions = json["regions"].toArray();
+  ASSERT_EQ(regions.size(), 2);
+  EXPECT_EQ(regions[0]["name"].toString(), "Blatt");
+  EXPECT_TRUE(regions[1]["name"].isNull());
+  EXPECT_EQ(regions[0]["area"].toDouble() + regions[1]["area"].toDouble(), json["total"].toDouble());
+  EXPECT_EQ(json["triangles"].toArray().size(), static_cast<qsizetype>(kLeaf.size() + 4));
+  for (int k = 0; k < 2; ++k) {
+    const QString polygon = k == 0 ? leaf : square;
+    const TCliResult alone = RunCli({"area", BallsPicture(), "--polygon", polygon, "--diameter", "12", "--json"});
+    const double own = QJsonDocument::fromJson(QByteArray::fromStdString(alone.Out)).object()["total"].toDouble();
+    EXPECT_NEAR(regions[k]["area"].toDouble(), own, 1e-12 * own);
+    EXPECT_GT(regions[k]["perimeter"].toDouble(), 0);
+  }
+  const std::vector<std::string> rows = Lines(FileText(Temp("regions-area.csv")));
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0], "file,region,name,area,perimeter,unit");
+  EXPECT_EQ(rows[1].find(BallsPicture().toStdString() + ",1,Blatt,"), 0u) << rows[1];
+
+  // Text: the label and triangles as always, then a line per region
+  const TCliResult text = RunCli(args);
+  const std::vector<std::string> lines = Lines(text.Out);
+  ASSERT_EQ(lines.size(), 1 + kLeaf.size() + 4 + 2);
+  EXPECT_EQ(lines[lines.size() - 2].rfind("region 1 Blatt: ", 0), 0u) << lines[lines.size() - 2];
+  EXPECT_EQ(lines.back().rfind("region 2: ", 0), 0u) << lines.back();
 }

@@ -44,14 +44,27 @@ void TMeasurementSession::CheckOnPicture(const std::vector<std::vector<TPoint>>&
     }
 }
 
-void TMeasurementSession::CloseRegion(const std::vector<TPoint>& vertices, TBitmap& picture) {
+namespace {
+
+// A left click on every vertex with marking on, then a right click.
+void ClickRegion(const std::vector<TPoint>& vertices, TBitmap& picture, TTriangles& triangles, const TRefBalls* balls) {
   if (vertices.empty()) return;
   TPolygonMarking marking;
   marking.ToggleAreaMarking();
-  for (const TPoint& v : vertices)
-    marking.Image1MouseDown(TMouseButton::mbLeft, v.X, v.Y, picture, FTriangles, FBalls.get());
+  for (const TPoint& v : vertices) marking.Image1MouseDown(TMouseButton::mbLeft, v.X, v.Y, picture, triangles, balls);
   const TPoint last = vertices.back();
-  marking.Image1MouseDown(TMouseButton::mbRight, last.X, last.Y, picture, FTriangles, FBalls.get());
+  marking.Image1MouseDown(TMouseButton::mbRight, last.X, last.Y, picture, triangles, balls);
+}
+
+}  // namespace
+
+void TMeasurementSession::CloseRegion(const std::vector<TPoint>& vertices, TBitmap& picture) {
+  ClickRegion(vertices, picture, FTriangles, FBalls.get());
+}
+
+void TMeasurementSession::RedrawRegions(TBitmap& picture) const {
+  TTriangles drawn;
+  for (const std::vector<TPoint>& polygon : FTriangles.FanPolygons()) ClickRegion(polygon, picture, drawn, FBalls.get());
 }
 
 std::string TMeasurementSession::ComputeArea(const TBallTable& table, const std::string& unit, TBitmap& picture) {

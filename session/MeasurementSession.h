@@ -71,6 +71,9 @@ class TMeasurementSession {
   size_t RegionCount() const { return FanRanges(FTriangles).size(); }
   // Takes region's fan out (its name with it); the later regions move up.
   void DeleteRegion(size_t region);
+  // Draws every region's marks and fan into picture as closing it drew them,
+  // the triangles left as they are.
+  void RedrawRegions(TBitmap& picture) const;
 
   // --- The totals
   // The area command on the table's diameters: lines drawn into picture;

@@ -26,6 +26,13 @@ std::vector<TPoint> RangePolygon(const TTriangles& triangles, std::pair<int, int
   return polygon;
 }
 
+// Before the area command a triangle may have no ball yet.
+bool EveryTriangleScaled(const TTriangles& triangles, const TRefBalls& balls, std::pair<int, int> range) {
+  for (int t = range.first; t < range.second; ++t)
+    if (triangles[t].BallIndex < 0 || triangles[t].BallIndex >= balls.Count()) return false;
+  return true;
+}
+
 // The corrected area of one fan triangle, counted as the corrected total counts it.
 std::optional<double> SurfaceShare(const TPerspective& model, const TTriangle& triangle) {
   double area = 0;
@@ -79,7 +86,8 @@ std::vector<TRegionResult> RegionResults(const TTriangles& triangles, const TRef
     if (k < names.size()) r.Name = names[k];
     r.Polygon = RangePolygon(triangles, ranges[k]);
     r.Area = areas[k];
-    r.Perimeter = ScaledPerimeter(triangles, balls, ranges[k].first, ranges[k].second);
+    if (EveryTriangleScaled(triangles, balls, ranges[k]))
+      r.Perimeter = ScaledPerimeter(triangles, balls, ranges[k].first, ranges[k].second);
     if (corrected) r.Corrected = SurfacePerimeter(*model, r.Polygon, r.CorrectedPerimeter);
     if (r.Corrected) r.CorrectedArea = (*corrected)[k];
   }

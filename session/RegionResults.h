@@ -23,7 +23,7 @@ struct TRegionResult {
   std::string Name;              // as typed; empty: unnamed
   std::vector<TPoint> Polygon;   // halved-picture pixels
   double Area = 0;               // square units, each fan triangle scaled by its ball
-  double Perimeter = 0;          // units, each edge scaled like its triangle
+  double Perimeter = 0;          // units, each edge scaled like its triangle; 0 while one has no ball
   bool Corrected = false;        // the perspective model measured it
   double CorrectedArea = 0, CorrectedPerimeter = 0;  // on the surface
 

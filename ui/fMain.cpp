@@ -34,6 +34,7 @@
 #include "ui/FormStyle.h"
 #include "ui/MarkingOverlay.h"
 #include "ui/PictureZoom.h"
+#include "ui/RegionCommands.h"
 #include "ui/ResultsDock.h"
 #include "ui/StatusLine.h"
 #include "ui/Tools.h"
@@ -82,6 +83,7 @@ TfMain::TfMain()
   CreateViewMenu();
   CreateStatusBar();
   CreateResultsMenu();
+  RegionCommands = new TRegionCommands(*this);
   move(kLeft, kTop);
   resize(kWidth, kHeight);
   FOuterSize = QSize(kWidth, kHeight);
@@ -228,6 +230,7 @@ void TfMain::updateActions() {
   const bool zoomable = !Image1->Picture().Empty() && PageControl1->currentIndex() == 0;
   for (QAction* action : {mnZoomIn, mnZoomOut, mnZoom100, mnZoomFit}) action->setEnabled(zoomable);
   UpdateStatus();
+  if (RegionCommands) RegionCommands->updateActions();
   if (!FTools) return;
 
   const bool marking = FPolygonMarking.FMarking;
@@ -421,6 +424,7 @@ void TfMain::StartNewMeasurement() {
   FSession->Triangles().Clear();
   State.AreaLabelsShown = false;
   State.AreaCalcEnabled = false;
+  RegionCommands->RegionsChanged();
   updateActions();
 }
 
@@ -470,6 +474,7 @@ void TfMain::AddResult(const std::optional<TResultPerspective>& perspective) {
   FResults.push_back(MakeResultRow(FSession->PicturePath(), when, FSession->Balls(), FSession->Triangles(),
                                    FSettings.Unit, perspective));
   Results->Refresh();
+  RegionCommands->AreaComputed();
   // The table appears with its first row, a few rows high so the picture
   // keeps most of the window; after that the menu shows and hides it.
   if (FResults.size() == 1) {
@@ -496,10 +501,13 @@ void TfMain::ToggleAreaMarking() { FPolygonMarking.ToggleAreaMarking(); }
 
 void TfMain::Image1MouseDown(Qt::MouseButton button, int x, int y) {
   if (State.RunInProgress || !FPrepared) return;
+  if (RegionCommands->MouseDown(button, x, y)) return;
+  if (button == Qt::RightButton) RegionCommands->BeforeRegionCloses();
   const bool fanBuilt = FPolygonMarking.Image1MouseDown(ToMouseButton(button), x, y, Image1->Picture(),
                                                         FSession->Triangles(), FSession->Balls());
   Image1->Repaint();
   if (fanBuilt) State.AreaCalcEnabled = true;
+  if (fanBuilt) RegionCommands->RegionsChanged();
   updateActions();
 }
 

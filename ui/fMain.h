@@ -38,6 +38,7 @@ struct TRunOutcome;
 using TRunDone = std::function<void(const TRunOutcome& outcome)>;
 class TResultsDock;
 class TScaleSearchMenu;
+class TRegionCommands;
 
 class TfMain : public QMainWindow {
   Q_OBJECT
@@ -68,6 +69,7 @@ class TfMain : public QMainWindow {
   TPictureZoom* Zoom1 = nullptr;  // zoom of Image1
   std::unique_ptr<TStatusLine> StatusLine;
   TScaleSearchMenu* ScaleSearch = nullptr;  // "Ansicht" → "Kugelsuche"
+  TRegionCommands* RegionCommands = nullptr;  // "Flächen": the list and the automatic outlines
 
   // Data
   static constexpr int ChartWidth = 500, ChartHeight = 415;  // the "Votes" page's chart

@@ -1,0 +1,232 @@
+#include "ui/RegionCommands.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPolygonF>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <exception>
+
+#include "measurement/AreaCommand.h"
+#include "regions/FindRegions.h"
+#include "regions/GrowRegion.h"
+#include "ui/ErrorBox.h"
+#include "ui/RegionsDock.h"
+#include "ui/Tools.h"
+#include "ui/fMain.h"
+
+namespace {
+
+QPolygonF Outline(const std::vector<TPoint>& polygon) {
+  QPolygonF outline;
+  for (const TPoint& p : polygon) outline << QPointF(p.X + 0.5, p.Y + 0.5);
+  return outline;
+}
+
+// A coloured line on a dark halo, its screen width at every zoom.
+void StrokeOutline(QPainter& painter, const QPolygonF& outline, const QColor& colour, Qt::PenStyle style) {
+  QPen halo(QColor(0, 0, 0, 150), 4);
+  halo.setCosmetic(true);
+  painter.setPen(halo);
+  painter.drawPolygon(outline);
+  QPen pen(colour, 2, style);
+  pen.setCosmetic(true);
+  painter.setPen(pen);
+  painter.drawPolygon(outline);
+}
+
+}  // namespace
+
+TRegionCommands::TRegionCommands(TfMain& main) : QObject(&main), FMain(main) {
+  Dock = new TRegionsDock(&main);
+  main.addDockWidget(Qt::RightDockWidgetArea, Dock);
+  Dock->hide();
+  Menu = main.menuBar()->addMenu(QStringLiteral("Flächen"));
+  OutlineTool = Menu->addAction(QStringLiteral("Umriss automatisch"), this, &TRegionCommands::OutlineToolClick);
+  OutlineTool->setCheckable(true);
+  FindRegions = Menu->addAction(QStringLiteral("Flächen automatisch finden"), this, &TRegionCommands::FindRegionsClick);
+  Menu->addSeparator();
+  ShowList = Dock->toggleViewAction();
+  ShowList->setText(QStringLiteral("Flächenliste"));
+  Menu->addAction(ShowList);
+
+  connect(Dock, &TRegionsDock::regionSelected, this, [this](int region) {
+    FHighlighted = region;
+    FMain.Image1->update();
+  });
+  connect(Dock, &TRegionsDock::nameEdited, this, &TRegionCommands::NameEdited);
+  connect(Dock, &TRegionsDock::deleteRequested, this, &TRegionCommands::DeleteRegion);
+  connect(Dock->Tolerance, &QSpinBox::valueChanged, this, [this] { Grow(); });
+  // Over the marking's own overlay
+  auto below = main.Image1->Overlay;
+  main.Image1->Overlay = [this, below](QPainter& painter) {
+    if (below) below(painter);
+    Paint(painter);
+  };
+}
+
+void TRegionCommands::updateActions() {
+  const bool ready = !FMain.State.RunInProgress && FMain.Session().Balls() && !FMain.Image1->Picture().Empty();
+  OutlineTool->setEnabled(ready);
+  FindRegions->setEnabled(ready);
+  if (!ready && !FGrown.Empty()) {
+    FGrown = TRegionOutline();
+    FMain.Image1->update();
+  }
+}
+
+// --- "Umriss automatisch" ------------------------------------------------------
+
+void TRegionCommands::OutlineToolClick() {
+  FSeed.reset();
+  FGrown = TRegionOutline();
+  if (OutlineTool->isChecked()) Dock->show();
+  FMain.Image1->update();
+  if (OutlineTool->isChecked())
+    FMain.statusBar()->showMessage(QStringLiteral("Umriss automatisch: Linksklick in die Fläche, Toleranz "
+                                                  "anpassen, Rechtsklick übernimmt den Umriss"));
+}
+
+bool TRegionCommands::MouseDown(Qt::MouseButton button, int x, int y) {
+  if (!OutlineTool->isChecked() || !OutlineTool->isEnabled()) return false;
+  if (button == Qt::LeftButton) {
+    // The tolerance starts from the clicked neighbourhood's own spread
+    FSeed = TPoint{x, y};
+    const QSignalBlocker quiet(Dock->Tolerance);
+    Dock->Tolerance->setValue(DefaultTolerance(FMain.Session().UnmarkedPicture(), *FSeed));
+    Grow();
+    return true;
+  }
+  if (button != Qt::RightButton) return false;
+  if (!FGrown.Empty()) CloseOutlines({FGrown.Outline});
+  FSeed.reset();
+  FGrown = TRegionOutline();
+  FMain.Image1->update();
+  return true;
+}
+
+// Holes count in: a region of the window is one polygon.
+void TRegionCommands::Grow() {
+  if (!FSeed || !OutlineTool->isChecked()) return;
+  const TRefBalls none;
+  const TRefBalls* balls = FMain.Session().Balls();
+  FGrown = GrowRegion(FMain.Session().UnmarkedPicture(), balls ? *balls : none, *FSeed, Dock->Tolerance->value(), true);
+  FMain.Image1->update();
+}
+
+// --- "Flächen automatisch finden" ----------------------------------------------
+
+void TRegionCommands::FindRegionsClick() {
+  TMeasurementSession& session = FMain.Session();
+  if (!session.HasAcceptedBall()) {
+    ShowError(kNoAcceptedBallMessage);
+    return;
+  }
+  try {
+    const TRegionsFound found =
+        ::FindRegions(session.UnmarkedPicture(), *session.Balls(), TRegionSearch{TRegionClass::Auto, 0, true});
+    std::vector<std::vector<TPoint>> outlines;
+    for (const TRegionOutline& region : found.Regions) outlines.push_back(region.Outline);
+    FMain.statusBar()->showMessage(QStringLiteral("Flächen automatisch gefunden: %1 (%2)")
+                                       .arg(outlines.size())
+                                       .arg(QString::fromUtf8(RegionClassName(found.Class))));
+    if (outlines.empty()) return;
+    CloseOutlines(outlines);
+    Dock->show();
+    if (FMain.Tools()) FMain.Tools()->sbAreaCalcClick();
+  } catch (const std::exception& error) {
+    ShowError(error.what());
+  }
+}
+
+// --- The regions ----------------------------------------------------------------
+
+// As right clicks close polygons; a further right click then closes none of them again.
+void TRegionCommands::CloseOutlines(const std::vector<std::vector<TPoint>>& outlines) {
+  BeforeRegionCloses();
+  for (const std::vector<TPoint>& outline : outlines) FMain.Session().CloseRegion(outline, FMain.Image1->Picture());
+  FMain.FPolygonMarking.ForgetPolygon();
+  FMain.Image1->Repaint();
+  FMain.State.AreaCalcEnabled = true;
+  RegionsChanged();
+  FMain.updateActions();
+}
+
+void TRegionCommands::BeforeRegionCloses() {
+  if (FMain.Session().RegionCount() > 0) return;
+  FBeforeRegions.Assign(FMain.Image1->Picture().Image());
+  FBeforePath = FMain.Session().PicturePath();
+}
+
+void TRegionCommands::DeleteRegion(int region) {
+  TMeasurementSession& session = FMain.Session();
+  if (FMain.State.RunInProgress || region < 0 || static_cast<size_t>(region) >= session.RegionCount()) return;
+  session.DeleteRegion(static_cast<size_t>(region));
+  FMain.FPolygonMarking.ForgetPolygon();
+  FHighlighted = -1;
+  RedrawRegions();
+  if (session.RegionCount() == 0) FMain.State.AreaCalcEnabled = false;
+  RegionsChanged();
+  RunAreaCommandIfShown();
+  FMain.updateActions();
+}
+
+// The picture as it was before its first region, with the others' marks and
+// fans again; without that picture the pixels stay as they are.
+void TRegionCommands::RedrawRegions() {
+  TBitmap& picture = FMain.Image1->Picture();
+  if (FBeforePath != FMain.Session().PicturePath() || FBeforeRegions.Width() != picture.Width() ||
+      FBeforeRegions.Height() != picture.Height())
+    return;
+  picture.Assign(FBeforeRegions.Image());
+  FMain.Session().RedrawRegions(picture);
+  FMain.Image1->Repaint();
+}
+
+// A total on show is kept up to date.
+void TRegionCommands::RunAreaCommandIfShown() {
+  if (FMain.State.AreaLabelsShown && FMain.Tools()) FMain.Tools()->sbAreaCalcClick();
+}
+
+void TRegionCommands::RegionsChanged() {
+  FComputed = false;
+  FillList();
+}
+
+void TRegionCommands::AreaComputed() {
+  FPerspective = FMain.Session().Perspective(FMain.RefreshSettings().FocalLength35);
+  FComputed = true;
+  FillList();
+}
+
+void TRegionCommands::FillList() {
+  try {
+    Dock->Show(FMain.Session().Regions(FComputed ? &FPerspective : nullptr), FComputed, FMain.RefreshSettings().Unit);
+  } catch (const std::exception& error) {
+    ShowError(error.what());
+  }
+  FMain.Image1->update();
+}
+
+// The shown name typed again, or nothing, leaves the region unnamed.
+void TRegionCommands::NameEdited(int region, const QString& name) {
+  const std::string typed = name.toStdString();
+  TRegionResult unnamed;
+  unnamed.Number = region + 1;
+  FMain.Session().SetRegionName(static_cast<size_t>(region), typed == unnamed.ShownName() ? "" : typed);
+  FillList();
+}
+
+void TRegionCommands::Paint(QPainter& painter) const {
+  const std::vector<std::vector<TPoint>> polygons = FMain.Session().Triangles().FanPolygons();
+  const bool highlighted = FHighlighted >= 0 && static_cast<size_t>(FHighlighted) < polygons.size();
+  if (!highlighted && FGrown.Empty()) return;
+  painter.save();
+  painter.scale(FMain.Image1->Zoom(), FMain.Image1->Zoom());
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  if (highlighted) StrokeOutline(painter, Outline(polygons[static_cast<size_t>(FHighlighted)]), Qt::cyan, Qt::SolidLine);
+  if (!FGrown.Empty()) StrokeOutline(painter, Outline(FGrown.Outline), Qt::magenta, Qt::DashLine);
+  painter.restore();
+}

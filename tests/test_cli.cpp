@@ -1354,3 +1354,47 @@ TEST(CliArea, SeveralPolygonsEachReportedWithTheTotal) {
   EXPECT_EQ(lines[lines.size() - 2].rfind("region 1 Blatt: ", 0), 0u) << lines[lines.size() - 2];
   EXPECT_EQ(lines.back().rfind("region 2: ", 0), 0u) << lines.back();
 }
+
+// On a tilted photo each region also gets its area and perimeter on the
+// surface, and the regions' corrected areas add up to the corrected total;
+// a saved measurement's names come back with its regions.
+TEST(CliArea, RegionsOnTheSurfaceAndFromSavedMeasurements) {
+  const TCameraPhoto photo = LeafPhoto(20, 8);
+  TBitmap bitmap;
+  RenderCameraPhoto(photo, bitmap);
+  const QString picture = Temp("tilted-regions.bmp");
+  bitmap.SaveToFile(picture.toStdString());
+  const std::vector<TPoint> outline = ClickedOutline(photo);
+  const std::vector<TPoint> patch = {{outline[0].X, outline[0].Y}, {outline[0].X + 30, outline[0].Y},
+                                     {outline[0].X + 30, outline[0].Y + 20}};
+  const QStringList perspective = {"--diameter", "10", "--model", "perspective", "--focal-35mm", "30", "--json"};
+  const TCliResult two = RunCli(QStringList{"area", picture, "--polygon", PolygonArg(outline), "--polygon",
+                                            PolygonArg(patch)} + perspective);
+  ASSERT_EQ(two.Exit, 0) << two.Err;
+  const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(two.Out)).object();
+  const QJsonArray regions = json["regions"].toArray();
+  ASSERT_EQ(regions.size(), 2);
+  EXPECT_EQ(regions[0]["corrected_area"].toDouble() + regions[1]["corrected_area"].toDouble(),
+            json["corrected_total"].toDouble());
+  const TCliResult one = RunCli(QStringList{"area", picture, "--polygon", PolygonArg(outline)} + perspective);
+  const double leaf = QJsonDocument::fromJson(QByteArray::fromStdString(one.Out)).object()["corrected_total"].toDouble();
+  EXPECT_EQ(regions[0]["corrected_area"].toDouble(), leaf);  // the first share is the running sum itself
+  EXPECT_GT(regions[0]["corrected_perimeter"].toDouble(), regions[0]["perimeter"].toDouble() * 0.5);
+
+  std::string diameters, polygons;
+  for (int i = 0; i < json["balls"].toArray().size(); ++i) diameters += (i ? ",10" : "10");
+  for (const std::vector<TPoint>* polygon : {&outline, &patch}) {
+    std::string vertices;
+    for (const TPoint& p : *polygon)
+      vertices += (vertices.empty() ? "[" : ",[") + std::to_string(p.X) + "," + std::to_string(p.Y) + "]";
+    polygons += (polygons.empty() ? "[[" : ",[") + vertices + "]";
+  }
+  std::string text = MeasurementJson("tilted-regions.bmp", "[" + diameters + "]", polygons + "]");
+  text.insert(text.size() - 1, ",\"names\":[\"Blatt\",null]");
+  const TCliResult saved = RunCli({"area", "--measurement", WriteText("tilted-regions.json", text), "--json"});
+  ASSERT_EQ(saved.Exit, 0) << saved.Err;
+  const QJsonArray back = QJsonDocument::fromJson(QByteArray::fromStdString(saved.Out)).object()["regions"].toArray();
+  ASSERT_EQ(back.size(), 2);
+  EXPECT_EQ(back[0]["name"].toString(), "Blatt");
+  EXPECT_TRUE(back[1]["name"].isNull());
+}

@@ -8,3 +8,12 @@ bool SurfacePerimeter(const TPerspective& model, const std::vector<TPoint>& poly
   for (size_t i = 0; i < points.size(); ++i) length += Length(points[(i + 1) % points.size()] - points[i]);
   return true;
 }
+
+bool SurfaceLength(const TPerspective& model, TPoint a, TPoint b, double& length) {
+  length = 0;
+  TVec3 pa, pb;
+  if (!model.Plane.Intersect(model.Camera.HalvedRay(a), pa) || !model.Plane.Intersect(model.Camera.HalvedRay(b), pb))
+    return false;
+  length = Length(pb - pa);
+  return true;
+}

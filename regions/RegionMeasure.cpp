@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "measurement/AreaCommand.h"
+#include "measurement/NearestBall.h"
 #include "platform/Errors.h"
 
 namespace {
@@ -20,11 +21,9 @@ bool OnSurface(const TPerspective& model, const std::vector<TPoint>& polygon, co
 // The scale of the accepted ball nearest to the point, as a fan triangle
 // with its centroid there is given its ball.
 double ScaleAt(TPoint p, const TRefBalls& balls) {
-  TTriangles point;
-  point.Add(std::make_unique<TTriangle>(p, p, p));
-  point.AssignBalls(&balls);
-  if (point[0].BallIndex < 0) throw EKorvellaError(kNoAcceptedBallMessage);
-  return balls[point[0].BallIndex].Scale;
+  const int32_t ball = NearestBall(p, &balls);
+  if (ball < 0) throw EKorvellaError(kNoAcceptedBallMessage);
+  return balls[ball].Scale;
 }
 
 }  // namespace

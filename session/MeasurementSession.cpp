@@ -1,7 +1,11 @@
 #include "session/MeasurementSession.h"
 
+#include <cmath>
+
+#include "camera/SurfacePerimeter.h"
 #include "measurement/AreaCommand.h"
 #include "measurement/Marking.h"
+#include "measurement/NearestBall.h"
 
 EVertexOffPicture::EVertexOffPicture(size_t polygon, size_t vertex, TPoint at, int32_t width, int32_t height)
     : EKorvellaError("der Eckpunkt " + std::to_string(at.X) + "," + std::to_string(at.Y) +
@@ -101,4 +105,16 @@ void TMeasurementSession::DeleteRegion(size_t region) {
 std::vector<TRegionResult> TMeasurementSession::Regions(const TPerspectiveRun* perspective) const {
   const TRefBalls none;
   return RegionResults(FTriangles, FBalls ? *FBalls : none, FRegionNames, perspective ? &perspective->Model : nullptr);
+}
+
+TMeasurementSession::TLength TMeasurementSession::MeasureLength(TPoint a, TPoint b, const TBallTable& table,
+                                                               double settingFocal35, double commandLineFocal35) {
+  if (!HasAcceptedBall()) throw EKorvellaError(kNoAcceptedBallMessage);
+  FBalls->ApplyDiameters(table.Column(1));
+  TLength length;
+  length.Ball = NearestBall({(a.X + b.X) / 2, (a.Y + b.Y) / 2}, FBalls.get());
+  length.Length = std::hypot(double(b.X) - a.X, double(b.Y) - a.Y) * std::sqrt((*FBalls)[length.Ball].Scale);
+  const TPerspectiveRun perspective = Perspective(settingFocal35, commandLineFocal35);
+  if (perspective.Model.Valid()) length.Corrected = SurfaceLength(perspective.Model, a, b, length.CorrectedLength);
+  return length;
 }

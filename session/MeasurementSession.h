@@ -87,6 +87,19 @@ class TMeasurementSession {
   // it is valid also on the surface. Their areas add up to Total().
   std::vector<TRegionResult> Regions(const TPerspectiveRun* perspective = nullptr) const;
 
+  // --- Lengths ("Strecke")
+  struct TLength {
+    double Length = 0;  // units: pixel length times the square root of its ball's scale
+    int Ball = -1;      // the accepted ball nearest the line's middle, as a fan triangle takes one
+    bool Corrected = false;  // measured on the surface too
+    double CorrectedLength = 0;
+  };
+  // The line from a to b with the table's diameters applied to the balls;
+  // on the surface when the perspective model holds. Throws as the area
+  // command does for a diameter or without an accepted ball.
+  TLength MeasureLength(TPoint a, TPoint b, const TBallTable& table, double settingFocal35,
+                        double commandLineFocal35 = 0);
+
  private:
   std::string FPicturePath;
   int32_t FOrigWidth = 0, FOrigHeight = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QLabel>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTableWidget>
@@ -14,6 +15,7 @@
 #include "regions/RegionMeasure.h"
 #include "tools/synthetic/LeafSheet.h"
 #include "ui/RegionCommands.h"
+#include "ui/GridBallTable.h"
 #include "ui/RegionsDock.h"
 
 namespace {
@@ -117,4 +119,24 @@ TEST_F(RegionCommandsTest, OutlineByAClickClosesTheGrownRegion) {
   EXPECT_TRUE(Errors.empty()) << Errors.front();
   EXPECT_EQ(List().rowCount(), 1);
   EXPECT_EQ(List().item(0, 2)->text().toStdString(), TotalLabel());
+}
+
+// "Strecke": two clicks, the real length between them at the scale of the
+// ball nearest the line's middle.
+TEST_F(RegionCommandsTest, LengthOfTwoClicks) {
+  OpenSheet();
+  Regions->LengthTool->trigger();
+  ASSERT_TRUE(Regions->LengthTool->isChecked());
+  const QPoint a = Main->Image1->PictureToWidget(QPointF(100.5, 100.5)).toPoint();
+  const QPoint b = Main->Image1->PictureToWidget(QPointF(300.5, 250.5)).toPoint();
+  QTest::mouseClick(Main->Image1, Qt::LeftButton, {}, a);
+  EXPECT_TRUE(Regions->Dock->LengthLabel->text().isEmpty());
+  QTest::mouseClick(Main->Image1, Qt::LeftButton, {}, b);
+  EXPECT_TRUE(Errors.empty()) << Errors.front();
+  const QPoint pa = Main->Image1->PixelAt(a), pb = Main->Image1->PixelAt(b);
+  const TMeasurementSession::TLength length =
+      Session().MeasureLength({pa.x(), pa.y()}, {pb.x(), pb.y()}, Tools->BallTable(), 0);
+  EXPECT_EQ(Regions->Dock->LengthLabel->text().toStdString(),
+            "Strecke: " + FormatFloat("#0.0000", length.Length) + " mm (Kugel " + std::to_string(length.Ball + 1) + ")");
+  EXPECT_EQ(Session().RegionCount(), 0u);  // no vertex was set
 }

@@ -236,3 +236,19 @@ TEST_F(SessionTest, DeletingARegionKeepsTheOthersAndTheirNames) {
   Session.OpenPicture("/photos/next.bmp", 800, 600, Picture);
   EXPECT_TRUE(Session.RegionNames().empty());
 }
+
+// A line's real length: its pixel length at the scale of the ball nearest
+// its middle; without an accepted ball or with a bad diameter it is refused.
+TEST_F(SessionTest, LengthOfALineInRealUnits) {
+  DetectOneBall();
+  TTextTable table;
+  Session.FillBallTable(table, 5);
+  const TMeasurementSession::TLength length = Session.MeasureLength({0, 0}, {30, 40}, table, 0);
+  EXPECT_EQ(length.Ball, 0);
+  EXPECT_DOUBLE_EQ(length.Length, 50 * 5.0 / 42);
+  EXPECT_FALSE(length.Corrected);  // one ball spans no surface
+  table.SetCell(1, 1, "null");
+  EXPECT_THROW(Session.MeasureLength({0, 0}, {30, 40}, table, 0), std::exception);
+  TMeasurementSession none;
+  EXPECT_THROW(none.MeasureLength({0, 0}, {30, 40}, table, 0), EKorvellaError);
+}

@@ -1,6 +1,7 @@
 #include "ui/RegionCommands.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -10,9 +11,11 @@
 #include <exception>
 
 #include "measurement/AreaCommand.h"
+#include "platform/NumberText.h"
 #include "regions/FindRegions.h"
 #include "regions/GrowRegion.h"
 #include "ui/ErrorBox.h"
+#include "ui/GridBallTable.h"
 #include "ui/RegionsDock.h"
 #include "ui/Tools.h"
 #include "ui/fMain.h"
@@ -46,6 +49,8 @@ TRegionCommands::TRegionCommands(TfMain& main) : QObject(&main), FMain(main) {
   Menu = main.menuBar()->addMenu(QStringLiteral("Flächen"));
   OutlineTool = Menu->addAction(QStringLiteral("Umriss automatisch"), this, &TRegionCommands::OutlineToolClick);
   OutlineTool->setCheckable(true);
+  LengthTool = Menu->addAction(QStringLiteral("Strecke"), this, &TRegionCommands::LengthToolClick);
+  LengthTool->setCheckable(true);
   FindRegions = Menu->addAction(QStringLiteral("Flächen automatisch finden"), this, &TRegionCommands::FindRegionsClick);
   Menu->addSeparator();
   ShowList = Dock->toggleViewAction();
@@ -59,6 +64,10 @@ TRegionCommands::TRegionCommands(TfMain& main) : QObject(&main), FMain(main) {
   connect(Dock, &TRegionsDock::nameEdited, this, &TRegionCommands::NameEdited);
   connect(Dock, &TRegionsDock::deleteRequested, this, &TRegionCommands::DeleteRegion);
   connect(Dock->Tolerance, &QSpinBox::valueChanged, this, [this] { Grow(); });
+  connect(main.Image1, &TPictureView::pointerMoved, this, [this](int x, int y) {
+    FCursor = TPoint{x, y};
+    if (FLineStart) FMain.Image1->update();
+  });
   // Over the marking's own overlay
   auto below = main.Image1->Overlay;
   main.Image1->Overlay = [this, below](QPainter& painter) {
@@ -70,6 +79,7 @@ TRegionCommands::TRegionCommands(TfMain& main) : QObject(&main), FMain(main) {
 void TRegionCommands::updateActions() {
   const bool ready = !FMain.State.RunInProgress && FMain.Session().Balls() && !FMain.Image1->Picture().Empty();
   OutlineTool->setEnabled(ready);
+  LengthTool->setEnabled(ready);
   FindRegions->setEnabled(ready);
   if (!ready && !FGrown.Empty()) {
     FGrown = TRegionOutline();
@@ -80,6 +90,8 @@ void TRegionCommands::updateActions() {
 // --- "Umriss automatisch" ------------------------------------------------------
 
 void TRegionCommands::OutlineToolClick() {
+  LengthTool->setChecked(false);
+  FLineStart.reset();
   FSeed.reset();
   FGrown = TRegionOutline();
   if (OutlineTool->isChecked()) Dock->show();
@@ -90,6 +102,10 @@ void TRegionCommands::OutlineToolClick() {
 }
 
 bool TRegionCommands::MouseDown(Qt::MouseButton button, int x, int y) {
+  if (LengthTool->isChecked() && LengthTool->isEnabled() && button == Qt::LeftButton) {
+    LineClick({x, y});
+    return true;
+  }
   if (!OutlineTool->isChecked() || !OutlineTool->isEnabled()) return false;
   if (button == Qt::LeftButton) {
     // The tolerance starts from the clicked neighbourhood's own spread
@@ -114,6 +130,48 @@ void TRegionCommands::Grow() {
   const TRefBalls* balls = FMain.Session().Balls();
   FGrown = GrowRegion(FMain.Session().UnmarkedPicture(), balls ? *balls : none, *FSeed, Dock->Tolerance->value(), true);
   FMain.Image1->update();
+}
+
+// --- "Strecke" --------------------------------------------------------------------
+
+void TRegionCommands::LengthToolClick() {
+  OutlineTool->setChecked(false);
+  FSeed.reset();
+  FGrown = TRegionOutline();
+  FLineStart.reset();
+  if (LengthTool->isChecked()) Dock->show();
+  FMain.Image1->update();
+  if (LengthTool->isChecked())
+    FMain.statusBar()->showMessage(QStringLiteral("Strecke: Anfang und Ende mit der linken Maustaste anklicken"));
+}
+
+// The first click starts the line, the second measures it with the ball
+// table's diameters.
+void TRegionCommands::LineClick(TPoint p) {
+  if (!FLineStart) {
+    FLineStart = p;
+    FLine.reset();
+    FMain.Image1->update();
+    return;
+  }
+  const TPoint a = *FLineStart;
+  FLineStart.reset();
+  FLine = std::pair{a, p};
+  FMain.Image1->update();
+  if (!FMain.Tools()) return;
+  try {
+    const TSettings& settings = FMain.RefreshSettings();
+    const TMeasurementSession::TLength length =
+        FMain.Session().MeasureLength(a, p, FMain.Tools()->BallTable(), settings.FocalLength35);
+    std::string text = "Strecke: " + FormatFloat("#0.0000", length.Length) + " " + settings.Unit + " (Kugel " +
+                       std::to_string(length.Ball + 1) + ")";
+    if (length.Corrected)
+      text += ", auf der Fläche " + FormatFloat("#0.00", length.CorrectedLength) + " " + settings.Unit;
+    Dock->LengthLabel->setText(QString::fromStdString(text));
+  } catch (const std::exception& error) {
+    Dock->LengthLabel->clear();
+    ShowError(error.what());
+  }
 }
 
 // --- "Flächen automatisch finden" ----------------------------------------------
@@ -222,11 +280,17 @@ void TRegionCommands::NameEdited(int region, const QString& name) {
 void TRegionCommands::Paint(QPainter& painter) const {
   const std::vector<std::vector<TPoint>> polygons = FMain.Session().Triangles().FanPolygons();
   const bool highlighted = FHighlighted >= 0 && static_cast<size_t>(FHighlighted) < polygons.size();
-  if (!highlighted && FGrown.Empty()) return;
+  const bool line = LengthTool->isChecked() && (FLine || (FLineStart && FCursor));
+  if (!highlighted && FGrown.Empty() && !line) return;
   painter.save();
   painter.scale(FMain.Image1->Zoom(), FMain.Image1->Zoom());
   painter.setRenderHint(QPainter::Antialiasing, true);
   if (highlighted) StrokeOutline(painter, Outline(polygons[static_cast<size_t>(FHighlighted)]), Qt::cyan, Qt::SolidLine);
   if (!FGrown.Empty()) StrokeOutline(painter, Outline(FGrown.Outline), Qt::magenta, Qt::DashLine);
+  if (line) {
+    const auto [a, b] = FLineStart ? std::pair{*FLineStart, *FCursor} : *FLine;
+    QPolygonF points = Outline({a, b});
+    StrokeOutline(painter, points, Qt::yellow, FLineStart ? Qt::DashLine : Qt::SolidLine);
+  }
   painter.restore();
 }

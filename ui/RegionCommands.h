@@ -28,11 +28,13 @@ class TRegionCommands : public QObject {
 
   QMenu* Menu = nullptr;
   QAction *OutlineTool = nullptr, *FindRegions = nullptr, *ShowList = nullptr;
+  QAction* LengthTool = nullptr;  // "Strecke": two left clicks, the real length between them
   TRegionsDock* Dock = nullptr;
 
   // A mouse button on the picture while "Umriss automatisch" is on: a left
   // click grows the region around the pixel, a right click closes the grown
-  // outline. True when the click was the tool's.
+  // outline. While "Strecke" is on, two left clicks measure the line between
+  // them. True when the click was a tool's.
   bool MouseDown(Qt::MouseButton button, int x, int y);
   // Before the first region of a picture closes: the picture to go back to
   // when regions are taken out.
@@ -49,11 +51,13 @@ class TRegionCommands : public QObject {
 
  public slots:
   void OutlineToolClick();
+  void LengthToolClick();
   void FindRegionsClick();
   void DeleteRegion(int region);
 
  private:
   void Grow();
+  void LineClick(TPoint p);
   void CloseOutlines(const std::vector<std::vector<TPoint>>& outlines);
   void RedrawRegions();
   void RunAreaCommandIfShown();
@@ -69,4 +73,6 @@ class TRegionCommands : public QObject {
   std::string FBeforePath;      // whose picture that is
   bool FComputed = false;       // the list's figures are the area command's
   TPerspectiveRun FPerspective; // of the last area command
+  std::optional<TPoint> FLineStart, FCursor;  // "Strecke": its first click, the cursor
+  std::optional<std::pair<TPoint, TPoint>> FLine;  // the line measured last
 };

@@ -36,6 +36,9 @@ TRegionsDock::TRegionsDock(QWidget* parent) : QDockWidget(QStringLiteral("Fläch
   toleranceRow->addWidget(Tolerance);
   toleranceRow->addStretch();
   layout->addLayout(toleranceRow);
+  LengthLabel = new QLabel(content);
+  LengthLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  layout->addWidget(LengthLabel);
 
   Table = new QTableWidget(0, kColumns, content);
   Table->setHorizontalHeaderLabels({QStringLiteral("Nr."), QStringLiteral("Name"), QStringLiteral("Fläche"),

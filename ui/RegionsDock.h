@@ -11,6 +11,7 @@
 #include "session/RegionResults.h"
 
 class QAction;
+class QLabel;
 class QSpinBox;
 class QTableWidget;
 
@@ -23,6 +24,7 @@ class TRegionsDock : public QDockWidget {
   QTableWidget* Table = nullptr;
   QSpinBox* Tolerance = nullptr;      // "Toleranz" of "Umriss automatisch"
   QAction* DeleteAction = nullptr;    // "Fläche löschen", Del while the list has the focus
+  QLabel* LengthLabel = nullptr;      // the last "Strecke"
 
   // The rows of regions; figures only when computed (after the area
   // command), else the names alone.

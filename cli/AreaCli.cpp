@@ -102,7 +102,7 @@ TJson TriangleObject(const TTriangle& tr) {
   return json;
 }
 
-std::string JsonResult(const TPictureRun& run, const std::string& label, const std::string& unit,
+TJson JsonResult(const TPictureRun& run, const std::string& label, const std::string& unit,
                        const TRefBalls& balls, const TTriangles& triangles,
                        const TPerspectiveRun* perspective, const std::optional<TJson>& regions) {
   TJson json = {{"orig_width", run.OrigWidth}, {"orig_height", run.OrigHeight},
@@ -116,7 +116,7 @@ std::string JsonResult(const TPictureRun& run, const std::string& label, const s
   json["triangles"] = std::move(triangleList);
   if (regions) json["regions"] = *regions;
   if (perspective) AddPerspectiveJson(json, *perspective, unit);
-  return JsonText(json) + "\n";
+  return json;
 }
 
 // The area of a saved measurement, recomputed as the window computes it when
@@ -176,6 +176,8 @@ TFileOutput AreaOfPolygons(const TAreaOptions& options, const TSettings& setting
   // Everything the user typed is checked before the picture is opened.
   std::vector<std::vector<TPoint>> polygons;
   for (const std::string& text : options.Polygons) polygons.push_back(ParsePolygon(text));
+  std::vector<std::pair<TPoint, TPoint>> lines;
+  for (const std::string& text : options.Lines) lines.push_back(ParseLine(text));
   if (options.Diameter) CheckDiameter(*options.Diameter);
   std::vector<std::pair<int32_t, std::string>> rows;
   for (const std::string& text : options.Diameters) {
@@ -188,6 +190,7 @@ TFileOutput AreaOfPolygons(const TAreaOptions& options, const TSettings& setting
   TMeasurementSession session;
   OpenSessionPicture(run, session);
   for (const std::vector<TPoint>& vertices : polygons) CheckVerticesInside(vertices, session);
+  for (const auto& [from, to] : lines) CheckVerticesInside({from, to}, session);
   DetectInto(run, session);
   if (!session.HasAcceptedBall())
     throw ECliInput(run.Path + ": no reference ball was accepted, so the area cannot be scaled");
@@ -213,13 +216,18 @@ TFileOutput AreaOfPolygons(const TAreaOptions& options, const TSettings& setting
     CheckPerspective(*perspective, run.Path, options.Focal35);
   }
   const std::vector<TRegionResult> regions = session.Regions(perspective ? &*perspective : nullptr);
+  std::vector<TMeasuredLine> measuredLines;
+  for (const auto& [from, to] : lines)
+    measuredLines.push_back({from, to, session.MeasureLength(from, to, table, settings.FocalLength35, options.Focal35)});
   TFileOutput output;
   for (const TRegionResult& r : regions) output.Csv += RegionCsvRow(run.Path, r, unit, options.Perspective);
   // A single unnamed polygon prints what it always printed
   const bool eachRegion = regions.size() > 1 || !options.Names.empty();
   if (options.Json) {
-    output.Text = JsonResult(run, label, unit, balls, triangles, perspective ? &*perspective : nullptr,
-                             eachRegion ? std::optional(RegionsJson(regions, options.Perspective)) : std::nullopt);
+    TJson json = JsonResult(run, label, unit, balls, triangles, perspective ? &*perspective : nullptr,
+                            eachRegion ? std::optional(RegionsJson(regions, options.Perspective)) : std::nullopt);
+    if (!lines.empty()) json["lines"] = LinesJson(measuredLines, options.Perspective);
+    output.Text = JsonText(json) + "\n";
     return output;
   }
   // The corrected total first, then everything the text model prints
@@ -227,6 +235,8 @@ TFileOutput AreaOfPolygons(const TAreaOptions& options, const TSettings& setting
   output.Text += TextResult(label, triangles);
   if (eachRegion)
     for (const TRegionResult& r : regions) output.Text += RegionText(r, unit, options.Perspective);
+  for (size_t k = 0; k < measuredLines.size(); ++k)
+    output.Text += LineText(k + 1, measuredLines[k], unit, options.Perspective);
   return output;
 }
 

@@ -49,3 +49,28 @@ TJson RegionsJson(const std::vector<TRegionResult>& regions, bool perspective) {
   for (const TRegionResult& r : regions) list.push_back(RegionJson(r, perspective));
   return list;
 }
+
+std::string LineText(size_t number, const TMeasuredLine& line, const std::string& unit, bool perspective) {
+  std::string text = "line " + std::to_string(number) + ": " + FormatFloat("#0.0000", line.Length.Length) + " " + unit +
+                     " (ball " + std::to_string(line.Length.Ball + 1) + ")";
+  if (perspective && line.Length.Corrected)
+    text += "; on the surface " + FormatFloat("#0.0000", line.Length.CorrectedLength) + " " + unit;
+  else if (perspective)
+    text += "; beyond the surface's horizon";
+  return text + "\n";
+}
+
+TJson LinesJson(const std::vector<TMeasuredLine>& lines, bool perspective) {
+  TJson list = TJson::array();
+  for (size_t k = 0; k < lines.size(); ++k) {
+    const TMeasuredLine& line = lines[k];
+    TJson json = {{"line", k + 1},
+                  {"from", {line.From.X, line.From.Y}},
+                  {"to", {line.To.X, line.To.Y}},
+                  {"length", line.Length.Length},
+                  {"ball", line.Length.Ball + 1}};
+    if (perspective) json["corrected_length"] = line.Length.Corrected ? TJson(line.Length.CorrectedLength) : TJson();
+    list.push_back(std::move(json));
+  }
+  return list;
+}

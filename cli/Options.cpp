@@ -94,6 +94,12 @@ struct TGrammar {
         ->take_all()
         ->expected(1)
         ->allow_extra_args(false);
+    Area->add_option("--line", AreaOptions.Lines, "also the real length between two points (\"Strecke\"); "
+                                                   "may be given again")
+        ->type_name("\"X,Y X,Y\"")
+        ->take_all()
+        ->expected(1)
+        ->allow_extra_args(false);
     Area->add_option("--diameter", Diameter, "real diameter of every accepted ball (default: the "
                                              "\"BallDiameter\" setting)")
         ->type_name("D");
@@ -132,13 +138,14 @@ struct TGrammar {
   void CheckAreaSources() const {
     const TAreaOptions& o = AreaOptions;
     if (!o.Measurements.empty()) {
-      for (const char* name : {"PICTURE", "--polygon", "--name", "--diameter", "--diameters", "--unit"})
+      for (const char* name : {"PICTURE", "--polygon", "--name", "--line", "--diameter", "--diameters", "--unit"})
         if (Area->count(name)) throw ECliUsage(std::string(name) + " cannot be used with --measurement: the file names it");
       if (o.Json && !o.Csv.empty()) throw ECliUsage("--measurement takes --json or --csv, not both");
       return;
     }
     if (o.Picture.empty()) throw ECliUsage("no picture file given");
-    if (!Area->count("--polygon")) throw ECliUsage("area needs --polygon \"X,Y X,Y ...\"");
+    if (!Area->count("--polygon") && !Area->count("--line"))
+      throw ECliUsage("area needs --polygon \"X,Y X,Y ...\" or --line \"X,Y X,Y\"");
     if (o.Names.size() > o.Polygons.size())
       throw ECliUsage(std::to_string(o.Names.size()) + " names for " + std::to_string(o.Polygons.size()) +
                       " polygons: each --name names one --polygon");
@@ -193,7 +200,8 @@ std::string UsageText() {
          "  korvella-cli detect PICTURE|FOLDER ... [--json] [--csv FILE.csv] [--jobs N] [--batch]\n"
          "                      [--reduction auto|N]\n"
          "  korvella-cli area PICTURE --polygon \"X,Y X,Y ...\" [--name NAME] [--polygon ... [--name ...]]\n"
-         "                    [--diameter D] [--diameters ROW=D,ROW=D ...] [--unit U] [--json] [--csv FILE.csv]\n"
+         "                    [--line \"X,Y X,Y\" ...] [--diameter D] [--diameters ROW=D,ROW=D ...] [--unit U]\n"
+         "                    [--json] [--csv FILE.csv]\n"
          "                    [--model text|perspective] [--focal-35mm MM]\n"
          "  korvella-cli area --measurement FILE.json ... [--json | --csv FILE.csv]\n"
          "                    [--model text|perspective] [--focal-35mm MM]\n"
@@ -248,7 +256,9 @@ std::string HelpText() {
          "for several pictures: any of them failed), 2 wrong arguments.\n";
 }
 
-std::vector<TPoint> ParsePolygon(const std::string& text) {
+namespace {
+
+std::vector<TPoint> ParseVertices(const std::string& text) {
   std::vector<TPoint> vertices;
   std::istringstream words(text);
   std::string word;
@@ -260,6 +270,19 @@ std::vector<TPoint> ParsePolygon(const std::string& text) {
       throw ECliInput("bad polygon vertex '" + word + "': expected X,Y in whole pixels, e.g. \"10,20 80,20 80,70\"");
     vertices.push_back(p);
   }
+  return vertices;
+}
+
+}  // namespace
+
+std::pair<TPoint, TPoint> ParseLine(const std::string& text) {
+  const std::vector<TPoint> ends = ParseVertices(text);
+  if (ends.size() != 2) throw ECliInput("a line needs 2 ends \"X,Y X,Y\", got " + std::to_string(ends.size()));
+  return {ends[0], ends[1]};
+}
+
+std::vector<TPoint> ParsePolygon(const std::string& text) {
+  const std::vector<TPoint> vertices = ParseVertices(text);
   if (vertices.size() < 3)
     throw ECliInput("a polygon needs at least 3 vertices, got " + std::to_string(vertices.size()));
   return vertices;

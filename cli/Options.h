@@ -38,6 +38,7 @@ struct TAreaOptions {
   std::string Picture;
   std::vector<std::string> Polygons;   // "X,Y X,Y ..." each, one region each, in order given
   std::vector<std::string> Names;      // the regions' names in the same order; fewer: the rest unnamed
+  std::vector<std::string> Lines;      // "X,Y X,Y" each: a length to measure ("Strecke")
   std::optional<std::string> Diameter;  // every accepted ball
   std::vector<std::string> Diameters;   // "ROW=D,ROW=D ..." texts, in order given
   std::optional<std::string> Unit;
@@ -62,6 +63,9 @@ std::string HelpText();
 
 // "X,Y X,Y ...": whole pixel coordinates separated by blanks. Throws ECliInput.
 std::vector<TPoint> ParsePolygon(const std::string& text);
+
+// "X,Y X,Y": the two ends of a line. Throws ECliInput.
+std::pair<TPoint, TPoint> ParseLine(const std::string& text);
 
 // "ROW=D,ROW=D ..." (also separated by ';' or blanks); a decimal comma stays
 // with its number ("1=6,5,2=7" is rows 1 and 2). Each D must be a number in

@@ -1398,3 +1398,28 @@ TEST(CliArea, RegionsOnTheSurfaceAndFromSavedMeasurements) {
   EXPECT_EQ(back[0]["name"].toString(), "Blatt");
   EXPECT_TRUE(back[1]["name"].isNull());
 }
+
+// --line: the real length between two points, at the scale of the ball
+// nearest its middle; given without a polygon the total is 0.
+TEST(CliArea, LinesGiveRealLengths) {
+  const TCliResult r = RunCli({"area", BallsPicture(), "--line", "70,100 90,100", "--line", "200,150 200,190",
+                               "--diameter", "12", "--json"});
+  ASSERT_EQ(r.Exit, 0) << r.Err;
+  const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(r.Out)).object();
+  EXPECT_EQ(json["total"].toDouble(), 0);
+  const QJsonArray lines = json["lines"].toArray();
+  ASSERT_EQ(lines.size(), 2);
+  const QJsonArray balls = json["balls"].toArray();
+  for (int k = 0; k < 2; ++k) {
+    const int ball = lines[k]["ball"].toInt();
+    ASSERT_GE(ball, 1);
+    const double pixels = k == 0 ? 20 : 40;
+    EXPECT_DOUBLE_EQ(lines[k]["length"].toDouble(), pixels * std::sqrt(balls[ball - 1]["Scale"].toDouble()));
+  }
+  for (const auto& [k, x, y] : {std::tuple{0, 80, 70}, std::tuple{1, 200, 240}}) {
+    const QJsonValue ball = balls[lines[k]["ball"].toInt() - 1];
+    EXPECT_EQ(ball["X"].toInt(), x);
+    EXPECT_EQ(ball["Y"].toInt(), y);
+  }
+  EXPECT_EQ(RunCli({"area", BallsPicture(), "--line", "1,1 5,5 9,9"}).Exit, 1);
+}

@@ -250,6 +250,13 @@ void TRegionCommands::RunAreaCommandIfShown() {
 
 void TRegionCommands::RegionsChanged() {
   FComputed = false;
+  // A new picture: nothing of the tools' clicks on the last one
+  if (FMain.Session().RegionCount() == 0) {
+    FSeed.reset();
+    FGrown = TRegionOutline();
+    FLineStart.reset();
+    FLine.reset();
+  }
   FillList();
 }
 

@@ -68,7 +68,8 @@ void OpenSessionPicture(const TPictureRun& run, TMeasurementSession& session) {
 }
 
 // The detection on the run's picture, its objects and balls into the session.
-void DetectInto(TPictureRun& run, TMeasurementSession& session) {
+void DetectInto(const TAreaOptions& options, TPictureRun& run, TMeasurementSession& session) {
+  ChooseScales(run, options.Reduction);
   RunDetection(run, MarksOnly());
   session.Objects() = run.Objects;
   session.TakeDetection();
@@ -103,8 +104,8 @@ TJson TriangleObject(const TTriangle& tr) {
 }
 
 TJson JsonResult(const TPictureRun& run, const std::string& label, const std::string& unit,
-                       const TRefBalls& balls, const TTriangles& triangles,
-                       const TPerspectiveRun* perspective, const std::optional<TJson>& regions) {
+                 const TRefBalls& balls, const TTriangles& triangles, const TPerspectiveRun* perspective,
+                 const std::optional<TJson>& regions) {
   TJson json = {{"orig_width", run.OrigWidth}, {"orig_height", run.OrigHeight},
                 {"width", run.Picture.Width()}, {"height", run.Picture.Height()},
                 {"label", label}, {"unit", unit}, {"total", triangles.TotalArea()}};
@@ -129,10 +130,10 @@ TFileOutput RecomputeMeasurement(const TAreaOptions& options, const TSettings& s
   TMeasurementSession session;
   OpenSessionPicture(run, session);
   CheckPolygonsOnPicture(m, session, path);
-  DetectInto(run, session);
+  DetectInto(options, run, session);
   TTextTable table;
   session.FillBallTable(table, settings.BallDiameter);
-  ApplyMeasurement(m, path, session, table, run.Picture);
+  ApplyMeasurement(m, path, session, table, run.Picture, HalvedRunEntries(run.ScaleReport));
   const std::string label = session.ComputeArea(table, m.Unit, run.Picture);
   const double total = session.Total();
   TJson json{{"file", path}, {"picture", picture}, {"label", label}, {"unit", m.Unit},
@@ -169,16 +170,14 @@ int RecomputeMeasurements(const TAreaOptions& options, const TSettings& settings
   return exitCode;
 }
 
-
 // The polygons' area: the total label and the triangles as a single polygon
-// always gave them, then each region; CSV: a row per region.
+// always gave them, then each region and each line; CSV: a row per region.
 TFileOutput AreaOfPolygons(const TAreaOptions& options, const TSettings& settings) {
-  // Everything the user typed is checked before the picture is opened.
+  // Checked with the arguments, before the picture is opened.
   std::vector<std::vector<TPoint>> polygons;
   for (const std::string& text : options.Polygons) polygons.push_back(ParsePolygon(text));
   std::vector<std::pair<TPoint, TPoint>> lines;
   for (const std::string& text : options.Lines) lines.push_back(ParseLine(text));
-  if (options.Diameter) CheckDiameter(*options.Diameter);
   std::vector<std::pair<int32_t, std::string>> rows;
   for (const std::string& text : options.Diameters) {
     const auto parsed = ParseDiameters(text);
@@ -191,7 +190,7 @@ TFileOutput AreaOfPolygons(const TAreaOptions& options, const TSettings& setting
   OpenSessionPicture(run, session);
   for (const std::vector<TPoint>& vertices : polygons) CheckVerticesInside(vertices, session);
   for (const auto& [from, to] : lines) CheckVerticesInside({from, to}, session);
-  DetectInto(run, session);
+  DetectInto(options, run, session);
   if (!session.HasAcceptedBall())
     throw ECliInput(run.Path + ": no reference ball was accepted, so the area cannot be scaled");
   TTextTable table;

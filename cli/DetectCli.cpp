@@ -148,8 +148,7 @@ std::string CsvRows(const std::string& file, const TPictureRun& run) {
 
 TFileOutput DetectOne(const TDetectOptions& options, const std::string& path, bool batch, TPictureRun& run) {
   OpenPicture(path, run);
-  run.Scales.Automatic = !options.Reduction;
-  run.Scales.Reduction = options.Reduction.value_or(HalvedReduction);
+  ChooseScales(run, options.Reduction);
   RunDetection(run, DrawingsFor(options));
   SaveOutputs(options, run);
   TFileOutput output;

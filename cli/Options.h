@@ -47,11 +47,13 @@ struct TAreaOptions {
   double Focal35 = 0;        // --focal-35mm; 0: not given
   std::vector<std::string> Measurements;  // saved measurements to recompute instead
   std::string Csv;                        // one row per region; with Measurements one per file
+  std::optional<double> Reduction;        // as TDetectOptions::Reduction
 };
 
 struct THelpRequest {};
+struct TVersionRequest {};
 
-using TCommand = std::variant<THelpRequest, TDetectOptions, TAreaOptions, TRegionsOptions>;
+using TCommand = std::variant<THelpRequest, TDetectOptions, TAreaOptions, TRegionsOptions, TVersionRequest>;
 
 // Throws ECliUsage.
 TCommand ParseCommandLine(const std::vector<std::string>& args);
@@ -61,17 +63,19 @@ std::string UsageText();
 // The synopsis, every command and option, examples and exit codes (--help).
 std::string HelpText();
 
-// "X,Y X,Y ...": whole pixel coordinates separated by blanks. Throws ECliInput.
+// "X,Y X,Y ...": whole pixel coordinates separated by blanks. Throws ECliUsage.
 std::vector<TPoint> ParsePolygon(const std::string& text);
 
-// "X,Y X,Y": the two ends of a line. Throws ECliInput.
+// "X,Y X,Y": the two ends of a line. Throws ECliUsage.
 std::pair<TPoint, TPoint> ParseLine(const std::string& text);
 
-// "ROW=D,ROW=D ..." (also separated by ';' or blanks); a decimal comma stays
-// with its number ("1=6,5,2=7" is rows 1 and 2). Each D must be a number in
-// the system's notation. Throws ECliInput.
+// "ROW=D,ROW=D ..." (also separated by ';' or blanks). Each D must be a
+// number with a decimal point; a decimal comma stays with its number
+// ("1=6,5,2=7" is rows 1 and 2) to be refused with a hint. Throws ECliUsage.
 std::vector<std::pair<int32_t, std::string>> ParseDiameters(const std::string& text);
 
 // A diameter text as the ball table will read it, a finite number greater
-// than 0. Throws ECliInput.
+// than 0 with a decimal point. Throws ECliUsage.
 void CheckDiameter(const std::string& text);
+// --diameter (when given) and every --diameters text. Throws ECliUsage.
+void CheckDiameterTexts(const std::string* diameter, const std::vector<std::string>& diameters);

@@ -199,8 +199,6 @@ void MakeOverlayFolder(const std::string& folder) {
 }  // namespace
 
 int RunRegionsCommand(const TRegionsOptions& options, const TSettings& settings) {
-  // Everything typed is checked before any picture opens
-  if (options.Diameter) CheckDiameter(*options.Diameter);
   std::vector<std::pair<int32_t, std::string>> rows;
   for (const std::string& text : options.Diameters) {
     const auto parsed = ParseDiameters(text);

@@ -21,5 +21,9 @@ void CheckPolygonsOnPicture(const TMeasurement& measurement, const TMeasurementS
 // checks every vertex and that the rows fit the detected balls (throws
 // EMeasurementFile before anything changes), then writes the diameters into
 // the table and closes every region, drawn into picture, with its name.
+// halvedEntries: the objects, background included, the halved picture's run
+// gave (they come first; 0 when not known). A file saved before balls of
+// other scales were added lists those rows alone; it keeps its balls, and
+// the others go.
 void ApplyMeasurement(const TMeasurement& measurement, const std::string& fileName, TMeasurementSession& session,
-                      TBallTable& table, TBitmap& picture);
+                      TBallTable& table, TBitmap& picture, size_t halvedEntries = 0);

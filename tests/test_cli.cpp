@@ -1,6 +1,7 @@
 // korvella-cli run as a program on generated pictures: arguments, refusals,
 // the detection report against an in-process run, saved pages, and areas.
 #include <fcntl.h>
+#include <locale.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -43,6 +44,9 @@
 #include "tools/synthetic/LeafSheet.h"
 #include "tools/synthetic/SyntheticPicture.h"
 
+// The run's milliseconds differ from run to run; everything else must not.
+std::string WithoutDuration(const std::string& text);
+
 namespace {
 
 // ---------------------------------------------------------------- running it
@@ -65,12 +69,16 @@ QProcessEnvironment HeadlessEnvironment() {
 }
 
 TCliResult RunCli(const QStringList& args, const QString& program = CliPath(),
-                  const QString& locale = QString()) {
+                  const QString& locale = QString(), const QString& folder = QString(),
+                  const QByteArray& input = QByteArray()) {
   QProcess process;
   QProcessEnvironment env = HeadlessEnvironment();
   if (!locale.isEmpty()) env.insert("LC_ALL", locale);
   process.setProcessEnvironment(env);
+  if (!folder.isEmpty()) process.setWorkingDirectory(folder);
   process.start(program, args);
+  process.write(input);
+  process.closeWriteChannel();
   EXPECT_TRUE(process.waitForFinished(120000)) << "korvella-cli did not finish";
   TCliResult r;
   r.Exit = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
@@ -206,7 +214,7 @@ TEST(CliArguments, WrongArgumentsShowUsageWithCodeTwo) {
     SCOPED_TRACE(args.join(' ').toStdString());
     const TCliResult r = RunCli(args);
     EXPECT_EQ(r.Exit, 2);
-    EXPECT_NE(r.Err.find("Usage:"), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find("Aufruf:"), std::string::npos) << r.Err;
     EXPECT_EQ(r.Err.rfind("korvella-cli: ", 0), 0u) << r.Err;
     EXPECT_TRUE(r.Out.empty()) << r.Out;
   }
@@ -216,6 +224,89 @@ TEST(CliArguments, WrongArgumentsShowUsageWithCodeTwo) {
   EXPECT_NE(help.Out.find("korvella-cli detect PICTURE "), std::string::npos);
   EXPECT_NE(help.Out.find("PICTURE is a BMP, PNG, JPEG, TIFF or WebP file"), std::string::npos);
   EXPECT_TRUE(help.Err.empty());
+}
+
+// Every malformed option value is wrong usage (2), said in German with the
+// value, before any picture is opened; a decimal comma gets the point shown.
+TEST(CliArguments, MalformedOptionValuesGiveCodeTwoWithTheReason) {
+  const QString square = "100,100 150,100 150,150 100,150";
+  struct Case {
+    QStringList args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"area", "--polygon", "10,20 30 40,50"}, "ungültige Ecke '30'"},
+      {{"area", "--polygon", "10,20 a,b 40,50"}, "ungültige Ecke 'a,b'"},
+      {{"area", "--polygon", "1.5,1 5,1 5,5"}, "ungültige Ecke '1.5,1'"},
+      {{"area", "--polygon", "10,20 30,40"}, "mindestens 3 Ecken, angegeben 2"},
+      {{"area", "--polygon", ""}, "mindestens 3 Ecken, angegeben 0"},
+      {{"area", "--polygon", square, "--diameter", "zwölf"}, "'zwölf' ist kein gültiger Gleitkommawert"},
+      {{"area", "--polygon", square, "--diameter", "12,5"},
+       "'12,5' ist kein gültiger Gleitkommawert (Zahlen mit Dezimalpunkt schreiben: '12.5' statt '12,5')"},
+      {{"area", "--polygon", square, "--diameter", "x"}, "'x' ist kein gültiger Gleitkommawert"},
+      {{"area", "--polygon", square, "--diameters", "1=12,x=3"}, "ungültige Angabe 'x=3'"},
+      {{"area", "--polygon", square, "--diameters", "0=3"}, "ungültige Angabe '0=3'"},
+      {{"area", "--polygon", square, "--diameters", "1=6,5,2=7"}, "'6.5' statt '6,5'"},
+      {{"area", "--polygon", square, "--diameters", "1=abc"}, "'abc' ist kein gültiger Gleitkommawert"},
+      // Diameters that measure nothing, the absolute value, or no finite area.
+      {{"area", "--polygon", square, "--diameter", "0"}, "Der Durchmesser '0' ist ungültig"},
+      {{"area", "--polygon", square, "--diameter", "-20"}, "Der Durchmesser '-20' ist ungültig"},
+      {{"area", "--polygon", square, "--diameter", "nan"}, "'nan' ist kein gültiger Gleitkommawert"},
+      {{"area", "--polygon", square, "--diameters", "1=12,2=-0"}, "Der Durchmesser '-0' ist ungültig"},
+      {{"area", "--polygon", square, "--focal-35mm", "30,5"}, "'30.5' statt '30,5'"},
+      {{"area", "--polygon", square, "--model", "foo"}, "--model ist text oder perspective, nicht 'foo'"},
+      {{"detect", "--jobs", "x"}, "--jobs braucht eine Anzahl Bilder"},
+      {{"detect", "--reduction", "2,5"}, "'2.5' statt '2,5'"},
+      {{"regions", "--min-area", "1,5"}, "'1.5' statt '1,5'"},
+      {{"regions", "--diameter", "0"}, "Der Durchmesser '0' ist ungültig"},
+      {{"regions", "--jobs", "0"}, "--jobs braucht eine Anzahl Bilder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    QStringList args = c.args;
+    args.insert(1, BallsPicture());
+    const TCliResult r = RunCli(args);
+    EXPECT_EQ(r.Exit, 2);
+    EXPECT_EQ(r.Err.rfind("korvella-cli: ", 0), 0u) << r.Err;
+    EXPECT_NE(r.Err.find(c.message), std::string::npos) << r.Err;
+    EXPECT_TRUE(r.Out.empty()) << r.Out;
+  }
+}
+
+// An option of one value given twice takes the last; --version answers
+// alone; after "--" a name that looks like an option is a name.
+TEST(CliArguments, ConventionsScriptsRelyOn) {
+  const TCliResult twice = RunCli({"area", BallsPicture(), "--polygon", "1,1 5,1 5,5", "--polygon",
+                                   "100,100 150,100 150,150 100,150", "--unit", "cm", "--unit", "m"});
+  EXPECT_EQ(twice.Exit, 0) << twice.Err;
+  EXPECT_NE(twice.Out.find(" qm\n"), std::string::npos) << twice.Out;
+  EXPECT_EQ(RunCli({"detect", BallsPicture(), "--jobs", "1", "--jobs", "2", "--batch"}).Exit, 0);
+  for (const QStringList& args : {QStringList{"--version"}, QStringList{"detect", "--version"}}) {
+    const TCliResult version = RunCli(args);
+    EXPECT_EQ(version.Exit, 0);
+    EXPECT_TRUE(QRegularExpression("^korvella-cli \\d+\\.\\d+(\\+\\w+(\\.dirty)?)?\n$")
+                    .match(QString::fromStdString(version.Out)).hasMatch())
+        << version.Out;
+  }
+  const QString dashName = Temp("-h");
+  ASSERT_TRUE(QFile::copy(BallsPicture(), dashName));
+  const TCliResult dashed = RunCli({"detect", "--reduction", "2", "--", "-h"}, CliPath(), QString(), Temp(""));
+  EXPECT_EQ(dashed.Exit, 0) << dashed.Err;
+  EXPECT_EQ(LineCount(dashed.Out), 6) << dashed.Out;
+}
+
+// The window program answers --help and --version on standard output
+// without a display and without opening a window.
+TEST(CliArguments, WindowProgramAnswersHelpAndVersion) {
+  const QString window = QString::fromLocal8Bit(std::getenv("KORVELLA_BINARY_DIR")) + "/korvella";
+  if (!QFileInfo::exists(window)) GTEST_SKIP() << "korvella is not built";
+  const TCliResult help = RunCli({"--help"}, window);
+  EXPECT_EQ(help.Exit, 0);
+  EXPECT_EQ(help.Out.rfind("Aufruf: korvella [BILD]\n", 0), 0u) << help.Out;
+  EXPECT_TRUE(help.Err.empty()) << help.Err;
+  const TCliResult version = RunCli({"--version"}, window);
+  EXPECT_EQ(version.Exit, 0);
+  EXPECT_EQ(version.Out, "korvella " + RunCli({"--version"}).Out.substr(std::string("korvella-cli ").size()));
 }
 
 TEST(CliArguments, BadPictureGivesOneLineNamingFileAndReason) {
@@ -506,18 +597,8 @@ TEST(CliArea, InputItCannotUseGivesCodeOne) {
     std::string message;
   };
   const Case cases[] = {
-      {{"--polygon", "10,20 30 40,50"}, "bad polygon vertex '30'"},
-      {{"--polygon", "10,20 a,b 40,50"}, "bad polygon vertex 'a,b'"},
-      {{"--polygon", "10,20 30,40"}, "at least 3 vertices, got 2"},
-      {{"--polygon", ""}, "at least 3 vertices, got 0"},
-      {{"--polygon", square, "--diameter", "zwölf"}, "diameter 'zwölf' is not a number"},
-      {{"--polygon", square, "--diameters", "1=12,x=3"}, "bad ball diameter 'x=3'"},
-      {{"--polygon", square, "--diameters", "1=abc"}, "diameter 'abc' is not a number"},
       {{"--polygon", square, "--diameters", "9=12"}, "ball table row 9 does not exist"},
-      // Diameters that measure nothing, the absolute value, or no finite area.
-      {{"--polygon", square, "--diameter", "0"}, "diameter '0' must be a finite number greater than 0"},
-      {{"--polygon", square, "--diameter", "-20"}, "diameter '-20' must be a finite number greater than 0"},
-      {{"--polygon", square, "--diameters", "1=12,2=-0"}, "diameter '-0' must be a finite number greater than 0"},
+      // A diameter so large that the area is no finite number.
       {{"--polygon", square, "--diameter", "1e200"}, "Die Gesamtfläche ist keine endliche Zahl"},
       // Vertices off the halved picture (400 x 300), up to the 32-bit limits.
       {{"--polygon", "10,10 400,10 10,20"}, "polygon vertex 400,10 lies outside the halved picture (400 x 300"},
@@ -594,12 +675,30 @@ TEST(CliArea, ConcaveOutlineGivesItsEnclosedArea) {
   }
 }
 
-// Numbers are typed as the ball table takes them, in the system's notation: a
-// German decimal comma stays with its number inside --diameters.
-TEST(CliArea, DiametersInTheSystemsNotation) {
+// Numbers are read and written with a decimal point whatever the locale: a
+// script gets the same bytes on a German desktop and on a cluster with
+// LANG=C. The diameters reach the ball table as typed.
+TEST(CliArea, SameBytesInEveryLocale) {
+  if (!newlocale(LC_ALL_MASK, "de_DE.UTF-8", nullptr))
+    GTEST_SKIP() << "the locale de_DE.UTF-8 is not installed (bash scripts/install-deps.sh test generates it)";
   const QString square = "150,100 250,100 250,200 150,200";
-  const TCliResult r = RunCli({"area", BallsPicture(), "--polygon", square, "--diameters", "1=12,5,2=24", "--json"},
-                              CliPath(), "de_DE.UTF-8");
+  const QStringList cases[] = {
+      {"area", BallsPicture(), "--polygon", square, "--diameters", "1=12.5,2=24", "--json"},
+      {"area", BallsPicture(), "--polygon", square, "--diameter", "7.3", "--unit", "cm"},
+      {"area", BallsPicture(), "--polygon", square, "--model", "perspective", "--focal-35mm", "30.5", "--json"},
+      {"detect", BallsPicture(), "--reduction", "2"},
+      {"regions", BallsPicture(), "--min-area", "0.5", "--diameter", "12.5", "--json"},
+      {"area", BallsPicture(), "--polygon", square, "--diameter", "12,5"},
+  };
+  for (const QStringList& args : cases) {
+    SCOPED_TRACE(args.join(' ').toStdString());
+    const TCliResult plain = RunCli(args, CliPath(), "C");
+    const TCliResult german = RunCli(args, CliPath(), "de_DE.UTF-8");
+    EXPECT_EQ(german.Exit, plain.Exit);
+    EXPECT_EQ(WithoutDuration(german.Out), WithoutDuration(plain.Out));
+    EXPECT_EQ(german.Err, plain.Err);
+  }
+  const TCliResult r = RunCli(cases[0], CliPath(), "de_DE.UTF-8");
   ASSERT_EQ(r.Exit, 0) << r.Err;
   const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(r.Out)).object();
   const QJsonArray balls = json["balls"].toArray();
@@ -607,12 +706,8 @@ TEST(CliArea, DiametersInTheSystemsNotation) {
   EXPECT_EQ(balls[0]["RealDiameter"].toDouble(), 12.5);
   EXPECT_EQ(balls[1]["RealDiameter"].toDouble(), 24);
   EXPECT_EQ(balls[2]["RealDiameter"].toDouble(), 5);  // the setting's default
-  EXPECT_TRUE(QRegularExpression("^\\d+,\\d{4} qmm$").match(json["label"].toString()).hasMatch())
+  EXPECT_TRUE(QRegularExpression("^\\d+\\.\\d{4} qmm$").match(json["label"].toString()).hasMatch())
       << json["label"].toString().toStdString();
-  const TCliResult dot = RunCli({"area", BallsPicture(), "--polygon", square, "--diameter", "12.5"}, CliPath(),
-                                "de_DE.UTF-8");
-  EXPECT_EQ(dot.Exit, 1);
-  EXPECT_NE(dot.Err.find("diameter '12.5' is not a number (decimal separator ',')"), std::string::npos) << dot.Err;
 }
 
 // --model perspective: the real area on the photographed surface first, then
@@ -789,7 +884,6 @@ std::string FileText(const QString& path) {
   return file.readAll().toStdString();
 }
 
-// The run's milliseconds differ from run to run; everything else must not.
 std::string WithoutDuration(const std::string& text) {
   static const QRegularExpression json("\"duration_ms\":\\d+,\"report\":\"(\\d+ \\| \\d+) \\| \\d+\"");
   static const QRegularExpression line("^(\\d+ \\| \\d+) \\| \\d+$", QRegularExpression::MultilineOption);
@@ -1137,6 +1231,43 @@ TEST(CliMeasurement, RecomputesEveryFileInOrderAndReportsDamagedOnes) {
   EXPECT_EQ(rows[1].rfind(twelve.toStdString() + "," + BallsPicture().toStdString() + ",", 0), 0u) << rows[1];
 }
 
+// A file as versions before the scale search wrote it: one row per entry of
+// the halved picture's run. It replays with those balls, as --reduction 2
+// measures; a file with the whole search's rows keeps its balls too.
+TEST(CliMeasurement, FileOfTheHalvedRunAloneReplaysWithItsBalls) {
+  std::vector<TSyntheticBall> balls = kBalls;
+  balls.push_back({520, 230, 60});  // only a coarser scale accepts it
+  WritePicture("mixed.bmp", 640, 360, balls, {});
+  const QString polygon = "440,120 600,120 600,170 440,170";
+  const std::string vertices = "[[[440,120],[600,120],[600,170],[440,170]]]";
+  struct Case {
+    const char* reduction;
+    const char* file;
+  };
+  for (const Case& c : {Case{"2", "halved-run.json"}, Case{"auto", "all-scales.json"}}) {
+    SCOPED_TRACE(c.reduction);
+    const TCliResult direct = RunCli({"area", Temp("mixed.bmp"), "--polygon", polygon, "--diameter", "12", "--unit",
+                                      "cm", "--json", "--reduction", c.reduction});
+    ASSERT_EQ(direct.Exit, 0) << direct.Err;
+    const QJsonObject expected = QJsonDocument::fromJson(QByteArray::fromStdString(direct.Out)).object();
+    const QJsonArray rows = expected["balls"].toArray();
+    int accepted = 0;
+    std::string diameters;
+    for (const QJsonValue& row : rows) {
+      accepted += row.toObject()["IsBall"].toBool();
+      diameters += diameters.empty() ? "[12" : ",12";
+    }
+    EXPECT_EQ(accepted, std::string(c.reduction) == "2" ? 3 : 4);
+    const QString saved = WriteText(c.file, MeasurementJson("mixed.bmp", diameters + "]", vertices));
+    const TCliResult r = RunCli({"area", "--measurement", saved, "--json"});
+    ASSERT_EQ(r.Exit, 0) << r.Err;
+    const QJsonObject line = QJsonDocument::fromJson(QByteArray::fromStdString(r.Out)).object();
+    EXPECT_EQ(line["total"].toDouble(), expected["total"].toDouble());
+    EXPECT_EQ(line["label"].toString(), expected["label"].toString());
+  }
+  EXPECT_EQ(RunCli({"area", Temp("mixed.bmp"), "--polygon", polygon, "--reduction", "0"}).Exit, 2);
+}
+
 // ------------------------------------------------------ the ordered runner
 
 namespace {
@@ -1286,9 +1417,9 @@ TEST(CliRegions, OnePictureAsTextAndWrongArgumentsRefused) {
   const TCliResult none = RunCli({"regions", BallsPicture(), "--diameter", "20", "--min-area", "1e9"});
   EXPECT_EQ(none.Out, "0 regions (green)\n");
   for (const QStringList& args : {QStringList{"--class", "blue"}, QStringList{"--min-area", "-1"},
-                                  QStringList{"--jobs", "0"}, QStringList{"--model", "flat"}})
+                                  QStringList{"--jobs", "0"}, QStringList{"--model", "flat"},
+                                  QStringList{"--diameter", "0"}})
     EXPECT_EQ(RunCli(QStringList{"regions", BallsPicture()} + args).Exit, 2) << args.join(' ').toStdString();
-  EXPECT_EQ(RunCli({"regions", BallsPicture(), "--diameter", "0"}).Exit, 1);
 }
 
 // Overlays of pictures that share a name get as many of their folders as
@@ -1421,5 +1552,5 @@ TEST(CliArea, LinesGiveRealLengths) {
     EXPECT_EQ(ball["X"].toInt(), x);
     EXPECT_EQ(ball["Y"].toInt(), y);
   }
-  EXPECT_EQ(RunCli({"area", BallsPicture(), "--line", "1,1 5,5 9,9"}).Exit, 1);
+  EXPECT_EQ(RunCli({"area", BallsPicture(), "--line", "1,1 5,5 9,9"}).Exit, 2);  // malformed: wrong usage
 }

@@ -67,6 +67,7 @@ struct TfMain::TAsidePages {
   TBitmap Picture, Accu, Edge, Votes;
   CTImage EdgeImage, MagImage;
   std::string ReportLine;
+  TScaleReport Report;
   std::unique_ptr<TMeasurementSession> Session = std::make_unique<TMeasurementSession>();
 };
 
@@ -87,7 +88,7 @@ void TfMain::OpenMeasurement(const std::string& path) {
   DetectAside(pages, [this, pages, m, path, diameter] {
     TTextTable table;
     pages->Session->FillBallTable(table, diameter);
-    ApplyMeasurement(m, path, *pages->Session, table, pages->Picture);
+    ApplyMeasurement(m, path, *pages->Session, table, pages->Picture, HalvedRunEntries(pages->Report));
 
     ShowOpenedMeasurement(*pages, std::move(pages->Session));
     RestoreDiameters(m, *FSession->Balls(), FTools->BallTable(), path);
@@ -118,7 +119,7 @@ void TfMain::DetectAside(const std::shared_ptr<TAsidePages>& pages, std::functio
                                   ChartWidth,         ChartHeight,          session.OrigWidth(),
                                   session.OrigHeight(), pages->EdgeImage,   pages->MagImage,
                                   &session.UnmarkedPicture()};
-        detect(targets, session.Objects(), observer, choice, nullptr);
+        detect(targets, session.Objects(), observer, choice, &pages->Report);
       },
       [this, pages, detected](const TRunOutcome& outcome) {
         RunEnded(outcome, [pages, detected](const TRunOutcome& run) {

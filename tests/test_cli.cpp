@@ -710,15 +710,27 @@ TEST(CliArea, SameBytesInEveryLocale) {
       << json["label"].toString().toStdString();
 }
 
+// The leaf photo at 20° tilt, 8 balls, rendered and written as a bitmap
+// file, with the leaf's outline as it would be clicked.
+struct TTiltedLeaf {
+  TCameraPhoto Photo = LeafPhoto(20, 8);
+  QString Picture;
+  std::vector<TPoint> Outline = ClickedOutline(Photo);
+  TBitmap Bitmap;
+  explicit TTiltedLeaf(const std::string& name) : Picture(Temp(name)) {
+    RenderCameraPhoto(Photo, Bitmap);
+    Bitmap.SaveToFile(Picture.toStdString());
+  }
+};
+
 // --model perspective: the real area on the photographed surface first, then
 // everything the text model prints; --model text changes nothing.
 TEST(CliArea, PerspectiveModelPrintsTheCorrectedTotalFirst) {
-  const TCameraPhoto photo = LeafPhoto(20, 8);
-  TBitmap bitmap;
-  RenderCameraPhoto(photo, bitmap);
-  const QString picture = Temp("tilted.bmp");
-  bitmap.SaveToFile(picture.toStdString());
-  const std::vector<TPoint> outline = ClickedOutline(photo);
+  const TTiltedLeaf leaf("tilted.bmp");
+  const TBitmap& bitmap = leaf.Bitmap;
+  const TCameraPhoto& photo = leaf.Photo;
+  const QString& picture = leaf.Picture;
+  const std::vector<TPoint>& outline = leaf.Outline;
   const double truth = TrueClickedArea(photo, outline);
   const QStringList area = {"area", picture, "--polygon", PolygonArg(outline), "--diameter", "10"};
 
@@ -1117,12 +1129,10 @@ QString WriteText(const std::string& name, const std::string& text) {
 // corrected total as the single-picture command; without a focal length the
 // balls give one, for every file.
 TEST(CliMeasurement, PerspectiveModelAddsTheCorrectedTotal) {
-  const TCameraPhoto photo = LeafPhoto(20, 8);
-  TBitmap bitmap;
-  RenderCameraPhoto(photo, bitmap);
-  const QString picture = Temp("tilted-saved.bmp");
-  bitmap.SaveToFile(picture.toStdString());
-  const std::vector<TPoint> outline = ClickedOutline(photo);
+  const TTiltedLeaf leaf("tilted-saved.bmp");
+  const TBitmap& bitmap = leaf.Bitmap;
+  const QString& picture = leaf.Picture;
+  const std::vector<TPoint>& outline = leaf.Outline;
   const TCliResult direct = RunCli({"area", picture, "--polygon", PolygonArg(outline), "--diameter", "10",
                                     "--model", "perspective", "--focal-35mm", "30", "--json"});
   ASSERT_EQ(direct.Exit, 0) << direct.Err;
@@ -1490,12 +1500,9 @@ TEST(CliArea, SeveralPolygonsEachReportedWithTheTotal) {
 // surface, and the regions' corrected areas add up to the corrected total;
 // a saved measurement's names come back with its regions.
 TEST(CliArea, RegionsOnTheSurfaceAndFromSavedMeasurements) {
-  const TCameraPhoto photo = LeafPhoto(20, 8);
-  TBitmap bitmap;
-  RenderCameraPhoto(photo, bitmap);
-  const QString picture = Temp("tilted-regions.bmp");
-  bitmap.SaveToFile(picture.toStdString());
-  const std::vector<TPoint> outline = ClickedOutline(photo);
+  const TTiltedLeaf leaf("tilted-regions.bmp");
+  const QString& picture = leaf.Picture;
+  const std::vector<TPoint>& outline = leaf.Outline;
   const std::vector<TPoint> patch = {{outline[0].X, outline[0].Y}, {outline[0].X + 30, outline[0].Y},
                                      {outline[0].X + 30, outline[0].Y + 20}};
   const QStringList perspective = {"--diameter", "10", "--model", "perspective", "--focal-35mm", "30", "--json"};
@@ -1508,8 +1515,8 @@ TEST(CliArea, RegionsOnTheSurfaceAndFromSavedMeasurements) {
   EXPECT_EQ(regions[0]["corrected_area"].toDouble() + regions[1]["corrected_area"].toDouble(),
             json["corrected_total"].toDouble());
   const TCliResult one = RunCli(QStringList{"area", picture, "--polygon", PolygonArg(outline)} + perspective);
-  const double leaf = QJsonDocument::fromJson(QByteArray::fromStdString(one.Out)).object()["corrected_total"].toDouble();
-  EXPECT_EQ(regions[0]["corrected_area"].toDouble(), leaf);  // the first share is the running sum itself
+  const double alone = QJsonDocument::fromJson(QByteArray::fromStdString(one.Out)).object()["corrected_total"].toDouble();
+  EXPECT_EQ(regions[0]["corrected_area"].toDouble(), alone);  // the first share is the running sum itself
   EXPECT_GT(regions[0]["corrected_perimeter"].toDouble(), regions[0]["perimeter"].toDouble() * 0.5);
 
   std::string diameters, polygons;

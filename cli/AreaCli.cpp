@@ -7,6 +7,7 @@
 #include "cli/AreaRegions.h"
 #include "cli/BatchRun.h"
 #include "cli/Commands.h"
+#include "cli/OutputCheck.h"
 #include "json/JsonText.h"
 #include "cli/PictureRun.h"
 #include "cli/TrueAreaCli.h"
@@ -159,8 +160,10 @@ TFileOutput RecomputeMeasurement(const TAreaOptions& options, const TSettings& s
 }
 
 int RecomputeMeasurements(const TAreaOptions& options, const TSettings& settings) {
+  CheckCliOutputs({{"--csv", options.Csv, TFileContent::Other}}, options.Measurements);
   TCsvFile csv(options.Csv, options.Perspective ? "file,picture,total,unit,corrected_total,tilt,distance,uncertainty_percent"
-                                                : "file,picture,total,unit");
+                                                : "file,picture,total,unit",
+               options.Append);
   const int exitCode = RunBatch(
       options.Measurements.size(), 0, options.Json, csv, [&](size_t index) { return options.Measurements[index]; },
       [&](size_t index, TPictureRun& run) {
@@ -243,11 +246,13 @@ TFileOutput AreaOfPolygons(const TAreaOptions& options, const TSettings& setting
 
 int RunAreaCommand(const TAreaOptions& options, const TSettings& settings) {
   if (!options.Measurements.empty()) return RecomputeMeasurements(options, settings);
+  // The table is checked and opened before the picture, as for the other commands
+  CheckCliOutputs({{"--csv", options.Csv, TFileContent::Other}}, {options.Picture});
+  TCsvFile csv(options.Csv, RegionCsvHeading(options.Perspective), options.Append);
   const TFileOutput output = AreaOfPolygons(options, settings);
-  TCsvFile csv(options.Csv, RegionCsvHeading(options.Perspective));
   csv.Write(output.Csv);
   csv.Close();
-  std::cout << output.Text << std::flush;
+  ReportStream(csv.ToStandardOutput()) << output.Text << std::flush;
   return 0;
 }
 

@@ -82,6 +82,7 @@ struct TGrammar {
                                                  "for diameters 20-1000 px, or one reduction of the picture as "
                                                  "loaded, 2 the halved picture alone as before")
         ->type_name("auto|N");
+    Detect->add_flag("--append", DetectOptions.Append, kAppendHelp)->needs(Detect->get_option("--csv"));
 
     Area = App.add_subcommand("area", "also close the polygon into a fan of triangles and print its area as the "
                                       "palette shows it");
@@ -127,6 +128,7 @@ struct TGrammar {
         ->type_name("MM");
     Area->add_option("--reduction", AreaReduction, "picture scales searched for balls, as for detect")
         ->type_name("auto|N");
+    Area->add_flag("--append", AreaOptions.Append, kAppendHelp)->needs(Area->get_option("--csv"));
     Regions.AddTo(App);
     LastValueWins(App);
   }
@@ -252,6 +254,12 @@ std::string HelpText() {
          "(pinhole camera, surface plane through the balls' contact points), then the\n"
          "text model's output. It needs the focal length: the picture's EXIF data, else\n"
          "\"FocalLength35mm\" in section \"Camera\" of korvella.ini, else --focal-35mm.\n"
+         "\n"
+         "--csv FILE is written whole when the command ends (an interrupted run leaves the\n"
+         "earlier file); its last column \"error\" names why a picture failed. --csv - puts\n"
+         "the table on standard output and the report on standard error. No output may be\n"
+         "one of the inputs, nor replace a picture or measurement unless it is one itself.\n"
+         "--save-* write PNG, BMP, TIFF or JPEG by the extension, BMP without one.\n"
          "\n"
          "Examples:\n"
          "  korvella-cli detect samples/balls.bmp --json\n"

@@ -32,6 +32,7 @@ struct TDetectOptions {
   std::string SaveAccu, SaveEdge, SaveMarked, SaveChart;  // empty: not saved
   int32_t ChartIndex = -1;                                // with SaveChart
   std::optional<double> Reduction;  // --reduction N: that scale alone; none (auto): every scale
+  bool Append = false;              // --append: rows added to an existing table
 };
 
 struct TAreaOptions {
@@ -48,7 +49,12 @@ struct TAreaOptions {
   std::vector<std::string> Measurements;  // saved measurements to recompute instead
   std::string Csv;                        // one row per region; with Measurements one per file
   std::optional<double> Reduction;        // as TDetectOptions::Reduction
+  bool Append = false;                    // --append: rows added to an existing table
 };
+
+// The --append option's help, for every command with a table.
+inline constexpr const char* kAppendHelp =
+    "with --csv FILE: add the rows to an existing table of the same columns (the heading only to a new one)";
 
 struct THelpRequest {};
 struct TVersionRequest {};

@@ -11,6 +11,7 @@
 #include "cli/PictureList.h"
 #include "cli/PictureRun.h"
 #include "cli/TrueAreaCli.h"
+#include "cli/OutputCheck.h"
 #include "imaging/PictureSave.h"
 #include "json/JsonText.h"
 #include "measurement/BallTable.h"
@@ -88,11 +89,16 @@ TMeasuredRegions MeasurePicture(const TRegionsOptions& o, const std::vector<std:
   return measured;
 }
 
-// DIR/NAME.regions.png; the picture is drawn over, it is not needed again.
+// DIR/NAME.regions.png, NAME from OverlayNames
+std::string OverlayPath(const std::string& folder, const std::string& name) {
+  return (std::filesystem::path(folder) / (name + ".regions.png")).string();
+}
+
+// The picture is drawn over, it is not needed again.
 void SaveOverlay(const std::string& folder, const std::string& name, TBitmap& picture,
                  const std::vector<TRegionOutline>& regions) {
   DrawRegionOverlay(picture, regions);
-  const std::string target = (std::filesystem::path(folder) / (name + ".regions.png")).string();
+  const std::string target = OverlayPath(folder, name);
   try {
     SavePictureByExtension(picture, target);
   } catch (const std::exception& e) {
@@ -196,6 +202,16 @@ void MakeOverlayFolder(const std::string& folder) {
     throw ECliInput(folder + ": the folder for the overlay pictures cannot be made");
 }
 
+// Before anything is read or written: no table or overlay onto a picture given.
+void CheckOutputs(const TRegionsOptions& o, const std::vector<std::string>& inputs,
+                  const std::vector<std::string>& overlayNames) {
+  std::vector<TCliOutput> outputs = {{"--csv", o.Csv, TFileContent::Other}};
+  if (!o.SaveOverlay.empty())
+    for (const std::string& name : overlayNames)
+      outputs.push_back({"--save-overlay", OverlayPath(o.SaveOverlay, name), TFileContent::Picture});
+  CheckCliOutputs(outputs, inputs);
+}
+
 }  // namespace
 
 int RunRegionsCommand(const TRegionsOptions& options, const TSettings& settings) {
@@ -204,31 +220,30 @@ int RunRegionsCommand(const TRegionsOptions& options, const TSettings& settings)
     const auto parsed = ParseDiameters(text);
     rows.insert(rows.end(), parsed.begin(), parsed.end());
   }
+  const std::vector<TPictureEntry> entries =
+      options.Batch ? ExpandPictures(options.Pictures) : std::vector<TPictureEntry>{{options.Pictures.front(), ""}};
+  std::vector<std::string> inputs;
+  for (const TPictureEntry& entry : entries) inputs.push_back(entry.Path);
+  // Two pictures of one name from different folders keep overlays of their own
+  const std::vector<std::string> overlayNames = OverlayNames(inputs);
+  CheckOutputs(options, inputs, overlayNames);
+  MakeOverlayFolder(options.SaveOverlay);
+  TCsvFile csv(options.Csv, CsvHeading(options.Perspective), options.Append);
   int exitCode = 0;
   if (options.Batch) {
-    const std::vector<TPictureEntry> entries = ExpandPictures(options.Pictures);
-    // Two pictures of one name from different folders keep overlays of their own
-    std::vector<std::string> paths;
-    for (const TPictureEntry& entry : entries) paths.push_back(entry.Path);
-    const std::vector<std::string> overlayNames = OverlayNames(paths);
-    MakeOverlayFolder(options.SaveOverlay);
-    TCsvFile csv(options.Csv, CsvHeading(options.Perspective));
     exitCode = RunBatch(
         entries.size(), options.Jobs, options.Json, csv, [&](size_t index) { return entries[index].Path; },
         [&](size_t index, TPictureRun& run) {
           if (!entries[index].Error.empty()) throw ECliInput(entries[index].Error);
           return RegionsOne(options, rows, settings, entries[index].Path, overlayNames[index], true, run);
         });
-    csv.Close();
   } else {
-    MakeOverlayFolder(options.SaveOverlay);
-    TCsvFile csv(options.Csv, CsvHeading(options.Perspective));
-    const std::string& path = options.Pictures.front();
     TPictureRun run;
-    const TFileOutput output = RegionsOne(options, rows, settings, path, OverlayNames({path}).front(), false, run);
+    const TFileOutput output =
+        RegionsOne(options, rows, settings, entries.front().Path, overlayNames.front(), false, run);
     csv.Write(output.Csv);
-    csv.Close();
-    std::cout << output.Text << std::flush;
+    ReportStream(csv.ToStandardOutput()) << output.Text << std::flush;
   }
+  csv.Close();
   return exitCode;
 }

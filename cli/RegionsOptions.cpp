@@ -55,6 +55,7 @@ void TRegionsGrammar::AddTo(CLI::App& app) {
       ->type_name("MM");
   FCommand->add_option("--jobs", FJobs, "pictures run at once (default: one per processor core)")->type_name("N");
   FCommand->add_flag("--batch", FOptions.Batch, "report as for several pictures even when given one");
+  FCommand->add_flag("--append", FOptions.Append, kAppendHelp)->needs(FCommand->get_option("--csv"));
 }
 
 bool TRegionsGrammar::Parsed() const { return FCommand && FCommand->parsed(); }

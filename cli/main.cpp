@@ -14,6 +14,7 @@
 
 #include "cli/Commands.h"
 #include "cli/Options.h"
+#include "cli/OutputCheck.h"
 #include "cli/RegionsCli.h"
 #include "platform/FilePath.h"
 #include "platform/NumberText.h"
@@ -99,6 +100,9 @@ int main(int argc, char** argv) {
       return OutputStatus(RunDetectCommand(std::get<TDetectOptions>(command)));
     // Read here, once: the commands and their workers get plain values.
     return OutputStatus(RunAreaCommand(std::get<TAreaOptions>(command), ReadSettings()));
+  } catch (const ECliOutputRefused& e) {
+    WriteStderr(std::string("korvella-cli: ") + e.what() + "\n");
+    return 2;
   } catch (const std::exception& e) {
     WriteStderr(std::string("korvella-cli: ") + e.what() + "\n");
     return 1;

@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -159,6 +160,11 @@ void RunInProcess(const QString& path, TInProcessRun& run) {
 
 void ExpectSamePicture(const QString& file, const TBitmap& expected) {
   SCOPED_TRACE(file.toStdString());
+  if (!file.endsWith(".bmp")) {
+    // PNG and TIFF by their names, read by Qt
+    EXPECT_EQ(QImage(file).convertToFormat(QImage::Format_BGR888), expected.Image().convertToFormat(QImage::Format_BGR888));
+    return;
+  }
   TBitmap saved;
   ASSERT_NO_THROW(LoadBitmapFile(file.toStdString(), saved));
   ASSERT_EQ(saved.Width(), expected.Width());
@@ -199,6 +205,7 @@ TEST(CliArguments, WrongArgumentsShowUsageWithCodeTwo) {
       {"detect", picture, "--save-chart", "two", Temp("c.bmp")},
       {"detect", picture, "--save-chart", "-1", Temp("c.bmp")},
       {"detect", picture, "--save-chart", "1"},
+      {"detect", picture, "--append"},
       {"area", picture},
       {"area", picture, "--polygon"},
       {"area", "--polygon", "1,1 5,1 5,5"},
@@ -331,9 +338,10 @@ TEST(CliArguments, BadPictureGivesOneLineNamingFileAndReason) {
                         {Temp("cut.bmp"), "Bitmap ist ungültig"},
                         {Temp("folder.bmp"), "Bitmap ist ungültig", false}};  // detect runs a folder's pictures
   const QString saved = Temp("never.bmp");
+  const QString chart = Temp("never-chart.bmp");
   for (const Case& c : cases) {
     for (const QStringList& args :
-         {QStringList{"detect", c.file, "--json", "--save-accu", saved, "--save-chart", "1", saved},
+         {QStringList{"detect", c.file, "--json", "--save-accu", saved, "--save-chart", "1", chart},
           QStringList{"area", c.file, "--polygon", "1,1 9,1 9,9"}}) {
       if (args[0] == "detect" && !c.detect) continue;
       SCOPED_TRACE(args.join(' ').toStdString());
@@ -344,6 +352,7 @@ TEST(CliArguments, BadPictureGivesOneLineNamingFileAndReason) {
       EXPECT_NE(r.Err.find(c.reason), std::string::npos) << r.Err;
       EXPECT_TRUE(r.Out.empty());
       EXPECT_FALSE(QFile::exists(saved));
+      EXPECT_FALSE(QFile::exists(chart));
     }
   }
 }
@@ -496,7 +505,7 @@ TEST(CliDetect, SavesThePagesAndTheChartAskedFor) {
                                Temp("chart2.bmp")});
   ASSERT_EQ(r.Exit, 0) << r.Err;
   ExpectSamePicture(Temp("accu.bmp"), expected.Accu);
-  ExpectSamePicture(Temp("edge.png"), expected.Edge);  // a bitmap file whatever the name
+  ExpectSamePicture(Temp("edge.png"), expected.Edge);
   ExpectSamePicture(Temp("marked.bmp"), expected.Picture);
   ExpectSamePicture(Temp("chart2.bmp"), expected.Chart2);
 
@@ -1090,8 +1099,12 @@ TEST(CliBatch, CsvRowPerMatchedObjectOfEveryPicture) {
   const TCliResult r = RunCli({"detect", BallsPicture(), Temp("missing.bmp"), odd, "--csv", csv});
   EXPECT_EQ(r.Exit, 1);
   const std::vector<std::string> rows = Lines(FileText(csv));
-  ASSERT_EQ(rows.size(), 1 + 2 * expected.Objects.size());
-  EXPECT_EQ(rows[0], "file,index,X,Y,diameter,HistWidth,HistMax,accepted");
+  ASSERT_EQ(rows.size(), 1 + 2 * expected.Objects.size() + 1);
+  EXPECT_EQ(rows[0], "file,index,X,Y,diameter,HistWidth,HistMax,accepted,error");
+  // The missing picture's row comes in its place, its reason in the last column.
+  const std::string missing = rows[1 + expected.Objects.size()];
+  EXPECT_EQ(missing.rfind(Temp("missing.bmp").toStdString() + ",,,,,,,,", 0), 0u) << missing;
+  EXPECT_GT(missing.size(), Temp("missing.bmp").size() + 9) << missing;
   const std::string quoted = "\"" + QString(odd).replace("\"", "\"\"").toStdString() + "\"";
   for (size_t i = 0; i < expected.Objects.size(); ++i) {
     const tLabelObs& o = expected.Objects[i];
@@ -1100,9 +1113,9 @@ TEST(CliBatch, CsvRowPerMatchedObjectOfEveryPicture) {
     std::snprintf(diameter, sizeof diameter, "%.17g", o.RMin + o.RMax);
     const std::string fields = "," + std::to_string(i) + "," + std::to_string(o.X) + "," + std::to_string(o.Y) + "," +
                                diameter + "," + std::to_string(HistWidth(votes)) + "," +
-                               std::to_string(HistMax(3, 16, votes)) + "," + (o.IsBall ? "yes" : "no");
+                               std::to_string(HistMax(3, 16, votes)) + "," + (o.IsBall ? "yes" : "no") + ",";
     EXPECT_EQ(rows[1 + i], BallsPicture().toStdString() + fields);
-    EXPECT_EQ(rows[1 + expected.Objects.size() + i], quoted + fields);
+    EXPECT_EQ(rows[2 + expected.Objects.size() + i], quoted + fields);
   }
   // A table that cannot be written stops before any picture runs.
   const TCliResult bad = RunCli({"detect", BallsPicture(), "--json", "--csv", Temp("no such folder/t.csv")});
@@ -1236,9 +1249,13 @@ TEST(CliMeasurement, RecomputesEveryFileInOrderAndReportsDamagedOnes) {
     EXPECT_EQ(errors[i].rfind("korvella-cli: " + QStringList{damaged, crossed, deep}[static_cast<int>(i)].toStdString(), 0), 0u)
         << errors[i];
   const std::vector<std::string> rows = Lines(FileText(Temp("areas.csv")));
-  ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[0], "file,picture,total,unit");
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[0], "file,picture,total,unit,error");
   EXPECT_EQ(rows[1].rfind(twelve.toStdString() + "," + BallsPicture().toStdString() + ",", 0), 0u) << rows[1];
+  EXPECT_TRUE(rows[1].ends_with(",")) << rows[1];
+  for (size_t i = 2; i < rows.size(); ++i)
+    EXPECT_EQ(rows[i].rfind(QStringList{damaged, crossed, deep}[static_cast<int>(i) - 2].toStdString() + ",,,,", 0), 0u)
+        << rows[i];
 }
 
 // A file as versions before the scale search wrote it: one row per entry of
@@ -1413,8 +1430,8 @@ TEST(CliRegions, FolderOfPicturesGivesEveryRegionInOrderWithErrorsAsLines) {
   ASSERT_EQ(area.Exit, 0) << area.Err;
   EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(area.Out)).object()["total"].toDouble(),
             objects[4]["area"].toDouble());
-  // One row per region, an overlay per picture that ran
-  EXPECT_EQ(Lines(FileText(Temp("regions.csv"))).size(), 1u + 1u + 6u);
+  // One row per region and one for the broken picture, an overlay per picture that ran
+  EXPECT_EQ(Lines(FileText(Temp("regions.csv"))).size(), 1u + 1u + 1u + 6u);
   EXPECT_TRUE(QFileInfo(overlays + "/sheet.regions.png").size() > 0);
   EXPECT_TRUE(QFileInfo(overlays + "/balls.regions.png").size() > 0);
   EXPECT_FALSE(QFileInfo::exists(overlays + "/broken.regions.png"));
@@ -1485,7 +1502,7 @@ TEST(CliArea, SeveralPolygonsEachReportedWithTheTotal) {
   }
   const std::vector<std::string> rows = Lines(FileText(Temp("regions-area.csv")));
   ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[0], "file,region,name,area,perimeter,unit");
+  EXPECT_EQ(rows[0].rfind("file,region,name,area,perimeter,unit", 0), 0u) << rows[0];
   EXPECT_EQ(rows[1].find(BallsPicture().toStdString() + ",1,Blatt,"), 0u) << rows[1];
 
   // Text: the label and triangles as always, then a line per region
@@ -1560,4 +1577,183 @@ TEST(CliArea, LinesGiveRealLengths) {
     EXPECT_EQ(ball["Y"].toInt(), y);
   }
   EXPECT_EQ(RunCli({"area", BallsPicture(), "--line", "1,1 5,5 9,9"}).Exit, 2);  // malformed: wrong usage
+}
+
+// ------------------------------------------------------------ outputs kept safe
+
+namespace {
+
+QByteArray FileBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every output option of the commands, given the file it writes to.
+struct TOutputOption {
+  const char* name;
+  std::function<QStringList(const QString& input, const QString& output)> args;
+  bool picture;  // writes a picture, else a table
+};
+
+std::vector<TOutputOption> OutputOptions() {
+  return {
+      {"detect --csv", [](const QString& in, const QString& out) { return QStringList{"detect", in, "--csv", out}; }, false},
+      {"detect --batch --csv",
+       [](const QString& in, const QString& out) { return QStringList{"detect", "--batch", in, "--json", "--csv", out}; },
+       false},
+      {"--save-accu", [](const QString& in, const QString& out) { return QStringList{"detect", in, "--save-accu", out}; }, true},
+      {"--save-edge", [](const QString& in, const QString& out) { return QStringList{"detect", in, "--save-edge", out}; }, true},
+      {"--save-marked",
+       [](const QString& in, const QString& out) { return QStringList{"detect", in, "--save-marked", out}; }, true},
+      {"--save-chart",
+       [](const QString& in, const QString& out) { return QStringList{"detect", in, "--save-chart", "0", out}; }, true},
+      {"regions --csv",
+       [](const QString& in, const QString& out) { return QStringList{"regions", in, "--diameter", "20", "--csv", out}; },
+       false},
+  };
+}
+
+// A complete table starts with its heading and ends with a line break; a
+// complete picture reads as one.
+bool Complete(const QString& path, bool picture) {
+  if (picture) return !QImage(path).isNull();
+  const QByteArray bytes = FileBytes(path);
+  return bytes.startsWith("file,") && bytes.left(bytes.indexOf('\n') + 1).endsWith(",error\n") && bytes.endsWith("\n");
+}
+
+// The run with SIGINT as soon as it has begun to write its report.
+void RunInterrupted(const QStringList& args) {
+  QProcess process;
+  process.setProcessEnvironment(HeadlessEnvironment());
+  process.start(CliPath(), args);
+  ASSERT_TRUE(process.waitForStarted());
+  process.waitForReadyRead(200);
+  ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+  ASSERT_TRUE(process.waitForFinished(60000));
+}
+
+}  // namespace
+
+// Each output option onto an input (also through a link), onto another
+// picture, onto a new file, and interrupted over an earlier file: the inputs
+// keep their bytes, every output is complete or absent, nothing is left beside.
+TEST(CliOutputs, NeverDestroyAnInputAndAreCompleteOrAbsent) {
+  enum TWhere { OntoInput, OntoLinkToInput, OntoOtherPicture, OntoNewFile, Interrupted };
+  for (const TOutputOption& option : OutputOptions())
+    for (const TWhere where : {OntoInput, OntoLinkToInput, OntoOtherPicture, OntoNewFile, Interrupted}) {
+      SCOPED_TRACE(std::string(option.name) + " case " + std::to_string(where));
+      const QString folder = Temp("outputs-" + QString(option.name).replace(' ', '_').toStdString() + "-" +
+                                  std::to_string(where));
+      QDir(folder).removeRecursively();
+      QDir().mkpath(folder);
+      const QString input = folder + "/photo.bmp", other = folder + "/other.bmp";
+      ASSERT_TRUE(QFile::copy(BallsPicture(), input));
+      ASSERT_TRUE(QFile::copy(SecondPicture(), other));
+      const QByteArray inputBytes = FileBytes(input), otherBytes = FileBytes(other);
+      QString output = folder + (option.picture ? "/out.png" : "/out.csv");
+      if (where == OntoInput) output = input;
+      if (where == OntoLinkToInput) ASSERT_TRUE(QFile::link(input, output));
+      if (where == OntoOtherPicture) output = other;
+      QByteArray earlier = "earlier,table\n";
+      if (where == Interrupted) {
+        if (option.picture) earlier = otherBytes;
+        QFile file(output);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(earlier);
+      }
+      const QStringList names = QDir(folder).entryList(QDir::Files | QDir::System);
+
+      if (where == Interrupted) {
+        RunInterrupted(option.args(input, output));
+        const QByteArray now = FileBytes(output);
+        EXPECT_TRUE(now == earlier || Complete(output, option.picture)) << now.left(80).toStdString();
+      } else {
+        const TCliResult r = RunCli(option.args(input, output));
+        const bool refused = where == OntoInput || where == OntoLinkToInput || (where == OntoOtherPicture && !option.picture);
+        if (refused) {
+          EXPECT_EQ(r.Exit, 2) << r.Err;
+          EXPECT_TRUE(r.Out.empty()) << r.Out;
+          EXPECT_NE(r.Err.find(output.toStdString()), std::string::npos) << r.Err;
+          if (where != OntoOtherPicture) EXPECT_NE(r.Err.find(input.toStdString()), std::string::npos) << r.Err;
+        } else {
+          EXPECT_EQ(r.Exit, 0) << r.Err;
+          EXPECT_TRUE(Complete(output, option.picture));
+        }
+      }
+      EXPECT_EQ(FileBytes(input), inputBytes);
+      if (output != other) EXPECT_EQ(FileBytes(other), otherBytes);
+      QStringList after = QDir(folder).entryList(QDir::Files | QDir::System);
+      after.removeAll(QFileInfo(output).fileName());
+      QStringList before = names;
+      before.removeAll(QFileInfo(output).fileName());
+      EXPECT_EQ(after, before) << "left beside: " << after.join(' ').toStdString();
+    }
+}
+
+// A measurement file is an input too, and the table of several runs grows with --append.
+TEST(CliOutputs, AppendAddsRowsAndRefusesATableOfOtherColumns) {
+  const QString measurement = WriteText("append-input.json", MeasurementJson(BallsPicture().toStdString(), "[12,12,12]", "[]"));
+  const TCliResult onto = RunCli({"area", "--measurement", measurement, "--csv", measurement});
+  EXPECT_EQ(onto.Exit, 2) << onto.Err;
+  EXPECT_NE(FileText(measurement).find("korvella-measurement"), std::string::npos);
+
+  const QString table = Temp("append.csv");
+  QFile::remove(table);
+  for (int run = 0; run < 2; ++run)
+    ASSERT_EQ(RunCli({"detect", "--batch", SecondPicture(), Temp("append-missing.bmp"), "--csv", table, "--append"}).Exit, 1);
+  const std::vector<std::string> rows = Lines(FileText(table));
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows[0], "file,index,X,Y,diameter,HistWidth,HistMax,accepted,error");
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), rows[0]), 1);
+  EXPECT_EQ((rows.size() - 1) % 2, 0u);
+  EXPECT_EQ(rows[rows.size() / 2 + 1], rows[1]);  // the second run's rows after the first's
+
+  const QByteArray before = FileBytes(table);
+  const TCliResult other = RunCli({"regions", SecondPicture(), "--diameter", "20", "--csv", table, "--append"});
+  EXPECT_EQ(other.Exit, 2) << other.Err;
+  EXPECT_NE(other.Err.find(table.toStdString()), std::string::npos) << other.Err;
+  EXPECT_EQ(FileBytes(table), before);
+}
+
+// --csv -: the table alone on standard output, the report on standard error.
+TEST(CliOutputs, TableOnStandardOutputMovesTheReportToStandardError) {
+  const TCliResult alone = RunCli({"detect", BallsPicture(), "--json", "--csv", "-"});
+  ASSERT_EQ(alone.Exit, 0) << alone.Err;
+  EXPECT_EQ(alone.Out.rfind("file,index,X,Y,diameter,HistWidth,HistMax,accepted,error\n" + BallsPicture().toStdString() + ",0,", 0), 0u)
+      << alone.Out;
+  EXPECT_EQ(alone.Err.rfind("{\"orig_width\":", 0), 0u) << alone.Err;
+  const TCliResult batch = RunCli({"detect", BallsPicture(), Temp("stdout-missing.bmp"), "--csv", "-"});
+  EXPECT_EQ(batch.Exit, 1);
+  EXPECT_NE(batch.Out.find("\n" + Temp("stdout-missing.bmp").toStdString() + ",,,,,,,,"), std::string::npos) << batch.Out;
+  EXPECT_NE(batch.Err.find("==> " + BallsPicture().toStdString() + " <=="), std::string::npos) << batch.Err;
+}
+
+// --save-* by the name's extension, BMP without one; another extension is refused before the run.
+TEST(CliOutputs, SavedPagesTakeTheFormatOfTheirName) {
+  TInProcessRun expected;
+  RunInProcess(BallsPicture(), expected);
+  const struct {
+    const char* name;
+    QByteArray magic;
+  } cases[] = {{"accu.tif", "II*"}, {"accu.PNG", "\x89PNG"}, {"accu", "BM"}, {"accu.jpeg", "\xFF\xD8\xFF"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString file = Temp(std::string("format-") + c.name);
+    ASSERT_EQ(RunCli({"detect", BallsPicture(), "--save-accu", file}).Exit, 0);
+    EXPECT_TRUE(FileBytes(file).startsWith(c.magic));
+    if (c.magic != "\xFF\xD8\xFF") {
+      TBitmap saved;
+      saved.Assign(QImage(file).convertToFormat(QImage::Format_BGR888));
+      EXPECT_EQ(saved.Image(), expected.Accu.Image().convertToFormat(QImage::Format_BGR888));
+    }
+  }
+  const TCliResult gif = RunCli({"detect", BallsPicture(), "--save-accu", Temp("format.gif")});
+  EXPECT_EQ(gif.Exit, 2);
+  EXPECT_TRUE(gif.Out.empty());
+  EXPECT_FALSE(QFile::exists(Temp("format.gif")));
+  // Two pages into one file: the later would replace the earlier.
+  const TCliResult twice = RunCli({"detect", BallsPicture(), "--save-accu", Temp("twice.png"), "--save-edge", Temp("twice.png")});
+  EXPECT_EQ(twice.Exit, 2);
+  EXPECT_NE(twice.Err.find("--save-accu"), std::string::npos) << twice.Err;
+  EXPECT_FALSE(QFile::exists(Temp("twice.png")));
 }

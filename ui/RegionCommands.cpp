@@ -208,6 +208,7 @@ void TRegionCommands::CloseOutlines(const std::vector<std::vector<TPoint>>& outl
   FMain.FPolygonMarking.ForgetPolygon();
   FMain.Image1->Repaint();
   FMain.State.AreaCalcEnabled = true;
+  FMain.MeasurementChanged();
   RegionsChanged();
   FMain.updateActions();
 }
@@ -222,6 +223,7 @@ void TRegionCommands::DeleteRegion(int region) {
   TMeasurementSession& session = FMain.Session();
   if (FMain.State.RunInProgress || region < 0 || static_cast<size_t>(region) >= session.RegionCount()) return;
   session.DeleteRegion(static_cast<size_t>(region));
+  FMain.MeasurementChanged();
   FMain.FPolygonMarking.ForgetPolygon();
   FHighlighted = -1;
   RedrawRegions();
@@ -281,6 +283,7 @@ void TRegionCommands::NameEdited(int region, const QString& name) {
   TRegionResult unnamed;
   unnamed.Number = region + 1;
   FMain.Session().SetRegionName(static_cast<size_t>(region), typed == unnamed.ShownName() ? "" : typed);
+  FMain.MeasurementChanged();
   FillList();
 }
 

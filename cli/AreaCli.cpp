@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 
+#include "cli/AreaRegions.h"
 #include "cli/BatchRun.h"
 #include "cli/Commands.h"
 #include "cli/JsonLine.h"
@@ -102,9 +104,9 @@ TJson TriangleObject(const TTriangle& tr) {
   return json;
 }
 
-std::string JsonResult(const TPictureRun& run, const std::string& label, const std::string& unit,
-                       const TRefBalls& balls, const TTriangles& triangles,
-                       const TPerspectiveRun* perspective) {
+TJson JsonResult(const TPictureRun& run, const std::string& label, const std::string& unit,
+                 const TRefBalls& balls, const TTriangles& triangles, const TPerspectiveRun* perspective,
+                 const std::optional<TJson>& regions) {
   TJson json = {{"orig_width", run.OrigWidth}, {"orig_height", run.OrigHeight},
                 {"width", run.Picture.Width()}, {"height", run.Picture.Height()},
                 {"label", label}, {"unit", unit}, {"total", triangles.TotalArea()}};
@@ -114,9 +116,10 @@ std::string JsonResult(const TPictureRun& run, const std::string& label, const s
   TJson triangleList = TJson::array();
   for (int t = 0; t < triangles.Count(); ++t) triangleList.push_back(TriangleObject(triangles[t]));
   json["triangles"] = std::move(triangleList);
+  if (regions) json["regions"] = *regions;
   if (perspective) AddPerspectiveJson(json, *perspective, unit);
   json["file"] = run.Path;
-  return JsonLine(std::move(json), kAreaFormat);
+  return json;
 }
 
 // The area of a saved measurement, recomputed as the window computes it when
@@ -148,6 +151,9 @@ TFileOutput RecomputeMeasurement(const TAreaOptions& options, const TSettings& s
     text = path + ": " + CorrectedLabel(perspective, m.Unit) + " (perspektivisch korrigiert), " + label + "\n";
     csv += "," + Double17(perspective.Total) + "," + Double17(perspective.Model.Plane.TiltDegrees()) + "," +
            Double17(perspective.Model.Plane.AxisDistance()) + "," + Double17(100 * perspective.Uncertainty);
+    json["regions"] = RegionsJson(session.Regions(&perspective), true);
+  } else {
+    json["regions"] = RegionsJson(session.Regions(), false);
   }
   TFileOutput output;
   output.Text = options.Json ? JsonLine(std::move(json), kRemeasureFormat) : text;
@@ -169,18 +175,14 @@ int RecomputeMeasurements(const TAreaOptions& options, const TSettings& settings
   return exitCode;
 }
 
-}  // namespace
-
-int RunAreaCommand(const TAreaOptions& options, const TSettings& settings) {
-  CheckAreaSettings(options, settings);
-  if (!options.Measurements.empty()) return RecomputeMeasurements(options, settings);
-  std::cout << AreaOfPolygon(options, settings) << std::flush;
-  return 0;
-}
-
-std::string AreaOfPolygon(const TAreaOptions& options, const TSettings& settings) {
+// The polygons' area: the total label and the triangles as a single polygon
+// always gave them, then each region and each line; CSV: a row per region.
+TFileOutput AreaOfPolygons(const TAreaOptions& options, const TSettings& settings) {
   // Checked with the arguments, before the picture is opened.
-  const std::vector<TPoint> vertices = ParsePolygon(options.Polygon);
+  std::vector<std::vector<TPoint>> polygons;
+  for (const std::string& text : options.Polygons) polygons.push_back(ParsePolygon(text));
+  std::vector<std::pair<TPoint, TPoint>> lines;
+  for (const std::string& text : options.Lines) lines.push_back(ParseLine(text));
   std::vector<std::pair<int32_t, std::string>> rows;
   for (const std::string& text : options.Diameters) {
     const auto parsed = ParseDiameters(text);
@@ -191,13 +193,17 @@ std::string AreaOfPolygon(const TAreaOptions& options, const TSettings& settings
   OpenPicture(options.Picture, run);
   TMeasurementSession session;
   OpenSessionPicture(run, session);
-  CheckVerticesInside(vertices, session);
+  for (const std::vector<TPoint>& vertices : polygons) CheckVerticesInside(vertices, session);
+  for (const auto& [from, to] : lines) CheckVerticesInside({from, to}, session);
   DetectInto(options, run, session);
   if (!session.HasAcceptedBall())
     throw ECliInput(run.Path + ": Keine Referenzkugel akzeptiert; die Fläche lässt sich nicht skalieren");
   TTextTable table;
   FillDiameters(options, rows, *session.Balls(), settings.BallDiameter, table);
-  session.CloseRegion(vertices, run.Picture);
+  for (size_t k = 0; k < polygons.size(); ++k) {
+    session.CloseRegion(polygons[k], run.Picture);
+    if (k < options.Names.size()) session.SetRegionName(k, options.Names[k]);
+  }
 
   const std::string unit = options.Unit.value_or(settings.Unit);
   std::string label;
@@ -208,12 +214,52 @@ std::string AreaOfPolygon(const TAreaOptions& options, const TSettings& settings
   }
   const TRefBalls& balls = *session.Balls();
   const TTriangles& triangles = session.Triangles();
-  if (!options.Perspective)
-    return options.Json ? JsonResult(run, label, unit, balls, triangles, nullptr) : TextResult(label, triangles);
+  std::optional<TPerspectiveRun> perspective;
+  if (options.Perspective) {
+    perspective = session.Perspective(settings.FocalLength35, options.Focal35);
+    CheckFocalSetting(*perspective, settings, run.Path);
+    CheckPerspective(*perspective, run.Path, options.Focal35);
+  }
+  const std::vector<TRegionResult> regions = session.Regions(perspective ? &*perspective : nullptr);
+  std::vector<TMeasuredLine> measuredLines;
+  for (const auto& [from, to] : lines)
+    measuredLines.push_back({from, to, session.MeasureLength(from, to, table, settings.FocalLength35, options.Focal35)});
+  TFileOutput output;
+  for (const TRegionResult& r : regions) output.Csv += RegionCsvRow(run.Path, r, unit, options.Perspective);
+  // A single unnamed polygon prints what it always printed
+  const bool eachRegion = regions.size() > 1 || !options.Names.empty();
+  if (options.Json) {
+    TJson json = JsonResult(run, label, unit, balls, triangles, perspective ? &*perspective : nullptr,
+                            eachRegion ? std::optional(RegionsJson(regions, options.Perspective)) : std::nullopt);
+    if (!lines.empty()) json["lines"] = LinesJson(measuredLines, options.Perspective);
+    output.Text = JsonLine(std::move(json), kAreaFormat);
+    return output;
+  }
   // The corrected total first, then everything the text model prints
-  const TPerspectiveRun perspective = session.Perspective(settings.FocalLength35, options.Focal35);
-  CheckFocalSetting(perspective, settings, run.Path);
-  CheckPerspective(perspective, run.Path, options.Focal35);
-  if (options.Json) return JsonResult(run, label, unit, balls, triangles, &perspective);
-  return CorrectedLabel(perspective, unit) + "\n" + TextResult(label, triangles);
+  if (perspective) output.Text = CorrectedLabel(*perspective, unit) + "\n";
+  output.Text += TextResult(label, triangles);
+  if (eachRegion)
+    for (const TRegionResult& r : regions) output.Text += RegionText(r, unit, options.Perspective);
+  for (size_t k = 0; k < measuredLines.size(); ++k)
+    output.Text += LineText(k + 1, measuredLines[k], unit, options.Perspective);
+  return output;
+}
+
+}  // namespace
+
+int RunAreaCommand(const TAreaOptions& options, const TSettings& settings) {
+  CheckAreaSettings(options, settings);
+  if (!options.Measurements.empty()) return RecomputeMeasurements(options, settings);
+  // The table is checked and opened before the picture, as for the other commands
+  CheckCliOutputs({{"--csv", options.Csv, TFileContent::Other}}, {options.Picture});
+  TCsvFile csv(options.Csv, RegionCsvHeading(options.Perspective), options.Append);
+  const TFileOutput output = AreaOfPolygons(options, settings);
+  csv.Write(output.Csv);
+  csv.Close();
+  ReportStream(csv.ToStandardOutput()) << output.Text << std::flush;
+  return 0;
+}
+
+std::string AreaOfPolygon(const TAreaOptions& options, const TSettings& settings) {
+  return AreaOfPolygons(options, settings).Text;
 }

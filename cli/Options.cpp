@@ -89,8 +89,23 @@ struct TGrammar {
     Area = App.add_subcommand("area", "also close the polygon into a fan of triangles and print its area as the "
                                       "palette shows it");
     Area->add_option("PICTURE", AreaOptions.Picture, "picture file")->type_name("PICTURE");
-    Area->add_option("--polygon", AreaOptions.Polygon, "vertices in pixels of the halved picture")
-        ->type_name("\"X,Y X,Y ...\"");
+    Area->add_option("--polygon", AreaOptions.Polygons, "vertices in pixels of the halved picture; given again, "
+                                                        "each polygon is a region of its own")
+        ->type_name("\"X,Y X,Y ...\"")
+        ->take_all()
+        ->expected(1)
+        ->allow_extra_args(false);
+    Area->add_option("--name", AreaOptions.Names, "name of a region: the first --name names the first polygon, ...")
+        ->type_name("NAME")
+        ->take_all()
+        ->expected(1)
+        ->allow_extra_args(false);
+    Area->add_option("--line", AreaOptions.Lines, "also the real length between two points (\"Strecke\"); "
+                                                   "may be given again")
+        ->type_name("\"X,Y X,Y\"")
+        ->take_all()
+        ->expected(1)
+        ->allow_extra_args(false);
     Area->add_option("--diameter", Diameter, "real diameter of every accepted ball (default: the "
                                              "\"BallDiameter\" setting)")
         ->type_name("D");
@@ -106,7 +121,7 @@ struct TGrammar {
                      "recompute measurements saved by the window (\"Messung speichern\")")
         ->type_name("FILE.json ...")
         ->expected(1, CLI::detail::expected_max_vector_size);
-    Area->add_option("--csv", AreaOptions.Csv, "with --measurement: also write one row per file")
+    Area->add_option("--csv", AreaOptions.Csv, "also write one row per region (with --measurement: per file)")
         ->type_name("FILE.csv");
     Area->add_option("--model", Model, "perspective: first the real area on the photographed surface")
         ->type_name("text|perspective");
@@ -134,17 +149,21 @@ struct TGrammar {
   void CheckAreaSources() const {
     const TAreaOptions& o = AreaOptions;
     if (!o.Measurements.empty()) {
-      for (const char* name : {"PICTURE", "--polygon", "--diameter", "--diameters", "--unit"})
+      for (const char* name : {"PICTURE", "--polygon", "--name", "--line", "--diameter", "--diameters", "--unit"})
         if (Area->count(name))
           throw ECliUsage(std::string(name) + " geht nicht mit --measurement: die Messdatei nennt es");
       if (o.Json && !o.Csv.empty()) throw ECliUsage("--measurement nimmt --json oder --csv, nicht beides");
       return;
     }
-    if (!o.Csv.empty()) throw ECliUsage("--csv braucht --measurement");
     if (o.Picture.empty()) throw ECliUsage("keine Bilddatei angegeben");
-    if (!Area->count("--polygon")) throw ECliUsage("area braucht --polygon \"X,Y X,Y ...\"");
+    if (!Area->count("--polygon") && !Area->count("--line"))
+      throw ECliUsage("area braucht --polygon \"X,Y X,Y ...\" oder --line \"X,Y X,Y\"");
+    if (o.Names.size() > o.Polygons.size())
+      throw ECliUsage(std::to_string(o.Names.size()) + " Namen für " + std::to_string(o.Polygons.size()) +
+                      " Polygone: jedes --name benennt ein --polygon");
     // Typed values are checked before any picture opens.
-    ParsePolygon(o.Polygon);
+    for (const std::string& polygon : o.Polygons) ParsePolygon(polygon);
+    for (const std::string& line : o.Lines) ParseLine(line);
     CheckDiameterTexts(o.Diameter ? &*o.Diameter : nullptr, o.Diameters);
   }
 
@@ -201,8 +220,9 @@ std::string UsageText() {
          "                      [--save-marked FILE.bmp] [--save-chart N FILE.bmp] [--csv FILE.csv]\n"
          "  korvella-cli detect PICTURE|FOLDER ... [--json] [--csv FILE.csv] [--jobs N] [--batch]\n"
          "                      [--reduction auto|N] [--files-from FILE|- [-0]] [--recursive]\n"
-         "  korvella-cli area PICTURE --polygon \"X,Y X,Y ...\" [--diameter D]\n"
-         "                    [--diameters ROW=D,ROW=D ...] [--unit U] [--json]\n"
+         "  korvella-cli area PICTURE --polygon \"X,Y X,Y ...\" [--name NAME] [--polygon ... [--name ...]]\n"
+         "                    [--line \"X,Y X,Y\" ...] [--diameter D] [--diameters ROW=D,ROW=D ...] [--unit U]\n"
+         "                    [--json] [--csv FILE.csv]\n"
          "                    [--model text|perspective] [--focal-35mm MM] [--reduction auto|N]\n"
          "  korvella-cli area --measurement FILE.json ... [--json | --csv FILE.csv]\n"
          "                    [--model text|perspective] [--focal-35mm MM] [--reduction auto|N]\n"
@@ -257,6 +277,8 @@ std::string HelpText() {
          "  korvella-cli area photo.bmp --polygon \"100,100 300,100 300,250 100,250\" --diameter 12 \\\n"
          "                   --diameters 2=24 --unit mm --json\n"
          "  korvella-cli area --measurement tray/*.json --csv areas.csv\n"
+         "  korvella-cli area photo.bmp --polygon \"10,10 90,10 90,60\" --name Blatt1 \\\n"
+         "                   --polygon \"120,10 200,10 200,80\" --name Blatt2 --csv leaves.csv\n"
          "  korvella-cli regions leaves/ --class green --diameter 20 --csv leaves.csv --save-overlay checked/\n"
          "\n"
          "Several pictures run in parallel in one process; their results come in the order\n"
@@ -269,7 +291,9 @@ std::string HelpText() {
          "missing or malformed value), 130 interrupted.\n";
 }
 
-std::vector<TPoint> ParsePolygon(const std::string& text) {
+namespace {
+
+std::vector<TPoint> ParseVertices(const std::string& text, const std::string& option) {
   std::vector<TPoint> vertices;
   std::istringstream words(text);
   std::string word;
@@ -278,9 +302,23 @@ std::vector<TPoint> ParsePolygon(const std::string& text) {
     TPoint p;
     if (comma == std::string::npos || !ParseInt(word.substr(0, comma), p.X) ||
         !ParseInt(word.substr(comma + 1), p.Y))
-      throw ECliUsage("--polygon: ungültige Ecke '" + word + "', erwartet X,Y in ganzen Pixeln, z. B. \"10,20 80,20 80,70\"");
+      throw ECliUsage(option + ": ungültige Ecke '" + word + "', erwartet X,Y in ganzen Pixeln, z. B. \"10,20 80,20 80,70\"");
     vertices.push_back(p);
   }
+  return vertices;
+}
+
+}  // namespace
+
+std::pair<TPoint, TPoint> ParseLine(const std::string& text) {
+  const std::vector<TPoint> ends = ParseVertices(text, "--line");
+  if (ends.size() != 2)
+    throw ECliUsage("--line: eine Strecke braucht 2 Enden \"X,Y X,Y\", angegeben " + std::to_string(ends.size()));
+  return {ends[0], ends[1]};
+}
+
+std::vector<TPoint> ParsePolygon(const std::string& text) {
+  const std::vector<TPoint> vertices = ParseVertices(text, "--polygon");
   if (vertices.size() < 3)
     throw ECliUsage("--polygon: ein Polygon braucht mindestens 3 Ecken, angegeben " + std::to_string(vertices.size()));
   return vertices;

@@ -39,7 +39,9 @@ struct TDetectOptions {
 
 struct TAreaOptions {
   std::string Picture;
-  std::string Polygon;                 // "X,Y X,Y ..."
+  std::vector<std::string> Polygons;   // "X,Y X,Y ..." each, one region each, in order given
+  std::vector<std::string> Names;      // the regions' names in the same order; fewer: the rest unnamed
+  std::vector<std::string> Lines;      // "X,Y X,Y" each: a length to measure ("Strecke")
   std::optional<std::string> Diameter;  // every accepted ball
   std::vector<std::string> Diameters;   // "ROW=D,ROW=D ..." texts, in order given
   std::optional<std::string> Unit;
@@ -47,7 +49,7 @@ struct TAreaOptions {
   bool Perspective = false;  // --model perspective (default text)
   double Focal35 = 0;        // --focal-35mm; 0: not given
   std::vector<std::string> Measurements;  // saved measurements to recompute instead
-  std::string Csv;                        // with Measurements: one row per file
+  std::string Csv;                        // one row per region; with Measurements one per file
   std::optional<double> Reduction;        // as TDetectOptions::Reduction
   bool Append = false;                    // --append: rows added to an existing table
 };
@@ -71,6 +73,9 @@ std::string HelpText();
 
 // "X,Y X,Y ...": whole pixel coordinates separated by blanks. Throws ECliUsage.
 std::vector<TPoint> ParsePolygon(const std::string& text);
+
+// "X,Y X,Y": the two ends of a line. Throws ECliUsage.
+std::pair<TPoint, TPoint> ParseLine(const std::string& text);
 
 // "ROW=D,ROW=D ..." (also separated by ';' or blanks). Each D must be a
 // number with a decimal point; a decimal comma stays with its number

@@ -7,6 +7,7 @@
 
 #include "cli/BatchRun.h"
 #include "cli/Options.h"
+#include "cli/OverlayNames.h"
 #include "cli/PictureList.h"
 #include "cli/PictureRun.h"
 #include "cli/TrueAreaCli.h"
@@ -90,16 +91,16 @@ TMeasuredRegions MeasurePicture(const TRegionsOptions& o, const std::vector<std:
   return measured;
 }
 
-// DIR/NAME.regions.png
-std::string OverlayPath(const std::string& folder, const std::string& path) {
-  return (std::filesystem::path(folder) / (std::filesystem::path(path).stem().string() + ".regions.png")).string();
+// DIR/NAME.regions.png, NAME from OverlayNames
+std::string OverlayPath(const std::string& folder, const std::string& name) {
+  return (std::filesystem::path(folder) / (name + ".regions.png")).string();
 }
 
 // The picture is drawn over, it is not needed again.
-void SaveOverlay(const std::string& folder, const std::string& path, TBitmap& picture,
+void SaveOverlay(const std::string& folder, const std::string& name, TBitmap& picture,
                  const std::vector<TRegionOutline>& regions) {
   DrawRegionOverlay(picture, regions);
-  const std::string target = OverlayPath(folder, path);
+  const std::string target = OverlayPath(folder, name);
   try {
     SavePictureByExtension(picture, target);
   } catch (const std::exception& e) {
@@ -185,9 +186,10 @@ std::string CsvRows(const std::string& path, const TMeasuredRegions& m) {
 }
 
 TFileOutput RegionsOne(const TRegionsOptions& o, const std::vector<std::pair<int32_t, std::string>>& rows,
-                       const TSettings& settings, const std::string& path, bool batch, TPictureRun& run) {
+                       const TSettings& settings, const std::string& path, const std::string& overlayName,
+                       bool batch, TPictureRun& run) {
   const TMeasuredRegions measured = MeasurePicture(o, rows, settings, path, run);
-  if (!o.SaveOverlay.empty()) SaveOverlay(o.SaveOverlay, path, run.Picture, measured.Regions);
+  if (!o.SaveOverlay.empty()) SaveOverlay(o.SaveOverlay, overlayName, run.Picture, measured.Regions);
   TFileOutput output;
   if (!o.Csv.empty()) output.Csv = CsvRows(path, measured);
   output.Text = o.Json ? JsonLines(path, measured) : (batch ? "==> " + path + " <==\n" : "") + TextLines(measured);
@@ -203,13 +205,12 @@ void MakeOverlayFolder(const std::string& folder) {
 }
 
 // Before anything is read or written: no table or overlay onto a picture given.
-void CheckOutputs(const TRegionsOptions& o) {
-  std::vector<std::string> inputs;
-  for (const TPictureEntry& entry : ExpandPictures(o.Pictures)) inputs.push_back(entry.Path);
+void CheckOutputs(const TRegionsOptions& o, const std::vector<std::string>& inputs,
+                  const std::vector<std::string>& overlayNames) {
   std::vector<TCliOutput> outputs = {{"--csv", o.Csv, TFileContent::Other}};
   if (!o.SaveOverlay.empty())
-    for (const std::string& input : inputs)
-      outputs.push_back({"--save-overlay", OverlayPath(o.SaveOverlay, input), TFileContent::Picture});
+    for (const std::string& name : overlayNames)
+      outputs.push_back({"--save-overlay", OverlayPath(o.SaveOverlay, name), TFileContent::Picture});
   CheckCliOutputs(outputs, inputs);
 }
 
@@ -221,21 +222,27 @@ int RunRegionsCommand(const TRegionsOptions& options, const TSettings& settings)
     const auto parsed = ParseDiameters(text);
     rows.insert(rows.end(), parsed.begin(), parsed.end());
   }
-  CheckOutputs(options);
+  const std::vector<TPictureEntry> entries =
+      options.Batch ? ExpandPictures(options.Pictures, options.Source) : std::vector<TPictureEntry>{{options.Pictures.front(), ""}};
+  std::vector<std::string> inputs;
+  for (const TPictureEntry& entry : entries) inputs.push_back(entry.Path);
+  // Two pictures of one name from different folders keep overlays of their own
+  const std::vector<std::string> overlayNames = OverlayNames(inputs);
+  CheckOutputs(options, inputs, overlayNames);
   MakeOverlayFolder(options.SaveOverlay);
   TCsvFile csv(options.Csv, CsvHeading(options.Perspective), options.Append);
   int exitCode = 0;
   if (options.Batch) {
-    const std::vector<TPictureEntry> entries = ExpandPictures(options.Pictures, options.Source);
     exitCode = RunBatch(
         entries.size(), options.Jobs, options.Json, csv, [&](size_t index) { return entries[index].Path; },
         [&](size_t index, TPictureRun& run) {
           if (!entries[index].Error.empty()) throw ECliInput(entries[index].Error);
-          return RegionsOne(options, rows, settings, entries[index].Path, true, run);
+          return RegionsOne(options, rows, settings, entries[index].Path, overlayNames[index], true, run);
         });
   } else {
     TPictureRun run;
-    const TFileOutput output = RegionsOne(options, rows, settings, options.Pictures.front(), false, run);
+    const TFileOutput output =
+        RegionsOne(options, rows, settings, entries.front().Path, overlayNames.front(), false, run);
     csv.Write(output.Csv);
     ReportStream(csv.ToStandardOutput()) << output.Text << std::flush;
   }

@@ -106,6 +106,18 @@ std::vector<std::vector<TPoint>> ParsePolygonList(const TJson& list, const std::
   return polygons;
 }
 
+// Optional, one per polygon: a name, or null for an unnamed region.
+std::vector<std::string> ParseNameList(const TJson& json, size_t polygons, const std::string& fileName) {
+  std::vector<std::string> names;
+  const auto it = json.find("names");
+  if (it == json.end()) return names;
+  if (!it->is_array() || it->size() != polygons)
+    Damaged(fileName, "/names", "Liste von " + std::to_string(polygons) + " Namen (Text oder null) erwartet");
+  for (size_t p = 0; p < polygons; ++p)
+    names.push_back((*it)[p].is_null() ? std::string() : PlainText((*it)[p], fileName, "/names/" + std::to_string(p)));
+  return names;
+}
+
 // The file's bytes, the size checked before reading and never more than
 // one byte beyond the limit read: a file may grow while it is read.
 std::string ReadWholeFile(const std::string& path) {
@@ -140,9 +152,16 @@ std::string MeasurementText(const TMeasurement& m) {
     for (const TPoint& p : polygon) vertices.push_back({p.X, p.Y});
     polygons.push_back(std::move(vertices));
   }
-  const TJson json = {{"format", kFormat}, {"version", kVersion}, {"picture", m.Picture},
-                      {"unit", m.Unit},     {"total", m.Total},     {"diameters", std::move(diameters)},
-                      {"polygons", std::move(polygons)}};
+  TJson json = {{"format", kFormat}, {"version", kVersion}, {"picture", m.Picture},
+                {"unit", m.Unit},     {"total", m.Total},     {"diameters", std::move(diameters)},
+                {"polygons", std::move(polygons)}};
+  // Names only when a region has one: files of unnamed regions stay as they were.
+  if (std::any_of(m.Names.begin(), m.Names.end(), [](const std::string& n) { return !n.empty(); })) {
+    TJson names = TJson::array();
+    for (size_t p = 0; p < m.Polygons.size(); ++p)
+      names.push_back(p < m.Names.size() && !m.Names[p].empty() ? TJson(m.Names[p]) : TJson(nullptr));
+    json["names"] = std::move(names);
+  }
   return JsonText(json) + "\n";
 }
 
@@ -160,6 +179,7 @@ TMeasurement ParseMeasurement(const std::string& text, const std::string& fileNa
   m.Total = FiniteNumber(Member(json, "total", fileName), fileName, "/total");
   m.Diameters = ParseDiameterList(Member(json, "diameters", fileName), fileName);
   m.Polygons = ParsePolygonList(Member(json, "polygons", fileName), fileName);
+  m.Names = ParseNameList(json, m.Polygons.size(), fileName);
   return m;
 }
 

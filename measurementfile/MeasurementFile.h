@@ -18,6 +18,7 @@ struct TMeasurement {
   std::string Picture;                         // relative to the measurement file, or absolute
   std::vector<std::optional<double>> Diameters;  // ball table rows 1, 2, ...; none: an empty cell
   std::vector<std::vector<TPoint>> Polygons;     // halved-picture pixels, in the order closed
+  std::vector<std::string> Names;                // the polygons' names; empty or missing: unnamed
   std::string Unit;
   double Total = 0;
 };

@@ -6,6 +6,8 @@ TMeasurement SavedMeasurement(const std::string& measurementPath, const TMeasure
   m.Picture = StoredPicturePath(measurementPath, session.PicturePath());
   m.Diameters = TableDiameters(table);
   m.Polygons = session.Triangles().FanPolygons();
+  m.Names = session.RegionNames();
+  m.Names.resize(m.Polygons.size());
   m.Unit = unit;
   m.Total = session.Total();
   return m;
@@ -43,5 +45,8 @@ void ApplyMeasurement(const TMeasurement& measurement, const std::string& fileNa
   KeepHalvedRunWhenSavedSo(measurement, halvedEntries, session, table);
   const TRefBalls none;
   RestoreDiameters(measurement, session.Balls() ? *session.Balls() : none, table, fileName);
-  for (const std::vector<TPoint>& polygon : measurement.Polygons) session.CloseRegion(polygon, picture);
+  for (size_t p = 0; p < measurement.Polygons.size(); ++p) {
+    session.CloseRegion(measurement.Polygons[p], picture);
+    if (p < measurement.Names.size()) session.SetRegionName(p, measurement.Names[p]);
+  }
 }

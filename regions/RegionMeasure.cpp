@@ -4,11 +4,10 @@
 #include <memory>
 
 #include "measurement/AreaCommand.h"
+#include "measurement/NearestBall.h"
 #include "platform/Errors.h"
 
 namespace {
-
-double EdgeLength(TPoint a, TPoint b) { return std::hypot(static_cast<double>(b.X) - a.X, static_cast<double>(b.Y) - a.Y); }
 
 // Area and length of one polygon on the surface, counted as the area
 // command's corrected total counts a fan.
@@ -22,11 +21,9 @@ bool OnSurface(const TPerspective& model, const std::vector<TPoint>& polygon, co
 // The scale of the accepted ball nearest to the point, as a fan triangle
 // with its centroid there is given its ball.
 double ScaleAt(TPoint p, const TRefBalls& balls) {
-  TTriangles point;
-  point.Add(std::make_unique<TTriangle>(p, p, p));
-  point.AssignBalls(&balls);
-  if (point[0].BallIndex < 0) throw EKorvellaError(kNoAcceptedBallMessage);
-  return balls[point[0].BallIndex].Scale;
+  const int32_t ball = NearestBall(p, &balls);
+  if (ball < 0) throw EKorvellaError(kNoAcceptedBallMessage);
+  return balls[ball].Scale;
 }
 
 }  // namespace
@@ -42,24 +39,6 @@ TTriangles ScaledFan(const std::vector<TPoint>& polygon, const TRefBalls& balls)
     triangle.ComputeArea(balls[triangle.BallIndex].Scale);
   }
   return fan;
-}
-
-double ScaledPerimeter(const TTriangles& fan, const TRefBalls& balls) {
-  double perimeter = 0;
-  for (int t = 0; t < fan.Count(); ++t) {
-    const TTriangle& triangle = fan[t];
-    perimeter += EdgeLength(triangle.P2, triangle.P3) * std::sqrt(balls[triangle.BallIndex].Scale);
-  }
-  return perimeter;
-}
-
-bool SurfacePerimeter(const TPerspective& model, const std::vector<TPoint>& polygon, double& length) {
-  length = 0;
-  std::vector<TVec3> points(polygon.size());
-  for (size_t i = 0; i < polygon.size(); ++i)
-    if (!model.Plane.Intersect(model.Camera.HalvedRay(polygon[i]), points[i])) return false;
-  for (size_t i = 0; i < points.size(); ++i) length += Length(points[(i + 1) % points.size()] - points[i]);
-  return true;
 }
 
 TRegionMeasure MeasureRegion(const TRegionOutline& region, const TRefBalls& balls, const TPerspective* model) {

@@ -4,8 +4,10 @@
 // and with a valid perspective model its outline is measured on the surface.
 #include <vector>
 
+#include "camera/SurfacePerimeter.h"
 #include "camera/TrueArea.h"
 #include "imaging/Vision.h"
+#include "measurement/FanPerimeter.h"
 #include "measurement/RefBalls.h"
 #include "measurement/Triangles.h"
 #include "regions/RegionOutline.h"
@@ -26,14 +28,6 @@ struct TRegionMeasure {
 // from the ball list (diameters applied), as the area command computes it.
 // Throws EKorvellaError when a triangle has no accepted ball.
 TTriangles ScaledFan(const std::vector<TPoint>& polygon, const TRefBalls& balls);
-
-// Sum of the fan triangles' outer edges (vertex i to i + 1), each edge's
-// pixel length times the square root of its triangle's ball's Scale.
-double ScaledPerimeter(const TTriangles& fan, const TRefBalls& balls);
-
-// The length of the closed polygon on the surface; false when a vertex's ray
-// does not meet it.
-bool SurfacePerimeter(const TPerspective& model, const std::vector<TPoint>& polygon, double& length);
 
 // model may be null or invalid: no corrected figures then.
 TRegionMeasure MeasureRegion(const TRegionOutline& region, const TRefBalls& balls, const TPerspective* model);

@@ -16,6 +16,7 @@
 #include "measurement/Triangles.h"
 #include "platform/Errors.h"
 #include "platform/Raster.h"
+#include "session/RegionResults.h"
 
 // A region's vertex that lies off the halved picture, where no click can land.
 class EVertexOffPicture : public EKorvellaError {
@@ -66,6 +67,16 @@ class TMeasurementSession {
   // Closes a region as clicks with marking on do: a left click on every
   // vertex, then a right click; marks and fan are drawn into picture.
   void CloseRegion(const std::vector<TPoint>& vertices, TBitmap& picture);
+  // Names of the regions in the order closed; an empty one is unnamed
+  // ("Fläche N"). A region keeps its name when it is closed again.
+  void SetRegionName(size_t region, const std::string& name);
+  const std::vector<std::string>& RegionNames() const { return FRegionNames; }
+  size_t RegionCount() const { return FanRanges(FTriangles).size(); }
+  // Takes region's fan out (its name with it); the later regions move up.
+  void DeleteRegion(size_t region);
+  // Draws every region's marks and fan into picture as closing it drew them,
+  // the triangles left as they are.
+  void RedrawRegions(TBitmap& picture) const;
 
   // --- The totals
   // The area command on the table's diameters: lines drawn into picture;
@@ -75,6 +86,22 @@ class TMeasurementSession {
   // The perspective-corrected total of the same balls and fans; the focal
   // length from the command line, else the picture's EXIF data, else the setting.
   TPerspectiveRun Perspective(double settingFocal35, double commandLineFocal35 = 0) const;
+  // Each region's figures after ComputeArea; with perspective's model when
+  // it is valid also on the surface. Their areas add up to Total().
+  std::vector<TRegionResult> Regions(const TPerspectiveRun* perspective = nullptr) const;
+
+  // --- Lengths ("Strecke")
+  struct TLength {
+    double Length = 0;  // units: pixel length times the square root of its ball's scale
+    int Ball = -1;      // the accepted ball nearest the line's middle, as a fan triangle takes one
+    bool Corrected = false;  // measured on the surface too
+    double CorrectedLength = 0;
+  };
+  // The line from a to b with the table's diameters applied to the balls;
+  // on the surface when the perspective model holds. Throws as the area
+  // command does for a diameter or without an accepted ball.
+  TLength MeasureLength(TPoint a, TPoint b, const TBallTable& table, double settingFocal35,
+                        double commandLineFocal35 = 0);
 
  private:
   std::string FPicturePath;
@@ -83,4 +110,5 @@ class TMeasurementSession {
   tLabelObjcts FObjects;
   std::unique_ptr<TRefBalls> FBalls;
   TTriangles FTriangles;
+  std::vector<std::string> FRegionNames;
 };

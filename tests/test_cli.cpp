@@ -34,6 +34,7 @@
 #include "cli/BatchRun.h"
 #include "cli/Options.h"
 #include "cli/OrderedRun.h"
+#include "cli/OverlayNames.h"
 #include "detection/DetectRefBalls.h"
 #include "detection/Statistic.h"
 #include "imaging/PictureFile.h"
@@ -214,7 +215,8 @@ TEST(CliArguments, WrongArgumentsShowUsageWithCodeTwo) {
       {"area", picture, "--measurement", Temp("m.json")},
       {"area", "--measurement", Temp("m.json"), "--polygon", "1,1 5,1 5,5"},
       {"area", "--measurement", Temp("m.json"), "--json", "--csv", Temp("a.csv")},
-      {"area", picture, "--polygon", "1,1 5,1 5,5", "--csv", Temp("a.csv")},
+      {"area", picture, "--polygon", "1,1 5,1 5,5", "--name", "a", "--name", "b"},
+      {"area", "--measurement", Temp("m.json"), "--name", "a"},
       {"area", "--measurement"},
   };
   for (const QStringList& args : cases) {
@@ -753,15 +755,27 @@ TEST(CliArea, SameBytesInEveryLocale) {
       << json["label"].toString().toStdString();
 }
 
+// The leaf photo at 20° tilt, 8 balls, rendered and written as a bitmap
+// file, with the leaf's outline as it would be clicked.
+struct TTiltedLeaf {
+  TCameraPhoto Photo = LeafPhoto(20, 8);
+  QString Picture;
+  std::vector<TPoint> Outline = ClickedOutline(Photo);
+  TBitmap Bitmap;
+  explicit TTiltedLeaf(const std::string& name) : Picture(Temp(name)) {
+    RenderCameraPhoto(Photo, Bitmap);
+    Bitmap.SaveToFile(Picture.toStdString());
+  }
+};
+
 // --model perspective: the real area on the photographed surface first, then
 // everything the text model prints; --model text changes nothing.
 TEST(CliArea, PerspectiveModelPrintsTheCorrectedTotalFirst) {
-  const TCameraPhoto photo = LeafPhoto(20, 8);
-  TBitmap bitmap;
-  RenderCameraPhoto(photo, bitmap);
-  const QString picture = Temp("tilted.bmp");
-  bitmap.SaveToFile(picture.toStdString());
-  const std::vector<TPoint> outline = ClickedOutline(photo);
+  const TTiltedLeaf leaf("tilted.bmp");
+  const TBitmap& bitmap = leaf.Bitmap;
+  const TCameraPhoto& photo = leaf.Photo;
+  const QString& picture = leaf.Picture;
+  const std::vector<TPoint>& outline = leaf.Outline;
   const double truth = TrueClickedArea(photo, outline);
   const QStringList area = {"area", picture, "--polygon", PolygonArg(outline), "--diameter", "10"};
 
@@ -1269,12 +1283,10 @@ QString WriteText(const std::string& name, const std::string& text) {
 // corrected total as the single-picture command; without a focal length the
 // balls give one, for every file.
 TEST(CliMeasurement, PerspectiveModelAddsTheCorrectedTotal) {
-  const TCameraPhoto photo = LeafPhoto(20, 8);
-  TBitmap bitmap;
-  RenderCameraPhoto(photo, bitmap);
-  const QString picture = Temp("tilted-saved.bmp");
-  bitmap.SaveToFile(picture.toStdString());
-  const std::vector<TPoint> outline = ClickedOutline(photo);
+  const TTiltedLeaf leaf("tilted-saved.bmp");
+  const TBitmap& bitmap = leaf.Bitmap;
+  const QString& picture = leaf.Picture;
+  const std::vector<TPoint>& outline = leaf.Outline;
   const TCliResult direct = RunCli({"area", picture, "--polygon", PolygonArg(outline), "--diameter", "10",
                                     "--model", "perspective", "--focal-35mm", "30", "--json"});
   ASSERT_EQ(direct.Exit, 0) << direct.Err;
@@ -1576,6 +1588,136 @@ TEST(CliRegions, OnePictureAsTextAndWrongArgumentsRefused) {
                                   QStringList{"--jobs", "0"}, QStringList{"--model", "flat"},
                                   QStringList{"--diameter", "0"}})
     EXPECT_EQ(RunCli(QStringList{"regions", BallsPicture()} + args).Exit, 2) << args.join(' ').toStdString();
+}
+
+// Overlays of pictures that share a name get as many of their folders as
+// tell them apart; a picture given twice is refused.
+TEST(CliRegions, OverlayNamesStayApart) {
+  const std::string here = std::filesystem::current_path().filename().string();
+  const struct {
+    std::vector<std::string> Paths, Names;
+  } cases[] = {
+      {{"a/one.bmp", "b/two.png"}, {"one", "two"}},
+      {{"a/leaf.bmp", "b/leaf.bmp", "c/other.bmp"}, {"a_leaf", "b_leaf", "other"}},
+      {{"p/q/leaf.bmp", "r/q/leaf.bmp"}, {"p_q_leaf", "r_q_leaf"}},
+      {{"x/leaf.jpg", "x/leaf.png"}, {"leaf.jpg", "leaf.png"}},
+      {{"leaf.bmp", "a/leaf.bmp"}, {here + "_leaf", "a_leaf"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(OverlayNames(c.Paths), c.Names);
+  EXPECT_THROW(OverlayNames({"a/leaf.bmp", "./a/leaf.bmp"}), ECliInput);
+
+  const QString overlays = Temp("same-name-overlays");
+  for (const char* folder : {"field-a", "field-b"}) {
+    QDir().mkpath(Temp(folder));
+    QFile::copy(BallsPicture(), Temp(folder) + "/leaf.bmp");
+  }
+  const TCliResult r = RunCli({"regions", Temp("field-a") + "/leaf.bmp", Temp("field-b") + "/leaf.bmp", "--diameter",
+                               "20", "--save-overlay", overlays});
+  EXPECT_EQ(r.Exit, 0) << r.Err;
+  EXPECT_EQ(QDir(overlays).entryList({"*.regions.png"}, QDir::Files),
+            QStringList({"field-a_leaf.regions.png", "field-b_leaf.regions.png"}));
+}
+
+// Several --polygon: each a region with its own row, named by --name in
+// order; the regions' areas add up to the total bit for bit, and a region's
+// area is what its polygon alone gives.
+TEST(CliArea, SeveralPolygonsEachReportedWithTheTotal) {
+  const QString leaf = PolygonArg(kLeaf), square = "20,110 60,110 60,150 20,150";
+  const QStringList args = {"area", BallsPicture(), "--polygon", leaf, "--name", "Blatt", "--polygon", square,
+                            "--diameter", "12"};
+  const TCliResult j = RunCli(args + QStringList{"--json", "--csv", Temp("regions-area.csv")});
+  ASSERT_EQ(j.Exit, 0) << j.Err;
+  const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(j.Out)).object();
+  const QJsonArray regions = json["regions"].toArray();
+  ASSERT_EQ(regions.size(), 2);
+  EXPECT_EQ(regions[0]["name"].toString(), "Blatt");
+  EXPECT_TRUE(regions[1]["name"].isNull());
+  EXPECT_EQ(regions[0]["area"].toDouble() + regions[1]["area"].toDouble(), json["total"].toDouble());
+  EXPECT_EQ(json["triangles"].toArray().size(), static_cast<qsizetype>(kLeaf.size() + 4));
+  for (int k = 0; k < 2; ++k) {
+    const QString polygon = k == 0 ? leaf : square;
+    const TCliResult alone = RunCli({"area", BallsPicture(), "--polygon", polygon, "--diameter", "12", "--json"});
+    const double own = QJsonDocument::fromJson(QByteArray::fromStdString(alone.Out)).object()["total"].toDouble();
+    EXPECT_NEAR(regions[k]["area"].toDouble(), own, 1e-12 * own);
+    EXPECT_GT(regions[k]["perimeter"].toDouble(), 0);
+  }
+  const std::vector<std::string> rows = Lines(FileText(Temp("regions-area.csv")));
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].rfind("file,region,name,area,perimeter,unit", 0), 0u) << rows[0];
+  EXPECT_EQ(rows[1].find(BallsPicture().toStdString() + ",1,Blatt,"), 0u) << rows[1];
+
+  // Text: the label and triangles as always, then a line per region
+  const TCliResult text = RunCli(args);
+  const std::vector<std::string> lines = Lines(text.Out);
+  ASSERT_EQ(lines.size(), 1 + kLeaf.size() + 4 + 2);
+  EXPECT_EQ(lines[lines.size() - 2].rfind("region 1 Blatt: ", 0), 0u) << lines[lines.size() - 2];
+  EXPECT_EQ(lines.back().rfind("region 2: ", 0), 0u) << lines.back();
+}
+
+// On a tilted photo each region also gets its area and perimeter on the
+// surface, and the regions' corrected areas add up to the corrected total;
+// a saved measurement's names come back with its regions.
+TEST(CliArea, RegionsOnTheSurfaceAndFromSavedMeasurements) {
+  const TTiltedLeaf leaf("tilted-regions.bmp");
+  const QString& picture = leaf.Picture;
+  const std::vector<TPoint>& outline = leaf.Outline;
+  const std::vector<TPoint> patch = {{outline[0].X, outline[0].Y}, {outline[0].X + 30, outline[0].Y},
+                                     {outline[0].X + 30, outline[0].Y + 20}};
+  const QStringList perspective = {"--diameter", "10", "--model", "perspective", "--focal-35mm", "30", "--json"};
+  const TCliResult two = RunCli(QStringList{"area", picture, "--polygon", PolygonArg(outline), "--polygon",
+                                            PolygonArg(patch)} + perspective);
+  ASSERT_EQ(two.Exit, 0) << two.Err;
+  const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(two.Out)).object();
+  const QJsonArray regions = json["regions"].toArray();
+  ASSERT_EQ(regions.size(), 2);
+  EXPECT_EQ(regions[0]["corrected_area"].toDouble() + regions[1]["corrected_area"].toDouble(),
+            json["corrected_total"].toDouble());
+  const TCliResult one = RunCli(QStringList{"area", picture, "--polygon", PolygonArg(outline)} + perspective);
+  const double alone = QJsonDocument::fromJson(QByteArray::fromStdString(one.Out)).object()["corrected_total"].toDouble();
+  EXPECT_EQ(regions[0]["corrected_area"].toDouble(), alone);  // the first share is the running sum itself
+  EXPECT_GT(regions[0]["corrected_perimeter"].toDouble(), regions[0]["perimeter"].toDouble() * 0.5);
+
+  std::string diameters, polygons;
+  for (int i = 0; i < json["balls"].toArray().size(); ++i) diameters += (i ? ",10" : "10");
+  for (const std::vector<TPoint>* polygon : {&outline, &patch}) {
+    std::string vertices;
+    for (const TPoint& p : *polygon)
+      vertices += (vertices.empty() ? "[" : ",[") + std::to_string(p.X) + "," + std::to_string(p.Y) + "]";
+    polygons += (polygons.empty() ? "[[" : ",[") + vertices + "]";
+  }
+  std::string text = MeasurementJson("tilted-regions.bmp", "[" + diameters + "]", polygons + "]");
+  text.insert(text.size() - 1, ",\"names\":[\"Blatt\",null]");
+  const TCliResult saved = RunCli({"area", "--measurement", WriteText("tilted-regions.json", text), "--json"});
+  ASSERT_EQ(saved.Exit, 0) << saved.Err;
+  const QJsonArray back = QJsonDocument::fromJson(QByteArray::fromStdString(saved.Out)).object()["regions"].toArray();
+  ASSERT_EQ(back.size(), 2);
+  EXPECT_EQ(back[0]["name"].toString(), "Blatt");
+  EXPECT_TRUE(back[1]["name"].isNull());
+}
+
+// --line: the real length between two points, at the scale of the ball
+// nearest its middle; given without a polygon the total is 0.
+TEST(CliArea, LinesGiveRealLengths) {
+  const TCliResult r = RunCli({"area", BallsPicture(), "--line", "70,100 90,100", "--line", "200,150 200,190",
+                               "--diameter", "12", "--json"});
+  ASSERT_EQ(r.Exit, 0) << r.Err;
+  const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(r.Out)).object();
+  EXPECT_EQ(json["total"].toDouble(), 0);
+  const QJsonArray lines = json["lines"].toArray();
+  ASSERT_EQ(lines.size(), 2);
+  const QJsonArray balls = json["balls"].toArray();
+  for (int k = 0; k < 2; ++k) {
+    const int ball = lines[k]["ball"].toInt();
+    ASSERT_GE(ball, 1);
+    const double pixels = k == 0 ? 20 : 40;
+    EXPECT_DOUBLE_EQ(lines[k]["length"].toDouble(), pixels * std::sqrt(balls[ball - 1]["Scale"].toDouble()));
+  }
+  for (const auto& [k, x, y] : {std::tuple{0, 80, 70}, std::tuple{1, 200, 240}}) {
+    const QJsonValue ball = balls[lines[k]["ball"].toInt() - 1];
+    EXPECT_EQ(ball["X"].toInt(), x);
+    EXPECT_EQ(ball["Y"].toInt(), y);
+  }
+  EXPECT_EQ(RunCli({"area", BallsPicture(), "--line", "1,1 5,5 9,9"}).Exit, 2);  // malformed: wrong usage
 }
 
 // ------------------------------------------------------------ outputs kept safe

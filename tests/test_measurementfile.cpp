@@ -186,6 +186,38 @@ TEST(MeasurementFile, DiametersGoIntoTheTableOnlyWhenTheBallsFit) {
   EXPECT_THROW(TableDiameters(table), EMeasurementFile);
 }
 
+// Region names are an addition: a measurement of unnamed regions is written
+// as before, a named one keeps its names, and a file without them opens.
+TEST(MeasurementFile, RegionNamesAreKeptAndMayBeMissing) {
+  TMeasurement m = Sample();
+  EXPECT_EQ(MeasurementText(m).find("names"), std::string::npos);
+  m.Names = {"", "Blatt 2"};
+  const std::string text = MeasurementText(m);
+  EXPECT_NE(text.find("\"names\":[null,\"Blatt 2\"]"), std::string::npos) << text;
+  EXPECT_EQ(ParseMeasurement(text, "m.json").Names, m.Names);
+  EXPECT_TRUE(ParseMeasurement(MeasurementText(Sample()), "m.json").Names.empty());
+
+  const struct {
+    std::string names, place;
+  } damaged[] = {
+      {"[\"a\"]", "Stelle /names: Liste von 2 Namen"},
+      {"\"a\"", "Stelle /names: Liste von 2 Namen"},
+      {"[null,7]", "Stelle /names/1: Text erwartet"},
+      {"[\"a\\nb\",null]", "Stelle /names/0: Steuerzeichen"},
+  };
+  for (const auto& c : damaged) {
+    SCOPED_TRACE(c.names);
+    std::string bad = text;
+    bad.replace(bad.find("[null,\"Blatt 2\"]"), std::string("[null,\"Blatt 2\"]").size(), c.names);
+    try {
+      ParseMeasurement(bad, "m.json");
+      ADD_FAILURE() << "read without error";
+    } catch (const EMeasurementFile& e) {
+      EXPECT_NE(std::string(e.what()).find(c.place), std::string::npos) << e.what();
+    }
+  }
+}
+
 // A file saved before balls of other scales were added lists the halved run's
 // rows alone: it replays with those balls. Any other count is refused, the
 // session and table as they were.

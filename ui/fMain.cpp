@@ -36,6 +36,7 @@
 #include "ui/FormStyle.h"
 #include "ui/MarkingOverlay.h"
 #include "ui/PictureZoom.h"
+#include "ui/RegionCommands.h"
 #include "ui/ResultsDock.h"
 #include "ui/StatusLine.h"
 #include "ui/Tools.h"
@@ -85,6 +86,7 @@ TfMain::TfMain()
   CreateViewMenu();
   CreateStatusBar();
   CreateResultsMenu();
+  RegionCommands = new TRegionCommands(*this);
   LoadResults();
   move(kLeft, kTop);
   resize(kWidth, kHeight);
@@ -241,6 +243,7 @@ void TfMain::updateActions() {
   const bool zoomable = !Image1->Picture().Empty() && PageControl1->currentIndex() == 0;
   for (QAction* action : {mnZoomIn, mnZoomOut, mnZoom100, mnZoomFit}) action->setEnabled(zoomable);
   UpdateStatus();
+  if (RegionCommands) RegionCommands->updateActions();
   if (!FTools) return;
 
   const bool marking = FPolygonMarking.FMarking;
@@ -453,6 +456,7 @@ void TfMain::StartNewMeasurement() {
   State.AreaLabelsShown = false;
   State.AreaCalcEnabled = false;
   State.AreaShown = false;
+  RegionCommands->RegionsChanged();
   updateActions();
 }
 
@@ -505,6 +509,7 @@ void TfMain::AddResult(const std::optional<TResultPerspective>& perspective) {
   FResultsUnsaved = true;
   StoreResults();
   Results->Refresh();
+  RegionCommands->AreaComputed();
   // The table appears with its first row, a few rows high so the picture
   // keeps most of the window; after that the menu shows and hides it.
   if (FResults.size() == 1) {
@@ -522,6 +527,7 @@ void TfMain::ToggleAreaMarking() { FPolygonMarking.ToggleAreaMarking(); }
 
 void TfMain::Image1MouseDown(Qt::MouseButton button, int x, int y) {
   if (State.RunInProgress || !FPrepared) return;
+  if (RegionCommands->MouseDown(button, x, y)) return;
   // A polygon that encloses no single area is not closed; it stays open
   // for taking vertices back.
   if (button == Qt::RightButton) {
@@ -530,6 +536,7 @@ void TfMain::Image1MouseDown(Qt::MouseButton button, int x, int y) {
       ShowError(refusal);
       return;
     }
+    RegionCommands->BeforeRegionCloses();
   }
   if (button == Qt::LeftButton && FPolygonMarking.FMarking) State.AreaShown = false;
   const bool fanBuilt = FPolygonMarking.Image1MouseDown(ToMouseButton(button), x, y, Image1->Picture(),
@@ -539,6 +546,7 @@ void TfMain::Image1MouseDown(Qt::MouseButton button, int x, int y) {
     State.AreaCalcEnabled = true;
     State.AreaShown = false;
     FMeasurementUnsaved = true;
+    RegionCommands->RegionsChanged();
   }
   updateActions();
 }

@@ -41,6 +41,7 @@ using TRunDone = std::function<void(const TRunOutcome& outcome)>;
 class TResultsDock;
 class TScaleSearchMenu;
 class TFocalLengthMenu;
+class TRegionCommands;
 
 class TfMain : public QMainWindow {
   Q_OBJECT
@@ -73,6 +74,9 @@ class TfMain : public QMainWindow {
   std::unique_ptr<TStatusLine> StatusLine;
   TScaleSearchMenu* ScaleSearch = nullptr;  // "Ansicht" → "Kugelsuche"
   TFocalLengthMenu* FocalLength = nullptr;  // "Ansicht" → "Brennweite (35 mm)…"
+  TRegionCommands* RegionCommands = nullptr;  // "Flächen": the list and the automatic outlines
+  // Regions closed, taken out or named outside the clicks: the measurement is unsaved.
+  void MeasurementChanged() { FMeasurementUnsaved = true; }
 
   // Data
   static constexpr int ChartWidth = 500, ChartHeight = 415;  // the "Votes" page's chart

@@ -1,0 +1,306 @@
+#include "ui/RegionCommands.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPolygonF>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <exception>
+
+#include "measurement/AreaCommand.h"
+#include "platform/NumberText.h"
+#include "regions/FindRegions.h"
+#include "regions/GrowRegion.h"
+#include "ui/ErrorBox.h"
+#include "ui/GridBallTable.h"
+#include "ui/RegionsDock.h"
+#include "ui/Tools.h"
+#include "ui/fMain.h"
+
+namespace {
+
+QPolygonF Outline(const std::vector<TPoint>& polygon) {
+  QPolygonF outline;
+  for (const TPoint& p : polygon) outline << QPointF(p.X + 0.5, p.Y + 0.5);
+  return outline;
+}
+
+// A coloured line on a dark halo, its screen width at every zoom.
+void StrokeOutline(QPainter& painter, const QPolygonF& outline, const QColor& colour, Qt::PenStyle style) {
+  QPen halo(QColor(0, 0, 0, 150), 4);
+  halo.setCosmetic(true);
+  painter.setPen(halo);
+  painter.drawPolygon(outline);
+  QPen pen(colour, 2, style);
+  pen.setCosmetic(true);
+  painter.setPen(pen);
+  painter.drawPolygon(outline);
+}
+
+}  // namespace
+
+TRegionCommands::TRegionCommands(TfMain& main) : QObject(&main), FMain(main) {
+  Dock = new TRegionsDock(&main);
+  main.addDockWidget(Qt::RightDockWidgetArea, Dock);
+  Dock->hide();
+  Menu = main.menuBar()->addMenu(QStringLiteral("Flächen"));
+  OutlineTool = Menu->addAction(QStringLiteral("Umriss automatisch"), this, &TRegionCommands::OutlineToolClick);
+  OutlineTool->setCheckable(true);
+  LengthTool = Menu->addAction(QStringLiteral("Strecke"), this, &TRegionCommands::LengthToolClick);
+  LengthTool->setCheckable(true);
+  FindRegions = Menu->addAction(QStringLiteral("Flächen automatisch finden"), this, &TRegionCommands::FindRegionsClick);
+  Menu->addSeparator();
+  ShowList = Dock->toggleViewAction();
+  ShowList->setText(QStringLiteral("Flächenliste"));
+  Menu->addAction(ShowList);
+
+  connect(Dock, &TRegionsDock::regionSelected, this, [this](int region) {
+    FHighlighted = region;
+    FMain.Image1->update();
+  });
+  connect(Dock, &TRegionsDock::nameEdited, this, &TRegionCommands::NameEdited);
+  connect(Dock, &TRegionsDock::deleteRequested, this, &TRegionCommands::DeleteRegion);
+  connect(Dock->Tolerance, &QSpinBox::valueChanged, this, [this] { Grow(); });
+  connect(main.Image1, &TPictureView::pointerMoved, this, [this](int x, int y) {
+    FCursor = TPoint{x, y};
+    if (FLineStart) FMain.Image1->update();
+  });
+  // Over the marking's own overlay
+  auto below = main.Image1->Overlay;
+  main.Image1->Overlay = [this, below](QPainter& painter) {
+    if (below) below(painter);
+    Paint(painter);
+  };
+}
+
+void TRegionCommands::updateActions() {
+  const bool ready = !FMain.State.RunInProgress && FMain.Session().Balls() && !FMain.Image1->Picture().Empty();
+  OutlineTool->setEnabled(ready);
+  LengthTool->setEnabled(ready);
+  FindRegions->setEnabled(ready);
+  if (!ready && !FGrown.Empty()) {
+    FGrown = TRegionOutline();
+    FMain.Image1->update();
+  }
+}
+
+// --- "Umriss automatisch" ------------------------------------------------------
+
+void TRegionCommands::OutlineToolClick() {
+  LengthTool->setChecked(false);
+  FLineStart.reset();
+  FSeed.reset();
+  FGrown = TRegionOutline();
+  if (OutlineTool->isChecked()) Dock->show();
+  FMain.Image1->update();
+  if (OutlineTool->isChecked())
+    FMain.statusBar()->showMessage(QStringLiteral("Umriss automatisch: Linksklick in die Fläche, Toleranz "
+                                                  "anpassen, Rechtsklick übernimmt den Umriss"));
+}
+
+bool TRegionCommands::MouseDown(Qt::MouseButton button, int x, int y) {
+  if (LengthTool->isChecked() && LengthTool->isEnabled() && button == Qt::LeftButton) {
+    LineClick({x, y});
+    return true;
+  }
+  if (!OutlineTool->isChecked() || !OutlineTool->isEnabled()) return false;
+  if (button == Qt::LeftButton) {
+    // The tolerance starts from the clicked neighbourhood's own spread
+    FSeed = TPoint{x, y};
+    const QSignalBlocker quiet(Dock->Tolerance);
+    Dock->Tolerance->setValue(DefaultTolerance(FMain.Session().UnmarkedPicture(), *FSeed));
+    Grow();
+    return true;
+  }
+  if (button != Qt::RightButton) return false;
+  if (!FGrown.Empty()) CloseOutlines({FGrown.Outline});
+  FSeed.reset();
+  FGrown = TRegionOutline();
+  FMain.Image1->update();
+  return true;
+}
+
+// Holes count in: a region of the window is one polygon.
+void TRegionCommands::Grow() {
+  if (!FSeed || !OutlineTool->isChecked()) return;
+  const TRefBalls none;
+  const TRefBalls* balls = FMain.Session().Balls();
+  FGrown = GrowRegion(FMain.Session().UnmarkedPicture(), balls ? *balls : none, *FSeed, Dock->Tolerance->value(), true);
+  FMain.Image1->update();
+}
+
+// --- "Strecke" --------------------------------------------------------------------
+
+void TRegionCommands::LengthToolClick() {
+  OutlineTool->setChecked(false);
+  FSeed.reset();
+  FGrown = TRegionOutline();
+  FLineStart.reset();
+  if (LengthTool->isChecked()) Dock->show();
+  FMain.Image1->update();
+  if (LengthTool->isChecked())
+    FMain.statusBar()->showMessage(QStringLiteral("Strecke: Anfang und Ende mit der linken Maustaste anklicken"));
+}
+
+// The first click starts the line, the second measures it with the ball
+// table's diameters.
+void TRegionCommands::LineClick(TPoint p) {
+  if (!FLineStart) {
+    FLineStart = p;
+    FLine.reset();
+    FMain.Image1->update();
+    return;
+  }
+  const TPoint a = *FLineStart;
+  FLineStart.reset();
+  FLine = std::pair{a, p};
+  FMain.Image1->update();
+  if (!FMain.Tools()) return;
+  try {
+    const TSettings& settings = FMain.RefreshSettings();
+    const TMeasurementSession::TLength length =
+        FMain.Session().MeasureLength(a, p, FMain.Tools()->BallTable(), settings.FocalLength35);
+    std::string text = "Strecke: " + FormatFloat("#0.0000", length.Length) + " " + settings.Unit + " (Kugel " +
+                       std::to_string(length.Ball + 1) + ")";
+    if (length.Corrected)
+      text += ", auf der Fläche " + FormatFloat("#0.00", length.CorrectedLength) + " " + settings.Unit;
+    Dock->LengthLabel->setText(QString::fromStdString(text));
+  } catch (const std::exception& error) {
+    Dock->LengthLabel->clear();
+    ShowError(error.what());
+  }
+}
+
+// --- "Flächen automatisch finden" ----------------------------------------------
+
+void TRegionCommands::FindRegionsClick() {
+  TMeasurementSession& session = FMain.Session();
+  if (!session.HasAcceptedBall()) {
+    ShowError(kNoAcceptedBallMessage);
+    return;
+  }
+  try {
+    const TRegionsFound found =
+        ::FindRegions(session.UnmarkedPicture(), *session.Balls(), TRegionSearch{TRegionClass::Auto, 0, true});
+    std::vector<std::vector<TPoint>> outlines;
+    for (const TRegionOutline& region : found.Regions) outlines.push_back(region.Outline);
+    FMain.statusBar()->showMessage(QStringLiteral("Flächen automatisch gefunden: %1 (%2)")
+                                       .arg(outlines.size())
+                                       .arg(QString::fromUtf8(RegionClassName(found.Class))));
+    if (outlines.empty()) return;
+    CloseOutlines(outlines);
+    Dock->show();
+    if (FMain.Tools()) FMain.Tools()->sbAreaCalcClick();
+  } catch (const std::exception& error) {
+    ShowError(error.what());
+  }
+}
+
+// --- The regions ----------------------------------------------------------------
+
+// As right clicks close polygons; a further right click then closes none of them again.
+void TRegionCommands::CloseOutlines(const std::vector<std::vector<TPoint>>& outlines) {
+  BeforeRegionCloses();
+  for (const std::vector<TPoint>& outline : outlines) FMain.Session().CloseRegion(outline, FMain.Image1->Picture());
+  FMain.FPolygonMarking.ForgetPolygon();
+  FMain.Image1->Repaint();
+  FMain.State.AreaCalcEnabled = true;
+  FMain.MeasurementChanged();
+  RegionsChanged();
+  FMain.updateActions();
+}
+
+void TRegionCommands::BeforeRegionCloses() {
+  if (FMain.Session().RegionCount() > 0) return;
+  FBeforeRegions.Assign(FMain.Image1->Picture().Image());
+  FBeforePath = FMain.Session().PicturePath();
+}
+
+void TRegionCommands::DeleteRegion(int region) {
+  TMeasurementSession& session = FMain.Session();
+  if (FMain.State.RunInProgress || region < 0 || static_cast<size_t>(region) >= session.RegionCount()) return;
+  session.DeleteRegion(static_cast<size_t>(region));
+  FMain.MeasurementChanged();
+  FMain.FPolygonMarking.ForgetPolygon();
+  FHighlighted = -1;
+  RedrawRegions();
+  if (session.RegionCount() == 0) FMain.State.AreaCalcEnabled = false;
+  RegionsChanged();
+  RunAreaCommandIfShown();
+  FMain.updateActions();
+}
+
+// The picture as it was before its first region, with the others' marks and
+// fans again; without that picture the pixels stay as they are.
+void TRegionCommands::RedrawRegions() {
+  TBitmap& picture = FMain.Image1->Picture();
+  if (FBeforePath != FMain.Session().PicturePath() || FBeforeRegions.Width() != picture.Width() ||
+      FBeforeRegions.Height() != picture.Height())
+    return;
+  picture.Assign(FBeforeRegions.Image());
+  FMain.Session().RedrawRegions(picture);
+  FMain.Image1->Repaint();
+}
+
+// A total on show is kept up to date.
+void TRegionCommands::RunAreaCommandIfShown() {
+  if (FMain.State.AreaLabelsShown && FMain.Tools()) FMain.Tools()->sbAreaCalcClick();
+}
+
+void TRegionCommands::RegionsChanged() {
+  FComputed = false;
+  // A new picture: nothing of the tools' clicks on the last one
+  if (FMain.Session().RegionCount() == 0) {
+    FSeed.reset();
+    FGrown = TRegionOutline();
+    FLineStart.reset();
+    FLine.reset();
+  }
+  FillList();
+}
+
+void TRegionCommands::AreaComputed() {
+  FPerspective = FMain.Session().Perspective(FMain.RefreshSettings().FocalLength35);
+  FComputed = true;
+  FillList();
+}
+
+void TRegionCommands::FillList() {
+  try {
+    Dock->Show(FMain.Session().Regions(FComputed ? &FPerspective : nullptr), FComputed, FMain.RefreshSettings().Unit);
+  } catch (const std::exception& error) {
+    ShowError(error.what());
+  }
+  FMain.Image1->update();
+}
+
+// The shown name typed again, or nothing, leaves the region unnamed.
+void TRegionCommands::NameEdited(int region, const QString& name) {
+  const std::string typed = name.toStdString();
+  TRegionResult unnamed;
+  unnamed.Number = region + 1;
+  FMain.Session().SetRegionName(static_cast<size_t>(region), typed == unnamed.ShownName() ? "" : typed);
+  FMain.MeasurementChanged();
+  FillList();
+}
+
+void TRegionCommands::Paint(QPainter& painter) const {
+  const std::vector<std::vector<TPoint>> polygons = FMain.Session().Triangles().FanPolygons();
+  const bool highlighted = FHighlighted >= 0 && static_cast<size_t>(FHighlighted) < polygons.size();
+  const bool line = LengthTool->isChecked() && (FLine || (FLineStart && FCursor));
+  if (!highlighted && FGrown.Empty() && !line) return;
+  painter.save();
+  painter.scale(FMain.Image1->Zoom(), FMain.Image1->Zoom());
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  if (highlighted) StrokeOutline(painter, Outline(polygons[static_cast<size_t>(FHighlighted)]), Qt::cyan, Qt::SolidLine);
+  if (!FGrown.Empty()) StrokeOutline(painter, Outline(FGrown.Outline), Qt::magenta, Qt::DashLine);
+  if (line) {
+    const auto [a, b] = FLineStart ? std::pair{*FLineStart, *FCursor} : *FLine;
+    QPolygonF points = Outline({a, b});
+    StrokeOutline(painter, points, Qt::yellow, FLineStart ? Qt::DashLine : Qt::SolidLine);
+  }
+  painter.restore();
+}

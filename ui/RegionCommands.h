@@ -1,0 +1,78 @@
+#pragma once
+// The window's regions: the list "Flächen", the outline by a click
+// ("Umriss automatisch") and the regions found without clicks ("Flächen
+// automatisch finden"). Outlines found either way close as a clicked polygon
+// closes (marks, fan, nearest balls) and are measured by the area command.
+#include <QObject>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "camera/TrueAreaRun.h"
+#include "imaging/Vision.h"
+#include "platform/Raster.h"
+#include "regions/RegionOutline.h"
+
+class QAction;
+class QMenu;
+class QPainter;
+class TfMain;
+class TRegionsDock;
+
+class TRegionCommands : public QObject {
+  Q_OBJECT
+
+ public:
+  // Adds the menu "Flächen" and the dock to the window.
+  explicit TRegionCommands(TfMain& main);
+
+  QMenu* Menu = nullptr;
+  QAction *OutlineTool = nullptr, *FindRegions = nullptr, *ShowList = nullptr;
+  QAction* LengthTool = nullptr;  // "Strecke": two left clicks, the real length between them
+  TRegionsDock* Dock = nullptr;
+
+  // A mouse button on the picture while "Umriss automatisch" is on: a left
+  // click grows the region around the pixel, a right click closes the grown
+  // outline. While "Strecke" is on, two left clicks measure the line between
+  // them. True when the click was a tool's.
+  bool MouseDown(Qt::MouseButton button, int x, int y);
+  // Before the first region of a picture closes: the picture to go back to
+  // when regions are taken out.
+  void BeforeRegionCloses();
+  // The regions changed (closed, taken out, a new picture): the list shows
+  // their names until the area command has measured them.
+  void RegionsChanged();
+  // The area command has measured every region.
+  void AreaComputed();
+  void updateActions();
+
+  // The outline the tool shows, empty for none.
+  const std::vector<TPoint>& GrownOutline() const { return FGrown.Outline; }
+
+ public slots:
+  void OutlineToolClick();
+  void LengthToolClick();
+  void FindRegionsClick();
+  void DeleteRegion(int region);
+
+ private:
+  void Grow();
+  void LineClick(TPoint p);
+  void CloseOutlines(const std::vector<std::vector<TPoint>>& outlines);
+  void RedrawRegions();
+  void RunAreaCommandIfShown();
+  void Paint(QPainter& painter) const;
+  void FillList();
+  void NameEdited(int region, const QString& name);
+
+  TfMain& FMain;
+  std::optional<TPoint> FSeed;  // the tool's last click
+  TRegionOutline FGrown;
+  int FHighlighted = -1;        // the list's selected region
+  TBitmap FBeforeRegions;       // the picture before its first region closed
+  std::string FBeforePath;      // whose picture that is
+  bool FComputed = false;       // the list's figures are the area command's
+  TPerspectiveRun FPerspective; // of the last area command
+  std::optional<TPoint> FLineStart, FCursor;  // "Strecke": its first click, the cursor
+  std::optional<std::pair<TPoint, TPoint>> FLine;  // the line measured last
+};

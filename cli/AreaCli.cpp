@@ -5,6 +5,7 @@
 
 #include "cli/BatchRun.h"
 #include "cli/Commands.h"
+#include "cli/OutputCheck.h"
 #include "json/JsonText.h"
 #include "cli/PictureRun.h"
 #include "cli/TrueAreaCli.h"
@@ -66,7 +67,8 @@ void OpenSessionPicture(const TPictureRun& run, TMeasurementSession& session) {
 }
 
 // The detection on the run's picture, its objects and balls into the session.
-void DetectInto(TPictureRun& run, TMeasurementSession& session) {
+void DetectInto(const TAreaOptions& options, TPictureRun& run, TMeasurementSession& session) {
+  ChooseScales(run, options.Reduction);
   RunDetection(run, MarksOnly());
   session.Objects() = run.Objects;
   session.TakeDetection();
@@ -126,10 +128,10 @@ TFileOutput RecomputeMeasurement(const TAreaOptions& options, const TSettings& s
   TMeasurementSession session;
   OpenSessionPicture(run, session);
   CheckPolygonsOnPicture(m, session, path);
-  DetectInto(run, session);
+  DetectInto(options, run, session);
   TTextTable table;
   session.FillBallTable(table, settings.BallDiameter);
-  ApplyMeasurement(m, path, session, table, run.Picture);
+  ApplyMeasurement(m, path, session, table, run.Picture, HalvedRunEntries(run.ScaleReport));
   const std::string label = session.ComputeArea(table, m.Unit, run.Picture);
   const double total = session.Total();
   TJson json{{"file", path}, {"picture", picture}, {"label", label}, {"unit", m.Unit},
@@ -152,8 +154,10 @@ TFileOutput RecomputeMeasurement(const TAreaOptions& options, const TSettings& s
 }
 
 int RecomputeMeasurements(const TAreaOptions& options, const TSettings& settings) {
+  CheckCliOutputs({{"--csv", options.Csv, TFileContent::Other}}, options.Measurements);
   TCsvFile csv(options.Csv, options.Perspective ? "file,picture,total,unit,corrected_total,tilt,distance,uncertainty_percent"
-                                                : "file,picture,total,unit");
+                                                : "file,picture,total,unit",
+               options.Append);
   const int exitCode = RunBatch(
       options.Measurements.size(), 0, options.Json, csv, [&](size_t index) { return options.Measurements[index]; },
       [&](size_t index, TPictureRun& run) {
@@ -172,9 +176,8 @@ int RunAreaCommand(const TAreaOptions& options, const TSettings& settings) {
 }
 
 std::string AreaOfPolygon(const TAreaOptions& options, const TSettings& settings) {
-  // Everything the user typed is checked before the picture is opened.
+  // Checked with the arguments, before the picture is opened.
   const std::vector<TPoint> vertices = ParsePolygon(options.Polygon);
-  if (options.Diameter) CheckDiameter(*options.Diameter);
   std::vector<std::pair<int32_t, std::string>> rows;
   for (const std::string& text : options.Diameters) {
     const auto parsed = ParseDiameters(text);
@@ -186,7 +189,7 @@ std::string AreaOfPolygon(const TAreaOptions& options, const TSettings& settings
   TMeasurementSession session;
   OpenSessionPicture(run, session);
   CheckVerticesInside(vertices, session);
-  DetectInto(run, session);
+  DetectInto(options, run, session);
   if (!session.HasAcceptedBall())
     throw ECliInput(run.Path + ": no reference ball was accepted, so the area cannot be scaled");
   TTextTable table;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/OrderedRun.h"
+#include "cli/OutputCheck.h"
 #include "cli/Options.h"
 #include "cli/PictureRun.h"
 #include "cli/Progress.h"
@@ -14,29 +15,6 @@
 #include "json/JsonText.h"
 #include "platform/ColumnBands.h"
 #include "platform/PlaneCache.h"
-
-TCsvFile::TCsvFile(const std::string& path, const std::string& heading) : FPath(path) {
-  if (path.empty()) return;
-  FStream.open(path, std::ios::binary | std::ios::trunc);
-  FStream << heading << "\n";
-  Check();
-}
-
-void TCsvFile::Write(const std::string& rows) {
-  if (FPath.empty()) return;
-  FStream << rows << std::flush;
-  Check();
-}
-
-void TCsvFile::Close() {
-  if (FPath.empty()) return;
-  FStream.close();
-  Check();
-}
-
-void TCsvFile::Check() {
-  if (!FStream) throw ECliInput(FPath + ": the table cannot be written");
-}
 
 std::string CsvField(const std::string& text) {
   if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
@@ -64,6 +42,7 @@ int RunBatch(size_t count, int32_t jobs, bool json, TCsvFile& csv, const std::fu
   std::vector<TPlaneCache> planes(workers);
   TProgress progress(count);
   bool failed = false, written = false;
+  std::ostream& out = ReportStream(csv.ToStandardOutput());
   RunInOrder<TFileOutput>(
       count, workers,
       [&](size_t index, size_t worker) {
@@ -81,11 +60,12 @@ int RunBatch(size_t count, int32_t jobs, bool json, TCsvFile& csv, const std::fu
             output.Text = JsonText(TJson{{"file", fileName(index)}, {"error", output.Error}}) + "\n";
           else
             WriteStderr("korvella-cli: " + FileMessage(fileName(index), output.Error) + "\n");
+          csv.WriteError(fileName(index), output.Error);
         }
         if (!output.Notice.empty()) WriteStderr("korvella-cli: " + output.Notice + "\n");
         if (!output.Text.empty()) {
           // Text reports are set apart by an empty line.
-          std::cout << (json || !written ? "" : "\n") << output.Text << std::flush;
+          out << (json || !written ? "" : "\n") << output.Text << std::flush;
           written = true;
         }
         csv.Write(output.Csv);

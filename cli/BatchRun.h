@@ -3,9 +3,9 @@
 // memory, results written in the order given, failures reported per file.
 #include <cstddef>
 #include <functional>
-#include <fstream>
 #include <string>
 
+#include "cli/CsvOutput.h"
 #include "cli/PictureRun.h"
 
 // What one file adds to standard output and to the table.
@@ -15,20 +15,6 @@ struct TFileOutput {
   std::string Notice;  // told on standard error, the file has not failed
 };
 
-// The CSV table (--csv), opened with its heading before any file runs, so
-// that a wrong name costs no time. An empty path writes nothing.
-class TCsvFile {
- public:
-  TCsvFile(const std::string& path, const std::string& heading);
-  void Write(const std::string& rows);
-  void Close();
-
- private:
-  void Check();
-  std::string FPath;
-  std::ofstream FStream;
-};
-
 // A CSV field, quoted when it holds a separator, a quote or a line break.
 std::string CsvField(const std::string& text);
 
@@ -36,7 +22,8 @@ std::string CsvField(const std::string& text);
 // processor core); each worker's TPictureRun and planes serve its next file.
 // In the order of the indices, writes each result's text to standard output,
 // its rows to the table and its error: as a JSON line {"file", "error"} with
-// json, else on standard error. Progress goes to a terminal only. Returns 1
+// json, else on standard error, and as the table's error row. The texts go
+// to standard error instead when the table takes standard output. Progress goes to a terminal only. Returns 1
 // when any file failed, else 0. What work throws is that file's error.
 int RunBatch(size_t count, int32_t jobs, bool json, TCsvFile& csv, const std::function<std::string(size_t)>& fileName,
              const std::function<TFileOutput(size_t, TPictureRun&)>& work);

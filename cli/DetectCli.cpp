@@ -7,7 +7,9 @@
 
 #include "cli/Commands.h"
 #include "cli/BatchRun.h"
+#include "cli/OutputCheck.h"
 #include "cli/PictureList.h"
+#include "imaging/PictureSave.h"
 #include "json/JsonText.h"
 #include "cli/PictureRun.h"
 #include "detection/DetectionParameters.h"
@@ -30,6 +32,15 @@ int64_t DurationOf(const std::string& reportLine) {
   return ms;
 }
 
+// By the name's extension, BMP without one; an empty page as one black pixel,
+// as a bitmap file needs at least one.
+void SaveByName(const TBitmap& bitmap, const std::string& path) {
+  if (!bitmap.Empty()) return SavePictureByExtension(bitmap, path, "BMP");
+  TBitmap pixel;
+  pixel.SetSize(1, 1);
+  SavePictureByExtension(pixel, path, "BMP");
+}
+
 void SaveOutputs(const TDetectOptions& o, TPictureRun& run) {
   if (!o.SaveChart.empty() && !run.ChartDrawn)
     throw ECliInput("there is no chart " + std::to_string(o.ChartIndex) + ": the run drew charts 0 to " +
@@ -39,7 +50,7 @@ void SaveOutputs(const TDetectOptions& o, TPictureRun& run) {
   for (const auto& [path, bitmap] : outputs) {
     if (path.empty()) continue;
     try {
-      bitmap.SaveToFile(path);
+      SaveByName(bitmap, path);
     } catch (const std::exception& e) {
       throw ECliInput(FileMessage(path, e.what()));
     }
@@ -148,8 +159,7 @@ std::string CsvRows(const std::string& file, const TPictureRun& run) {
 
 TFileOutput DetectOne(const TDetectOptions& options, const std::string& path, bool batch, TPictureRun& run) {
   OpenPicture(path, run);
-  run.Scales.Automatic = !options.Reduction;
-  run.Scales.Reduction = options.Reduction.value_or(HalvedReduction);
+  ChooseScales(run, options.Reduction);
   RunDetection(run, DrawingsFor(options));
   SaveOutputs(options, run);
   TFileOutput output;
@@ -182,8 +192,21 @@ int RunMany(const TDetectOptions& options, TCsvFile& csv) {
 
 }  // namespace
 
+// Before anything is read or written: no output onto a picture.
+void CheckOutputs(const TDetectOptions& o) {
+  std::vector<std::string> inputs;
+  for (const TPictureEntry& entry : ExpandPictures(o.Pictures)) inputs.push_back(entry.Path);
+  CheckCliOutputs({{"--csv", o.Csv, TFileContent::Other},
+                   {"--save-accu", o.SaveAccu, TFileContent::Picture},
+                   {"--save-edge", o.SaveEdge, TFileContent::Picture},
+                   {"--save-marked", o.SaveMarked, TFileContent::Picture},
+                   {"--save-chart", o.SaveChart, TFileContent::Picture}},
+                  inputs);
+}
+
 int RunDetectCommand(const TDetectOptions& options) {
-  TCsvFile csv(options.Csv, kCsvHeading);
+  CheckOutputs(options);
+  TCsvFile csv(options.Csv, kCsvHeading, options.Append);
   int exitCode = 0;
   if (options.Batch) {
     exitCode = RunMany(options, csv);
@@ -191,7 +214,7 @@ int RunDetectCommand(const TDetectOptions& options) {
     TPictureRun run;
     const TFileOutput output = DetectOne(options, options.Pictures.front(), false, run);
     csv.Write(output.Csv);
-    std::cout << output.Text << std::flush;
+    ReportStream(csv.ToStandardOutput()) << output.Text << std::flush;
     if (!output.Notice.empty()) std::cerr << output.Notice << "\n" << std::flush;
   }
   csv.Close();

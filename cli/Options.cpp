@@ -6,7 +6,9 @@
 #include <cmath>
 #include <sstream>
 
+#include "cli/CliNumber.h"
 #include "cli/PictureList.h"
+#include "cli/GrammarRules.h"
 #include "measurement/RefBalls.h"
 #include "platform/NumberText.h"
 
@@ -24,17 +26,17 @@ bool ParseInt(const std::string& text, int32_t& value) {
 std::optional<double> ParseReduction(const std::string& text) {
   if (text == "auto") return std::nullopt;
   double value = 0;
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size() || !(value >= 1) ||
-      !std::isfinite(value))
-    throw ECliUsage("--reduction is auto or a number 1 or more (2: the halved picture alone), not '" + text + "'");
+  if (!ReadCliNumber(text, value) || !(value >= 1))
+    throw ECliUsage("--reduction ist auto oder eine Zahl ab 1 (2: nur das halbierte Bild), nicht '" + text + "'" +
+                    DecimalCommaHint(text));
   return value;
 }
 
 double ParseFocal35(const std::string& text) {
   double value = 0;
-  if (!TryStrToFloat(text, value) || !(value > 0))
-    throw ECliUsage("--focal-35mm needs a focal length in mm (35 mm terms), not '" + text + "'");
+  if (!ReadCliNumber(text, value) || !(value > 0))
+    throw ECliUsage("--focal-35mm braucht eine Brennweite in mm (Kleinbild), nicht '" + text + "'" +
+                    DecimalCommaHint(text));
   return value;
 }
 
@@ -48,6 +50,7 @@ struct TGrammar {
   std::vector<std::string> Chart;  // N FILE.bmp
   std::string Jobs;
   std::string Reduction = "auto";
+  std::string AreaReduction = "auto";
   std::string Diameter, Unit;
   std::string Model, Focal35;
   TRegionsGrammar Regions;
@@ -79,6 +82,7 @@ struct TGrammar {
                                                  "for diameters 20-1000 px, or one reduction of the picture as "
                                                  "loaded, 2 the halved picture alone as before")
         ->type_name("auto|N");
+    Detect->add_flag("--append", DetectOptions.Append, kAppendHelp)->needs(Detect->get_option("--csv"));
 
     Area = App.add_subcommand("area", "also close the polygon into a fan of triangles and print its area as the "
                                       "palette shows it");
@@ -107,7 +111,11 @@ struct TGrammar {
     Area->add_option("--focal-35mm", Focal35, "focal length in mm (35 mm terms) when the picture's EXIF data "
                                               "and the \"FocalLength35mm\" setting give none")
         ->type_name("MM");
+    Area->add_option("--reduction", AreaReduction, "picture scales searched for balls, as for detect")
+        ->type_name("auto|N");
+    Area->add_flag("--append", AreaOptions.Append, kAppendHelp)->needs(Area->get_option("--csv"));
     Regions.AddTo(App);
+    LastValueWins(App);
   }
 
   // Saved pages belong to one picture; many would overwrite each other.
@@ -116,7 +124,8 @@ struct TGrammar {
     if (!o.Batch) return;
     for (const auto& [name, path] : {std::pair{"--save-accu", o.SaveAccu}, std::pair{"--save-edge", o.SaveEdge},
                                      std::pair{"--save-marked", o.SaveMarked}, std::pair{"--save-chart", o.SaveChart}})
-      if (!path.empty()) throw ECliUsage(std::string(name) + " needs a single picture file, not several or a folder");
+      if (!path.empty())
+        throw ECliUsage(std::string(name) + " braucht eine einzelne Bilddatei, nicht mehrere oder einen Ordner");
   }
 
   // A picture with its polygon, or saved measurements that name both.
@@ -124,13 +133,17 @@ struct TGrammar {
     const TAreaOptions& o = AreaOptions;
     if (!o.Measurements.empty()) {
       for (const char* name : {"PICTURE", "--polygon", "--diameter", "--diameters", "--unit"})
-        if (Area->count(name)) throw ECliUsage(std::string(name) + " cannot be used with --measurement: the file names it");
-      if (o.Json && !o.Csv.empty()) throw ECliUsage("--measurement takes --json or --csv, not both");
+        if (Area->count(name))
+          throw ECliUsage(std::string(name) + " geht nicht mit --measurement: die Messdatei nennt es");
+      if (o.Json && !o.Csv.empty()) throw ECliUsage("--measurement nimmt --json oder --csv, nicht beides");
       return;
     }
-    if (!o.Csv.empty()) throw ECliUsage("--csv needs --measurement");
-    if (o.Picture.empty()) throw ECliUsage("no picture file given");
-    if (!Area->count("--polygon")) throw ECliUsage("area needs --polygon \"X,Y X,Y ...\"");
+    if (!o.Csv.empty()) throw ECliUsage("--csv braucht --measurement");
+    if (o.Picture.empty()) throw ECliUsage("keine Bilddatei angegeben");
+    if (!Area->count("--polygon")) throw ECliUsage("area braucht --polygon \"X,Y X,Y ...\"");
+    // Typed values are checked before any picture opens.
+    ParsePolygon(o.Polygon);
+    CheckDiameterTexts(o.Diameter ? &*o.Diameter : nullptr, o.Diameters);
   }
 
   // Values CLI11 cannot check by itself, then the filled record.
@@ -139,23 +152,24 @@ struct TGrammar {
     if (Detect->parsed()) {
       if (!Chart.empty()) {
         if (!ParseInt(Chart[0], DetectOptions.ChartIndex) || DetectOptions.ChartIndex < 0)
-          throw ECliUsage("--save-chart needs a chart number 0, 1, 2 ..., not '" + Chart[0] + "'");
+          throw ECliUsage("--save-chart braucht eine Diagrammnummer 0, 1, 2 ..., nicht '" + Chart[0] + "'");
         DetectOptions.SaveChart = Chart[1];
       }
       if (Detect->count("--jobs") && (!ParseInt(Jobs, DetectOptions.Jobs) || DetectOptions.Jobs < 1))
-        throw ECliUsage("--jobs needs a number of pictures 1, 2, ..., not '" + Jobs + "'");
+        throw ECliUsage("--jobs braucht eine Anzahl Bilder 1, 2, ..., nicht '" + Jobs + "'");
       DetectOptions.Reduction = ParseReduction(Reduction);
       DetectOptions.Batch = DetectOptions.Batch || IsBatch(DetectOptions.Pictures);
       CheckSavesForOnePicture();
       return DetectOptions;
     }
-    CheckAreaSources();
     if (Area->count("--diameter")) AreaOptions.Diameter = Diameter;
+    CheckAreaSources();
     if (Area->count("--unit")) AreaOptions.Unit = Unit;
     if (Area->count("--model") && Model != "text" && Model != "perspective")
-      throw ECliUsage("--model is text or perspective, not '" + Model + "'");
+      throw ECliUsage("--model ist text oder perspective, nicht '" + Model + "'");
     AreaOptions.Perspective = Model == "perspective";
     if (Area->count("--focal-35mm")) AreaOptions.Focal35 = ParseFocal35(Focal35);
+    AreaOptions.Reduction = ParseReduction(AreaReduction);
     return AreaOptions;
   }
 };
@@ -163,34 +177,38 @@ struct TGrammar {
 }  // namespace
 
 TCommand ParseCommandLine(const std::vector<std::string>& args) {
-  for (const std::string& a : args)
+  // After "--" every argument is a name, even "-h".
+  for (const std::string& a : args) {
+    if (a == "--") break;
     if (a == "--help" || a == "-h") return THelpRequest{};
+    if (a == "--version") return TVersionRequest{};
+  }
   TGrammar grammar;
   std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 takes them last first
   try {
     grammar.App.parse(reversed);
   } catch (const CLI::ParseError& e) {
-    throw ECliUsage(e.what());
+    throw ECliUsage(UsageErrorText(e));
   }
   return grammar.Command();
 }
 
 std::string UsageText() {
-  return "Usage:\n"
+  return "Aufruf:\n"
          "  korvella-cli detect PICTURE [--json] [--save-accu FILE.bmp] [--save-edge FILE.bmp]\n"
          "                      [--save-marked FILE.bmp] [--save-chart N FILE.bmp] [--csv FILE.csv]\n"
          "  korvella-cli detect PICTURE|FOLDER ... [--json] [--csv FILE.csv] [--jobs N] [--batch]\n"
          "                      [--reduction auto|N]\n"
          "  korvella-cli area PICTURE --polygon \"X,Y X,Y ...\" [--diameter D]\n"
          "                    [--diameters ROW=D,ROW=D ...] [--unit U] [--json]\n"
-         "                    [--model text|perspective] [--focal-35mm MM]\n"
+         "                    [--model text|perspective] [--focal-35mm MM] [--reduction auto|N]\n"
          "  korvella-cli area --measurement FILE.json ... [--json | --csv FILE.csv]\n"
-         "                    [--model text|perspective] [--focal-35mm MM]\n"
+         "                    [--model text|perspective] [--focal-35mm MM] [--reduction auto|N]\n"
          "  korvella-cli regions PICTURE|FOLDER ... [--class green|dark|bright|auto] [--min-area A]\n"
          "                    [--fill-holes] [--diameter D] [--diameters ROW=D,ROW=D ...] [--unit U]\n"
          "                    [--json] [--csv FILE.csv] [--save-overlay DIR] [--model text|perspective]\n"
          "                    [--focal-35mm MM] [--jobs N] [--batch]\n"
-         "  korvella-cli --help\n";
+         "  korvella-cli --help | --version\n";
 }
 
 std::string HelpText() {
@@ -208,14 +226,20 @@ std::string HelpText() {
     text += "\n";
   }
   return text +
-         "Ball diameters are typed as the ball table takes them, in the system's notation\n"
-         "(\"1=6,5,2=7\" in a German locale). The settings file korvella.ini beside the\n"
-         "window's program file gives the defaults.\n"
+         "Numbers are read and written with a decimal point in every locale (\"1=6.5,2=7\");\n"
+         "a decimal comma is refused. The settings file korvella.ini beside the window's\n"
+         "program file gives the defaults.\n"
          "\n"
          "--model perspective prints the real area on the photographed surface first\n"
          "(pinhole camera, surface plane through the balls' contact points), then the\n"
          "text model's output. It needs the focal length: the picture's EXIF data, else\n"
          "\"FocalLength35mm\" in section \"Camera\" of korvella.ini, else --focal-35mm.\n"
+         "\n"
+         "--csv FILE is written whole when the command ends (an interrupted run leaves the\n"
+         "earlier file); its last column \"error\" names why a picture failed. --csv - puts\n"
+         "the table on standard output and the report on standard error. No output may be\n"
+         "one of the inputs, nor replace a picture or measurement unless it is one itself.\n"
+         "--save-* write PNG, BMP, TIFF or JPEG by the extension, BMP without one.\n"
          "\n"
          "Examples:\n"
          "  korvella-cli detect samples/balls.bmp --json\n"
@@ -232,7 +256,8 @@ std::string HelpText() {
          "is a terminal.\n"
          "\n"
          "Exit codes: 0 done, 1 input it cannot work with (the reason on standard error;\n"
-         "for several pictures: any of them failed), 2 wrong arguments.\n";
+         "for several pictures: any of them failed), 2 wrong usage (an unknown option, a\n"
+         "missing or malformed value), 130 interrupted.\n";
 }
 
 std::vector<TPoint> ParsePolygon(const std::string& text) {
@@ -244,21 +269,25 @@ std::vector<TPoint> ParsePolygon(const std::string& text) {
     TPoint p;
     if (comma == std::string::npos || !ParseInt(word.substr(0, comma), p.X) ||
         !ParseInt(word.substr(comma + 1), p.Y))
-      throw ECliInput("bad polygon vertex '" + word + "': expected X,Y in whole pixels, e.g. \"10,20 80,20 80,70\"");
+      throw ECliUsage("--polygon: ungültige Ecke '" + word + "', erwartet X,Y in ganzen Pixeln, z. B. \"10,20 80,20 80,70\"");
     vertices.push_back(p);
   }
   if (vertices.size() < 3)
-    throw ECliInput("a polygon needs at least 3 vertices, got " + std::to_string(vertices.size()));
+    throw ECliUsage("--polygon: ein Polygon braucht mindestens 3 Ecken, angegeben " + std::to_string(vertices.size()));
   return vertices;
 }
 
 void CheckDiameter(const std::string& text) {
   double value = 0;
-  if (!TryStrToFloat(text, value))
-    throw ECliInput("diameter '" + text + "' is not a number (decimal separator '" +
-                    std::string(1, DecimalSeparator()) + "')");
+  if (!ReadCliNumber(text, value))
+    throw ECliUsage("Durchmesser: '" + text + "' ist kein gültiger Gleitkommawert" + DecimalCommaHint(text));
   if (!IsValidDiameter(value))
-    throw ECliInput("diameter '" + text + "' must be a finite number greater than 0");
+    throw ECliUsage("Der Durchmesser '" + text + "' ist ungültig: erwartet eine endliche Zahl größer als 0");
+}
+
+void CheckDiameterTexts(const std::string* diameter, const std::vector<std::string>& diameters) {
+  if (diameter) CheckDiameter(*diameter);
+  for (const std::string& text : diameters) ParseDiameters(text);
 }
 
 std::vector<std::pair<int32_t, std::string>> ParseDiameters(const std::string& text) {
@@ -289,7 +318,7 @@ std::vector<std::pair<int32_t, std::string>> ParseDiameters(const std::string& t
     const size_t equals = p.find('=');
     int32_t row = 0;
     if (equals == std::string::npos || !ParseInt(p.substr(0, equals), row) || row < 1)
-      throw ECliInput("bad ball diameter '" + p + "': expected ROW=D with a ball table row 1, 2, ...");
+      throw ECliUsage("--diameters: ungültige Angabe '" + p + "', erwartet ZEILE=D mit einer Zeile 1, 2, ... der Kugeltabelle");
     const std::string diameter = p.substr(equals + 1);
     CheckDiameter(diameter);
     entries.emplace_back(row, diameter);

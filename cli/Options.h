@@ -32,6 +32,7 @@ struct TDetectOptions {
   std::string SaveAccu, SaveEdge, SaveMarked, SaveChart;  // empty: not saved
   int32_t ChartIndex = -1;                                // with SaveChart
   std::optional<double> Reduction;  // --reduction N: that scale alone; none (auto): every scale
+  bool Append = false;              // --append: rows added to an existing table
 };
 
 struct TAreaOptions {
@@ -45,11 +46,18 @@ struct TAreaOptions {
   double Focal35 = 0;        // --focal-35mm; 0: not given
   std::vector<std::string> Measurements;  // saved measurements to recompute instead
   std::string Csv;                        // with Measurements: one row per file
+  std::optional<double> Reduction;        // as TDetectOptions::Reduction
+  bool Append = false;                    // --append: rows added to an existing table
 };
 
-struct THelpRequest {};
+// The --append option's help, for every command with a table.
+inline constexpr const char* kAppendHelp =
+    "with --csv FILE: add the rows to an existing table of the same columns (the heading only to a new one)";
 
-using TCommand = std::variant<THelpRequest, TDetectOptions, TAreaOptions, TRegionsOptions>;
+struct THelpRequest {};
+struct TVersionRequest {};
+
+using TCommand = std::variant<THelpRequest, TDetectOptions, TAreaOptions, TRegionsOptions, TVersionRequest>;
 
 // Throws ECliUsage.
 TCommand ParseCommandLine(const std::vector<std::string>& args);
@@ -59,14 +67,16 @@ std::string UsageText();
 // The synopsis, every command and option, examples and exit codes (--help).
 std::string HelpText();
 
-// "X,Y X,Y ...": whole pixel coordinates separated by blanks. Throws ECliInput.
+// "X,Y X,Y ...": whole pixel coordinates separated by blanks. Throws ECliUsage.
 std::vector<TPoint> ParsePolygon(const std::string& text);
 
-// "ROW=D,ROW=D ..." (also separated by ';' or blanks); a decimal comma stays
-// with its number ("1=6,5,2=7" is rows 1 and 2). Each D must be a number in
-// the system's notation. Throws ECliInput.
+// "ROW=D,ROW=D ..." (also separated by ';' or blanks). Each D must be a
+// number with a decimal point; a decimal comma stays with its number
+// ("1=6,5,2=7" is rows 1 and 2) to be refused with a hint. Throws ECliUsage.
 std::vector<std::pair<int32_t, std::string>> ParseDiameters(const std::string& text);
 
 // A diameter text as the ball table will read it, a finite number greater
-// than 0. Throws ECliInput.
+// than 0 with a decimal point. Throws ECliUsage.
 void CheckDiameter(const std::string& text);
+// --diameter (when given) and every --diameters text. Throws ECliUsage.
+void CheckDiameterTexts(const std::string* diameter, const std::vector<std::string>& diameters);

@@ -41,6 +41,11 @@ void OpenPicture(const std::string& path, TPictureRun& run) {
   run.Path = path;
 }
 
+void ChooseScales(TPictureRun& run, std::optional<double> reduction) {
+  run.Scales.Automatic = !reduction;
+  run.Scales.Reduction = reduction.value_or(HalvedReduction);
+}
+
 void RunDetection(TPictureRun& run, const TDrawings& draw) {
   TDetectionTargets targets{run.Picture, run.Accu,      run.Edge,      run.Votes,
                             500,         415,           run.OrigWidth, run.OrigHeight,

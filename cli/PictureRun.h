@@ -2,6 +2,7 @@
 // A picture opened as the window opens it, and one detection run on it with
 // everything the run shows on the window's pages kept for the commands.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "detection/DetectRefBalls.h"
@@ -28,6 +29,9 @@ struct TPictureRun {
 // Loads the bitmap file and halves it. Throws ECliInput naming the file and
 // the reason.
 void OpenPicture(const std::string& path, TPictureRun& run);
+
+// --reduction: none (auto) every scale, else that one scale.
+void ChooseScales(TPictureRun& run, std::optional<double> reduction);
 
 // Runs the detection on the opened picture, drawing only what draw asks for
 // and keeping the one chart it names. Throws ECliInput naming the file and

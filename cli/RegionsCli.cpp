@@ -10,6 +10,7 @@
 #include "cli/PictureList.h"
 #include "cli/PictureRun.h"
 #include "cli/TrueAreaCli.h"
+#include "cli/OutputCheck.h"
 #include "imaging/PictureSave.h"
 #include "json/JsonText.h"
 #include "measurement/BallTable.h"
@@ -87,12 +88,16 @@ TMeasuredRegions MeasurePicture(const TRegionsOptions& o, const std::vector<std:
   return measured;
 }
 
-// DIR/NAME.regions.png; the picture is drawn over, it is not needed again.
+// DIR/NAME.regions.png
+std::string OverlayPath(const std::string& folder, const std::string& path) {
+  return (std::filesystem::path(folder) / (std::filesystem::path(path).stem().string() + ".regions.png")).string();
+}
+
+// The picture is drawn over, it is not needed again.
 void SaveOverlay(const std::string& folder, const std::string& path, TBitmap& picture,
                  const std::vector<TRegionOutline>& regions) {
   DrawRegionOverlay(picture, regions);
-  const std::string target =
-      (std::filesystem::path(folder) / (std::filesystem::path(path).stem().string() + ".regions.png")).string();
+  const std::string target = OverlayPath(folder, path);
   try {
     SavePictureByExtension(picture, target);
   } catch (const std::exception& e) {
@@ -195,18 +200,28 @@ void MakeOverlayFolder(const std::string& folder) {
     throw ECliInput(folder + ": the folder for the overlay pictures cannot be made");
 }
 
+// Before anything is read or written: no table or overlay onto a picture given.
+void CheckOutputs(const TRegionsOptions& o) {
+  std::vector<std::string> inputs;
+  for (const TPictureEntry& entry : ExpandPictures(o.Pictures)) inputs.push_back(entry.Path);
+  std::vector<TCliOutput> outputs = {{"--csv", o.Csv, TFileContent::Other}};
+  if (!o.SaveOverlay.empty())
+    for (const std::string& input : inputs)
+      outputs.push_back({"--save-overlay", OverlayPath(o.SaveOverlay, input), TFileContent::Picture});
+  CheckCliOutputs(outputs, inputs);
+}
+
 }  // namespace
 
 int RunRegionsCommand(const TRegionsOptions& options, const TSettings& settings) {
-  // Everything typed is checked before any picture opens
-  if (options.Diameter) CheckDiameter(*options.Diameter);
   std::vector<std::pair<int32_t, std::string>> rows;
   for (const std::string& text : options.Diameters) {
     const auto parsed = ParseDiameters(text);
     rows.insert(rows.end(), parsed.begin(), parsed.end());
   }
+  CheckOutputs(options);
   MakeOverlayFolder(options.SaveOverlay);
-  TCsvFile csv(options.Csv, CsvHeading(options.Perspective));
+  TCsvFile csv(options.Csv, CsvHeading(options.Perspective), options.Append);
   int exitCode = 0;
   if (options.Batch) {
     const std::vector<TPictureEntry> entries = ExpandPictures(options.Pictures);
@@ -220,7 +235,7 @@ int RunRegionsCommand(const TRegionsOptions& options, const TSettings& settings)
     TPictureRun run;
     const TFileOutput output = RegionsOne(options, rows, settings, options.Pictures.front(), false, run);
     csv.Write(output.Csv);
-    std::cout << output.Text << std::flush;
+    ReportStream(csv.ToStandardOutput()) << output.Text << std::flush;
   }
   csv.Close();
   return exitCode;

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <charconv>
 
+#include "cli/CliNumber.h"
 #include "cli/Options.h"
 #include "cli/PictureList.h"
 #include "platform/NumberText.h"
@@ -11,9 +12,9 @@ namespace {
 
 double PositiveNumber(const std::string& option, const std::string& text, bool zeroAllowed) {
   double value = 0;
-  if (!TryStrToFloat(text, value) || !std::isfinite(value) || value < 0 || (!zeroAllowed && value == 0))
-    throw ECliUsage(option + " needs a number " + (zeroAllowed ? "of 0 or more" : "greater than 0") + ", not '" +
-                    text + "'");
+  if (!ReadCliNumber(text, value) || value < 0 || (!zeroAllowed && value == 0))
+    throw ECliUsage(option + " braucht eine Zahl " + (zeroAllowed ? "ab 0" : "größer als 0") + ", nicht '" + text +
+                    "'" + DecimalCommaHint(text));
   return value;
 }
 
@@ -54,6 +55,7 @@ void TRegionsGrammar::AddTo(CLI::App& app) {
       ->type_name("MM");
   FCommand->add_option("--jobs", FJobs, "pictures run at once (default: one per processor core)")->type_name("N");
   FCommand->add_flag("--batch", FOptions.Batch, "report as for several pictures even when given one");
+  FCommand->add_flag("--append", FOptions.Append, kAppendHelp)->needs(FCommand->get_option("--csv"));
 }
 
 bool TRegionsGrammar::Parsed() const { return FCommand && FCommand->parsed(); }
@@ -61,20 +63,21 @@ bool TRegionsGrammar::Parsed() const { return FCommand && FCommand->parsed(); }
 TRegionsOptions TRegionsGrammar::Options() {
   if (FCommand->count("--class")) {
     const std::optional<TRegionClass> regionClass = RegionClassFromName(FClass);
-    if (!regionClass) throw ECliUsage("--class is green, dark, bright or auto, not '" + FClass + "'");
+    if (!regionClass) throw ECliUsage("--class ist green, dark, bright oder auto, nicht '" + FClass + "'");
     FOptions.Class = *regionClass;
   }
   if (FCommand->count("--min-area")) FOptions.MinArea = PositiveNumber("--min-area", FMinArea, true);
   if (FCommand->count("--diameter")) FOptions.Diameter = FDiameter;
+  CheckDiameterTexts(FOptions.Diameter ? &*FOptions.Diameter : nullptr, FOptions.Diameters);
   if (FCommand->count("--unit")) FOptions.Unit = FUnit;
   if (FCommand->count("--model") && FModel != "text" && FModel != "perspective")
-    throw ECliUsage("--model is text or perspective, not '" + FModel + "'");
+    throw ECliUsage("--model ist text oder perspective, nicht '" + FModel + "'");
   FOptions.Perspective = FModel == "perspective";
   if (FCommand->count("--focal-35mm")) FOptions.Focal35 = PositiveNumber("--focal-35mm", FFocal35, false);
   if (FCommand->count("--jobs")) {
     const auto result = std::from_chars(FJobs.data(), FJobs.data() + FJobs.size(), FOptions.Jobs);
     if (result.ec != std::errc() || result.ptr != FJobs.data() + FJobs.size() || FOptions.Jobs < 1)
-      throw ECliUsage("--jobs needs a number of pictures 1, 2, ..., not '" + FJobs + "'");
+      throw ECliUsage("--jobs braucht eine Anzahl Bilder 1, 2, ..., nicht '" + FJobs + "'");
   }
   FOptions.Batch = FOptions.Batch || IsBatch(FOptions.Pictures);
   return FOptions;

@@ -26,6 +26,7 @@ struct TRegionsOptions {
   double Focal35 = 0;
   int32_t Jobs = 0;         // 0: one per processor core
   bool Batch = false;
+  bool Append = false;  // --append: rows added to an existing table
 };
 
 // The regions command's grammar, bound to the texts it fills.

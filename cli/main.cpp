@@ -14,9 +14,11 @@
 
 #include "cli/Commands.h"
 #include "cli/Options.h"
+#include "cli/OutputCheck.h"
 #include "cli/RegionsCli.h"
 #include "platform/FilePath.h"
 #include "platform/NumberText.h"
+#include "platform/Version.h"
 #include "settings/Settings.h"
 #include "settings/Utils.h"
 
@@ -64,6 +66,10 @@ void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& m
 
 int main(int argc, char** argv) {
   HoldClosedStandardStreams();
+  // Numbers are read and written with a decimal point in every locale, so
+  // that a script means the same on every machine (the window keeps the
+  // locale's separator).
+  SetDecimalSeparator('.');
   std::vector<std::string> args(argv + 1, argv + argc);
   TCommand command;
   try {
@@ -76,6 +82,10 @@ int main(int argc, char** argv) {
     std::cout << HelpText();
     return OutputStatus(0);
   }
+  if (std::holds_alternative<TVersionRequest>(command)) {
+    std::cout << "korvella-cli " << ProgramVersion() << "\n";
+    return OutputStatus(0);
+  }
 
   // Drawing text needs fonts, hence an application; never a display.
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -83,7 +93,6 @@ int main(int argc, char** argv) {
   int qtArgc = 1;
   QGuiApplication app(qtArgc, argv);
   UseWindowSettings();
-  DecimalSeparator();  // read from the locale once, before pictures run on several threads
   try {
     if (std::holds_alternative<TRegionsOptions>(command))
       return OutputStatus(RunRegionsCommand(std::get<TRegionsOptions>(command), ReadSettings()));
@@ -91,6 +100,9 @@ int main(int argc, char** argv) {
       return OutputStatus(RunDetectCommand(std::get<TDetectOptions>(command)));
     // Read here, once: the commands and their workers get plain values.
     return OutputStatus(RunAreaCommand(std::get<TAreaOptions>(command), ReadSettings()));
+  } catch (const ECliOutputRefused& e) {
+    WriteStderr(std::string("korvella-cli: ") + e.what() + "\n");
+    return 2;
   } catch (const std::exception& e) {
     WriteStderr(std::string("korvella-cli: ") + e.what() + "\n");
     return 1;

@@ -253,6 +253,12 @@ std::vector<double> CoarseReductions(int32_t width, int32_t height) {
   return reductions;
 }
 
+size_t HalvedRunEntries(const TScaleReport& report) {
+  const auto other = std::find_if(report.Reductions.begin(), report.Reductions.end(),
+                                  [](double r) { return r != HalvedReduction; });
+  return static_cast<size_t>(other - report.Reductions.begin());
+}
+
 std::string ReductionText(double reduction) {
   if (reduction == std::floor(reduction)) return IntToStr(static_cast<int64_t>(reduction));
   return FormatFloat("0.0", reduction);

@@ -29,6 +29,10 @@ struct TScaleReport {
   bool AnyBall() const { return !Found.empty(); }
 };
 
+// How many FObjects entries, background included, the halved picture's run
+// gave: they come first. 0 when the report does not say.
+size_t HalvedRunEntries(const TScaleReport& report);
+
 // The scales the automatic search runs after the halved picture on a picture
 // loaded at width x height: factors of the square root of 2 apart, up to 32
 // or while the picture keeps room for a ball.

@@ -16,14 +16,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(reread.size() == vertices.size(), "polygon reads back");
     for (size_t i = 0; i < vertices.size(); ++i)
       Require(reread[i].X == vertices[i].X && reread[i].Y == vertices[i].Y, "vertex reads back");
-  } catch (const ECliInput&) {
+  } catch (const ECliUsage&) {
   }
   try {
     for (const auto& [row, diameter] : ParseDiameters(text)) {
       Require(row >= 1, "rows start at 1");
       CheckDiameter(diameter);
     }
-  } catch (const ECliInput&) {
+  } catch (const ECliUsage&) {
   }
   // The whole command line, arguments separated by NUL bytes.
   std::vector<std::string> args;

@@ -21,9 +21,26 @@ void CheckPolygonsOnPicture(const TMeasurement& measurement, const TMeasurementS
   }
 }
 
+namespace {
+
+// The rows of the file fit the halved run's balls and not the whole search's:
+// the session goes back to the halved run's balls, the table to their rows.
+void KeepHalvedRunWhenSavedSo(const TMeasurement& measurement, size_t halvedEntries, TMeasurementSession& session,
+                              TBallTable& table) {
+  tLabelObjcts& objects = session.Objects();
+  const size_t rows = measurement.Diameters.size();
+  if (halvedEntries == 0 || halvedEntries >= objects.size() || rows + 1 != halvedEntries) return;
+  objects.resize(halvedEntries);
+  session.TakeDetection();
+  table.SetRowCount(static_cast<int>(halvedEntries));
+}
+
+}  // namespace
+
 void ApplyMeasurement(const TMeasurement& measurement, const std::string& fileName, TMeasurementSession& session,
-                      TBallTable& table, TBitmap& picture) {
+                      TBallTable& table, TBitmap& picture, size_t halvedEntries) {
   CheckPolygonsOnPicture(measurement, session, fileName);
+  KeepHalvedRunWhenSavedSo(measurement, halvedEntries, session, table);
   const TRefBalls none;
   RestoreDiameters(measurement, session.Balls() ? *session.Balls() : none, table, fileName);
   for (const std::vector<TPoint>& polygon : measurement.Polygons) session.CloseRegion(polygon, picture);

@@ -19,6 +19,9 @@ void CheckPolygonsOnPicture(const TMeasurement& measurement, const TMeasurementS
 // On a session whose picture is opened and detected, with the table filled:
 // checks every vertex and that the rows fit the detected balls (throws
 // EMeasurementFile before anything changes), then writes the diameters into
-// the table and closes every region, drawn into picture.
+// the table and closes every region, drawn into picture. halvedEntries: the
+// objects, background included, the halved picture's run gave (they come
+// first; 0 when not known). A file saved before balls of other scales were
+// added lists those rows alone; it keeps its balls, and the others go.
 void ApplyMeasurement(const TMeasurement& measurement, const std::string& fileName, TMeasurementSession& session,
-                      TBallTable& table, TBitmap& picture);
+                      TBallTable& table, TBitmap& picture, size_t halvedEntries = 0);

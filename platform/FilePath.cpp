@@ -76,14 +76,6 @@ TOpenResult OpenRegularFile(const std::string& path, QFile& file, bool unbuffere
   return TOpenResult::Opened;
 }
 
-bool CreateFileForWriting(const std::string& path, QFile& file) {
-  const int fd = path.empty() ? -1 : open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
-  if (fd < 0) return false;
-  if (file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) return true;
-  close(fd);
-  return false;
-}
-
 QString FileNameText(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 
 std::string FileNameBytes(const QString& name) { return QFile::encodeName(name).toStdString(); }

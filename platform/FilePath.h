@@ -26,9 +26,6 @@ std::string FileKindText(const std::string& path);
 // its errno in error.
 int OpenRegularDescriptor(const std::string& path, TOpenResult& result, int& error);
 
-// Creates or truncates the file for writing; false when the system refuses.
-bool CreateFileForWriting(const std::string& path, QFile& file);
-
 // A path for Qt's file dialogs and captions, and back.
 QString FileNameText(const std::string& path);
 std::string FileNameBytes(const QString& name);

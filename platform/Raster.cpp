@@ -6,6 +6,7 @@
 #include <QPolygon>
 #include <algorithm>
 
+#include "platform/AtomicFile.h"
 #include "platform/Errors.h"
 #include "platform/FilePath.h"
 
@@ -119,11 +120,7 @@ void TBitmap::SaveToFile(const std::string& path) const {
     toSave.fill(Qt::black);
   }
   // Created by the name's bytes, which need not be UTF-8.
-  QFile file;
-  if (!CreateFileForWriting(path, file) || !toSave.save(&file, "BMP") || !file.flush())
-    throw EFCreateError(path);
-  file.close();
-  if (file.error() != QFileDevice::NoError) throw EFCreateError(path);
+  WriteFileAtomically(path, [&](QIODevice& file) { return toSave.save(&file, "BMP"); });
 }
 
 // --- TCanvas ---------------------------------------------------------------

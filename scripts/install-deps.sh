@@ -23,6 +23,23 @@ for group in "$@"; do
   esac
 done
 
+# The command line's tests compare its output under LANG=C and a German
+# locale; Debian's "locales" package generates that locale.
+german_locale() {
+  locale -a 2>/dev/null | grep -qix 'de_DE.utf8' && return 0
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  command -v locale-gen >/dev/null || return 0  # installed with the packages below
+  $sudo sed -i 's/^# *\(de_DE.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
+  $sudo locale-gen >/dev/null
+}
+for group in "$@"; do
+  case "$group" in
+    test|checked) PACKAGES+=(locales); trap german_locale EXIT ;;
+  esac
+done
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

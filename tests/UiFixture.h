@@ -22,6 +22,7 @@
 #include "tools/synthetic/SyntheticPicture.h"
 #include "ui/ErrorBox.h"
 #include "ui/FileDialog.h"
+#include "ui/Question.h"
 #include "ui/Tools.h"
 #include "settings/Utils.h"
 #include "ui/fMain.h"
@@ -39,12 +40,22 @@ class TUiTest : public ::testing::Test {
       Dialogs.push_back(request);
       return DialogAnswer;
     });
+    // No question blocks either: each is recorded and answered with the
+    // first of its buttons named in Answers.
+    FPreviousQuestion = SetQuestionHandler([this](const TQuestion& question) {
+      Questions.push_back(question);
+      for (size_t i = 0; i < question.Buttons.size(); ++i)
+        if (std::find(Answers.begin(), Answers.end(), question.Buttons[i]) != Answers.end()) return i;
+      ADD_FAILURE() << "no answer for: " << question.Text;
+      return question.Buttons.size() - 1;
+    });
   }
 
   void TearDown() override {
     Stop();
     SetErrorHandler(FPreviousHandler);
     SetFileDialogHandler(FPreviousDialog);
+    SetQuestionHandler(FPreviousQuestion);
   }
 
   // Start-up as the program does it: main window, palette, show.
@@ -92,10 +103,13 @@ class TUiTest : public ::testing::Test {
   std::vector<std::string> Errors;
   std::vector<TFileDialogRequest> Dialogs;
   std::string DialogAnswer;  // the file the dialogs choose; empty cancels
+  std::vector<TQuestion> Questions;
+  std::vector<std::string> Answers = {"Ersetzen", "Verwerfen"};  // the buttons the questions are answered with
   std::unique_ptr<TfMain> Main;
   std::unique_ptr<TfTools> Tools;
 
  private:
   TErrorHandler FPreviousHandler;
   TFileDialogHandler FPreviousDialog;
+  TQuestionHandler FPreviousQuestion;
 };

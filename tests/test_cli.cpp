@@ -1,6 +1,7 @@
 // korvella-cli run as a program on generated pictures: arguments, refusals,
 // the detection report against an in-process run, saved pages, and areas.
 #include <fcntl.h>
+#include <locale.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -18,6 +19,7 @@
 #include <QRegularExpression>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -42,6 +44,9 @@
 #include "tools/synthetic/LeafSheet.h"
 #include "tools/synthetic/SyntheticPicture.h"
 
+// The run's milliseconds differ from run to run; everything else must not.
+std::string WithoutDuration(const std::string& text);
+
 namespace {
 
 // ---------------------------------------------------------------- running it
@@ -64,12 +69,16 @@ QProcessEnvironment HeadlessEnvironment() {
 }
 
 TCliResult RunCli(const QStringList& args, const QString& program = CliPath(),
-                  const QString& locale = QString()) {
+                  const QString& locale = QString(), const QString& folder = QString(),
+                  const QByteArray& input = QByteArray()) {
   QProcess process;
   QProcessEnvironment env = HeadlessEnvironment();
   if (!locale.isEmpty()) env.insert("LC_ALL", locale);
   process.setProcessEnvironment(env);
+  if (!folder.isEmpty()) process.setWorkingDirectory(folder);
   process.start(program, args);
+  process.write(input);
+  process.closeWriteChannel();
   EXPECT_TRUE(process.waitForFinished(120000)) << "korvella-cli did not finish";
   TCliResult r;
   r.Exit = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
@@ -150,6 +159,11 @@ void RunInProcess(const QString& path, TInProcessRun& run) {
 
 void ExpectSamePicture(const QString& file, const TBitmap& expected) {
   SCOPED_TRACE(file.toStdString());
+  if (!file.endsWith(".bmp")) {
+    // PNG and TIFF by their names, read by Qt
+    EXPECT_EQ(QImage(file).convertToFormat(QImage::Format_BGR888), expected.Image().convertToFormat(QImage::Format_BGR888));
+    return;
+  }
   TBitmap saved;
   ASSERT_NO_THROW(LoadBitmapFile(file.toStdString(), saved));
   ASSERT_EQ(saved.Width(), expected.Width());
@@ -190,6 +204,7 @@ TEST(CliArguments, WrongArgumentsShowUsageWithCodeTwo) {
       {"detect", picture, "--save-chart", "two", Temp("c.bmp")},
       {"detect", picture, "--save-chart", "-1", Temp("c.bmp")},
       {"detect", picture, "--save-chart", "1"},
+      {"detect", picture, "--append"},
       {"area", picture},
       {"area", picture, "--polygon"},
       {"area", "--polygon", "1,1 5,1 5,5"},
@@ -204,7 +219,7 @@ TEST(CliArguments, WrongArgumentsShowUsageWithCodeTwo) {
     SCOPED_TRACE(args.join(' ').toStdString());
     const TCliResult r = RunCli(args);
     EXPECT_EQ(r.Exit, 2);
-    EXPECT_NE(r.Err.find("Usage:"), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find("Aufruf:"), std::string::npos) << r.Err;
     EXPECT_EQ(r.Err.rfind("korvella-cli: ", 0), 0u) << r.Err;
     EXPECT_TRUE(r.Out.empty()) << r.Out;
   }
@@ -214,6 +229,89 @@ TEST(CliArguments, WrongArgumentsShowUsageWithCodeTwo) {
   EXPECT_NE(help.Out.find("korvella-cli detect PICTURE "), std::string::npos);
   EXPECT_NE(help.Out.find("PICTURE is a BMP, PNG, JPEG, TIFF or WebP file"), std::string::npos);
   EXPECT_TRUE(help.Err.empty());
+}
+
+// Every malformed option value is wrong usage (2), said in German with the
+// value, before any picture is opened; a decimal comma gets the point shown.
+TEST(CliArguments, MalformedOptionValuesGiveCodeTwoWithTheReason) {
+  const QString square = "100,100 150,100 150,150 100,150";
+  struct Case {
+    QStringList args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"area", "--polygon", "10,20 30 40,50"}, "ungültige Ecke '30'"},
+      {{"area", "--polygon", "10,20 a,b 40,50"}, "ungültige Ecke 'a,b'"},
+      {{"area", "--polygon", "1.5,1 5,1 5,5"}, "ungültige Ecke '1.5,1'"},
+      {{"area", "--polygon", "10,20 30,40"}, "mindestens 3 Ecken, angegeben 2"},
+      {{"area", "--polygon", ""}, "mindestens 3 Ecken, angegeben 0"},
+      {{"area", "--polygon", square, "--diameter", "zwölf"}, "'zwölf' ist kein gültiger Gleitkommawert"},
+      {{"area", "--polygon", square, "--diameter", "12,5"},
+       "'12,5' ist kein gültiger Gleitkommawert (Zahlen mit Dezimalpunkt schreiben: '12.5' statt '12,5')"},
+      {{"area", "--polygon", square, "--diameter", "x"}, "'x' ist kein gültiger Gleitkommawert"},
+      {{"area", "--polygon", square, "--diameters", "1=12,x=3"}, "ungültige Angabe 'x=3'"},
+      {{"area", "--polygon", square, "--diameters", "0=3"}, "ungültige Angabe '0=3'"},
+      {{"area", "--polygon", square, "--diameters", "1=6,5,2=7"}, "'6.5' statt '6,5'"},
+      {{"area", "--polygon", square, "--diameters", "1=abc"}, "'abc' ist kein gültiger Gleitkommawert"},
+      // Diameters that measure nothing, the absolute value, or no finite area.
+      {{"area", "--polygon", square, "--diameter", "0"}, "Der Durchmesser '0' ist ungültig"},
+      {{"area", "--polygon", square, "--diameter", "-20"}, "Der Durchmesser '-20' ist ungültig"},
+      {{"area", "--polygon", square, "--diameter", "nan"}, "'nan' ist kein gültiger Gleitkommawert"},
+      {{"area", "--polygon", square, "--diameters", "1=12,2=-0"}, "Der Durchmesser '-0' ist ungültig"},
+      {{"area", "--polygon", square, "--focal-35mm", "30,5"}, "'30.5' statt '30,5'"},
+      {{"area", "--polygon", square, "--model", "foo"}, "--model ist text oder perspective, nicht 'foo'"},
+      {{"detect", "--jobs", "x"}, "--jobs braucht eine Anzahl Bilder"},
+      {{"detect", "--reduction", "2,5"}, "'2.5' statt '2,5'"},
+      {{"regions", "--min-area", "1,5"}, "'1.5' statt '1,5'"},
+      {{"regions", "--diameter", "0"}, "Der Durchmesser '0' ist ungültig"},
+      {{"regions", "--jobs", "0"}, "--jobs braucht eine Anzahl Bilder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    QStringList args = c.args;
+    args.insert(1, BallsPicture());
+    const TCliResult r = RunCli(args);
+    EXPECT_EQ(r.Exit, 2);
+    EXPECT_EQ(r.Err.rfind("korvella-cli: ", 0), 0u) << r.Err;
+    EXPECT_NE(r.Err.find(c.message), std::string::npos) << r.Err;
+    EXPECT_TRUE(r.Out.empty()) << r.Out;
+  }
+}
+
+// An option of one value given twice takes the last; --version answers
+// alone; after "--" a name that looks like an option is a name.
+TEST(CliArguments, ConventionsScriptsRelyOn) {
+  const TCliResult twice = RunCli({"area", BallsPicture(), "--polygon", "1,1 5,1 5,5", "--polygon",
+                                   "100,100 150,100 150,150 100,150", "--unit", "cm", "--unit", "m"});
+  EXPECT_EQ(twice.Exit, 0) << twice.Err;
+  EXPECT_NE(twice.Out.find(" qm\n"), std::string::npos) << twice.Out;
+  EXPECT_EQ(RunCli({"detect", BallsPicture(), "--jobs", "1", "--jobs", "2", "--batch"}).Exit, 0);
+  for (const QStringList& args : {QStringList{"--version"}, QStringList{"detect", "--version"}}) {
+    const TCliResult version = RunCli(args);
+    EXPECT_EQ(version.Exit, 0);
+    EXPECT_TRUE(QRegularExpression("^korvella-cli \\d+\\.\\d+(\\+\\w+(\\.dirty)?)?\n$")
+                    .match(QString::fromStdString(version.Out)).hasMatch())
+        << version.Out;
+  }
+  const QString dashName = Temp("-h");
+  ASSERT_TRUE(QFile::copy(BallsPicture(), dashName));
+  const TCliResult dashed = RunCli({"detect", "--reduction", "2", "--", "-h"}, CliPath(), QString(), Temp(""));
+  EXPECT_EQ(dashed.Exit, 0) << dashed.Err;
+  EXPECT_EQ(LineCount(dashed.Out), 6) << dashed.Out;
+}
+
+// The window program answers --help and --version on standard output
+// without a display and without opening a window.
+TEST(CliArguments, WindowProgramAnswersHelpAndVersion) {
+  const QString window = QString::fromLocal8Bit(std::getenv("KORVELLA_BINARY_DIR")) + "/korvella";
+  if (!QFileInfo::exists(window)) GTEST_SKIP() << "korvella is not built";
+  const TCliResult help = RunCli({"--help"}, window);
+  EXPECT_EQ(help.Exit, 0);
+  EXPECT_EQ(help.Out.rfind("Aufruf: korvella [BILD]\n", 0), 0u) << help.Out;
+  EXPECT_TRUE(help.Err.empty()) << help.Err;
+  const TCliResult version = RunCli({"--version"}, window);
+  EXPECT_EQ(version.Exit, 0);
+  EXPECT_EQ(version.Out, "korvella " + RunCli({"--version"}).Out.substr(std::string("korvella-cli ").size()));
 }
 
 TEST(CliArguments, BadPictureGivesOneLineNamingFileAndReason) {
@@ -238,9 +336,10 @@ TEST(CliArguments, BadPictureGivesOneLineNamingFileAndReason) {
                         {Temp("cut.bmp"), "Bitmap ist ungültig"},
                         {Temp("folder.bmp"), "Bitmap ist ungültig", false}};  // detect runs a folder's pictures
   const QString saved = Temp("never.bmp");
+  const QString chart = Temp("never-chart.bmp");
   for (const Case& c : cases) {
     for (const QStringList& args :
-         {QStringList{"detect", c.file, "--json", "--save-accu", saved, "--save-chart", "1", saved},
+         {QStringList{"detect", c.file, "--json", "--save-accu", saved, "--save-chart", "1", chart},
           QStringList{"area", c.file, "--polygon", "1,1 9,1 9,9"}}) {
       if (args[0] == "detect" && !c.detect) continue;
       SCOPED_TRACE(args.join(' ').toStdString());
@@ -251,6 +350,7 @@ TEST(CliArguments, BadPictureGivesOneLineNamingFileAndReason) {
       EXPECT_NE(r.Err.find(c.reason), std::string::npos) << r.Err;
       EXPECT_TRUE(r.Out.empty());
       EXPECT_FALSE(QFile::exists(saved));
+      EXPECT_FALSE(QFile::exists(chart));
     }
   }
 }
@@ -403,7 +503,7 @@ TEST(CliDetect, SavesThePagesAndTheChartAskedFor) {
                                Temp("chart2.bmp")});
   ASSERT_EQ(r.Exit, 0) << r.Err;
   ExpectSamePicture(Temp("accu.bmp"), expected.Accu);
-  ExpectSamePicture(Temp("edge.png"), expected.Edge);  // a bitmap file whatever the name
+  ExpectSamePicture(Temp("edge.png"), expected.Edge);
   ExpectSamePicture(Temp("marked.bmp"), expected.Picture);
   ExpectSamePicture(Temp("chart2.bmp"), expected.Chart2);
 
@@ -504,18 +604,8 @@ TEST(CliArea, InputItCannotUseGivesCodeOne) {
     std::string message;
   };
   const Case cases[] = {
-      {{"--polygon", "10,20 30 40,50"}, "bad polygon vertex '30'"},
-      {{"--polygon", "10,20 a,b 40,50"}, "bad polygon vertex 'a,b'"},
-      {{"--polygon", "10,20 30,40"}, "at least 3 vertices, got 2"},
-      {{"--polygon", ""}, "at least 3 vertices, got 0"},
-      {{"--polygon", square, "--diameter", "zwölf"}, "diameter 'zwölf' is not a number"},
-      {{"--polygon", square, "--diameters", "1=12,x=3"}, "bad ball diameter 'x=3'"},
-      {{"--polygon", square, "--diameters", "1=abc"}, "diameter 'abc' is not a number"},
       {{"--polygon", square, "--diameters", "9=12"}, "ball table row 9 does not exist"},
-      // Diameters that measure nothing, the absolute value, or no finite area.
-      {{"--polygon", square, "--diameter", "0"}, "diameter '0' must be a finite number greater than 0"},
-      {{"--polygon", square, "--diameter", "-20"}, "diameter '-20' must be a finite number greater than 0"},
-      {{"--polygon", square, "--diameters", "1=12,2=-0"}, "diameter '-0' must be a finite number greater than 0"},
+      // A diameter so large that the area is no finite number.
       {{"--polygon", square, "--diameter", "1e200"}, "Die Gesamtfläche ist keine endliche Zahl"},
       // Vertices off the halved picture (400 x 300), up to the 32-bit limits.
       {{"--polygon", "10,10 400,10 10,20"}, "polygon vertex 400,10 lies outside the halved picture (400 x 300"},
@@ -592,12 +682,30 @@ TEST(CliArea, ConcaveOutlineGivesItsEnclosedArea) {
   }
 }
 
-// Numbers are typed as the ball table takes them, in the system's notation: a
-// German decimal comma stays with its number inside --diameters.
-TEST(CliArea, DiametersInTheSystemsNotation) {
+// Numbers are read and written with a decimal point whatever the locale: a
+// script gets the same bytes on a German desktop and on a cluster with
+// LANG=C. The diameters reach the ball table as typed.
+TEST(CliArea, SameBytesInEveryLocale) {
+  if (!newlocale(LC_ALL_MASK, "de_DE.UTF-8", nullptr))
+    GTEST_SKIP() << "the locale de_DE.UTF-8 is not installed (bash scripts/install-deps.sh test generates it)";
   const QString square = "150,100 250,100 250,200 150,200";
-  const TCliResult r = RunCli({"area", BallsPicture(), "--polygon", square, "--diameters", "1=12,5,2=24", "--json"},
-                              CliPath(), "de_DE.UTF-8");
+  const QStringList cases[] = {
+      {"area", BallsPicture(), "--polygon", square, "--diameters", "1=12.5,2=24", "--json"},
+      {"area", BallsPicture(), "--polygon", square, "--diameter", "7.3", "--unit", "cm"},
+      {"area", BallsPicture(), "--polygon", square, "--model", "perspective", "--focal-35mm", "30.5", "--json"},
+      {"detect", BallsPicture(), "--reduction", "2"},
+      {"regions", BallsPicture(), "--min-area", "0.5", "--diameter", "12.5", "--json"},
+      {"area", BallsPicture(), "--polygon", square, "--diameter", "12,5"},
+  };
+  for (const QStringList& args : cases) {
+    SCOPED_TRACE(args.join(' ').toStdString());
+    const TCliResult plain = RunCli(args, CliPath(), "C");
+    const TCliResult german = RunCli(args, CliPath(), "de_DE.UTF-8");
+    EXPECT_EQ(german.Exit, plain.Exit);
+    EXPECT_EQ(WithoutDuration(german.Out), WithoutDuration(plain.Out));
+    EXPECT_EQ(german.Err, plain.Err);
+  }
+  const TCliResult r = RunCli(cases[0], CliPath(), "de_DE.UTF-8");
   ASSERT_EQ(r.Exit, 0) << r.Err;
   const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(r.Out)).object();
   const QJsonArray balls = json["balls"].toArray();
@@ -605,12 +713,8 @@ TEST(CliArea, DiametersInTheSystemsNotation) {
   EXPECT_EQ(balls[0]["RealDiameter"].toDouble(), 12.5);
   EXPECT_EQ(balls[1]["RealDiameter"].toDouble(), 24);
   EXPECT_EQ(balls[2]["RealDiameter"].toDouble(), 5);  // the setting's default
-  EXPECT_TRUE(QRegularExpression("^\\d+,\\d{4} qmm$").match(json["label"].toString()).hasMatch())
+  EXPECT_TRUE(QRegularExpression("^\\d+\\.\\d{4} qmm$").match(json["label"].toString()).hasMatch())
       << json["label"].toString().toStdString();
-  const TCliResult dot = RunCli({"area", BallsPicture(), "--polygon", square, "--diameter", "12.5"}, CliPath(),
-                                "de_DE.UTF-8");
-  EXPECT_EQ(dot.Exit, 1);
-  EXPECT_NE(dot.Err.find("diameter '12.5' is not a number (decimal separator ',')"), std::string::npos) << dot.Err;
 }
 
 // --model perspective: the real area on the photographed surface first, then
@@ -787,7 +891,6 @@ std::string FileText(const QString& path) {
   return file.readAll().toStdString();
 }
 
-// The run's milliseconds differ from run to run; everything else must not.
 std::string WithoutDuration(const std::string& text) {
   static const QRegularExpression json("\"duration_ms\":\\d+,\"report\":\"(\\d+ \\| \\d+) \\| \\d+\"");
   static const QRegularExpression line("^(\\d+ \\| \\d+) \\| \\d+$", QRegularExpression::MultilineOption);
@@ -982,8 +1085,12 @@ TEST(CliBatch, CsvRowPerMatchedObjectOfEveryPicture) {
   const TCliResult r = RunCli({"detect", BallsPicture(), Temp("missing.bmp"), odd, "--csv", csv});
   EXPECT_EQ(r.Exit, 1);
   const std::vector<std::string> rows = Lines(FileText(csv));
-  ASSERT_EQ(rows.size(), 1 + 2 * expected.Objects.size());
-  EXPECT_EQ(rows[0], "file,index,X,Y,diameter,HistWidth,HistMax,accepted");
+  ASSERT_EQ(rows.size(), 1 + 2 * expected.Objects.size() + 1);
+  EXPECT_EQ(rows[0], "file,index,X,Y,diameter,HistWidth,HistMax,accepted,error");
+  // The missing picture's row comes in its place, its reason in the last column.
+  const std::string missing = rows[1 + expected.Objects.size()];
+  EXPECT_EQ(missing.rfind(Temp("missing.bmp").toStdString() + ",,,,,,,,", 0), 0u) << missing;
+  EXPECT_GT(missing.size(), Temp("missing.bmp").size() + 9) << missing;
   const std::string quoted = "\"" + QString(odd).replace("\"", "\"\"").toStdString() + "\"";
   for (size_t i = 0; i < expected.Objects.size(); ++i) {
     const tLabelObs& o = expected.Objects[i];
@@ -992,9 +1099,9 @@ TEST(CliBatch, CsvRowPerMatchedObjectOfEveryPicture) {
     std::snprintf(diameter, sizeof diameter, "%.17g", o.RMin + o.RMax);
     const std::string fields = "," + std::to_string(i) + "," + std::to_string(o.X) + "," + std::to_string(o.Y) + "," +
                                diameter + "," + std::to_string(HistWidth(votes)) + "," +
-                               std::to_string(HistMax(3, 16, votes)) + "," + (o.IsBall ? "yes" : "no");
+                               std::to_string(HistMax(3, 16, votes)) + "," + (o.IsBall ? "yes" : "no") + ",";
     EXPECT_EQ(rows[1 + i], BallsPicture().toStdString() + fields);
-    EXPECT_EQ(rows[1 + expected.Objects.size() + i], quoted + fields);
+    EXPECT_EQ(rows[2 + expected.Objects.size() + i], quoted + fields);
   }
   // A table that cannot be written stops before any picture runs.
   const TCliResult bad = RunCli({"detect", BallsPicture(), "--json", "--csv", Temp("no such folder/t.csv")});
@@ -1130,9 +1237,50 @@ TEST(CliMeasurement, RecomputesEveryFileInOrderAndReportsDamagedOnes) {
     EXPECT_EQ(errors[i].rfind("korvella-cli: " + QStringList{damaged, crossed, deep}[static_cast<int>(i)].toStdString(), 0), 0u)
         << errors[i];
   const std::vector<std::string> rows = Lines(FileText(Temp("areas.csv")));
-  ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[0], "file,picture,total,unit");
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[0], "file,picture,total,unit,error");
   EXPECT_EQ(rows[1].rfind(twelve.toStdString() + "," + BallsPicture().toStdString() + ",", 0), 0u) << rows[1];
+  EXPECT_TRUE(rows[1].ends_with(",")) << rows[1];
+  for (size_t i = 2; i < rows.size(); ++i)
+    EXPECT_EQ(rows[i].rfind(QStringList{damaged, crossed, deep}[static_cast<int>(i) - 2].toStdString() + ",,,,", 0), 0u)
+        << rows[i];
+}
+
+// A file as versions before the scale search wrote it: one row per entry of
+// the halved picture's run. It replays with those balls, as --reduction 2
+// measures; a file with the whole search's rows keeps its balls too.
+TEST(CliMeasurement, FileOfTheHalvedRunAloneReplaysWithItsBalls) {
+  std::vector<TSyntheticBall> balls = kBalls;
+  balls.push_back({520, 230, 60});  // only a coarser scale accepts it
+  WritePicture("mixed.bmp", 640, 360, balls, {});
+  const QString polygon = "440,120 600,120 600,170 440,170";
+  const std::string vertices = "[[[440,120],[600,120],[600,170],[440,170]]]";
+  struct Case {
+    const char* reduction;
+    const char* file;
+  };
+  for (const Case& c : {Case{"2", "halved-run.json"}, Case{"auto", "all-scales.json"}}) {
+    SCOPED_TRACE(c.reduction);
+    const TCliResult direct = RunCli({"area", Temp("mixed.bmp"), "--polygon", polygon, "--diameter", "12", "--unit",
+                                      "cm", "--json", "--reduction", c.reduction});
+    ASSERT_EQ(direct.Exit, 0) << direct.Err;
+    const QJsonObject expected = QJsonDocument::fromJson(QByteArray::fromStdString(direct.Out)).object();
+    const QJsonArray rows = expected["balls"].toArray();
+    int accepted = 0;
+    std::string diameters;
+    for (const QJsonValue& row : rows) {
+      accepted += row.toObject()["IsBall"].toBool();
+      diameters += diameters.empty() ? "[12" : ",12";
+    }
+    EXPECT_EQ(accepted, std::string(c.reduction) == "2" ? 3 : 4);
+    const QString saved = WriteText(c.file, MeasurementJson("mixed.bmp", diameters + "]", vertices));
+    const TCliResult r = RunCli({"area", "--measurement", saved, "--json"});
+    ASSERT_EQ(r.Exit, 0) << r.Err;
+    const QJsonObject line = QJsonDocument::fromJson(QByteArray::fromStdString(r.Out)).object();
+    EXPECT_EQ(line["total"].toDouble(), expected["total"].toDouble());
+    EXPECT_EQ(line["label"].toString(), expected["label"].toString());
+  }
+  EXPECT_EQ(RunCli({"area", Temp("mixed.bmp"), "--polygon", polygon, "--reduction", "0"}).Exit, 2);
 }
 
 // ------------------------------------------------------ the ordered runner
@@ -1270,8 +1418,8 @@ TEST(CliRegions, FolderOfPicturesGivesEveryRegionInOrderWithErrorsAsLines) {
   ASSERT_EQ(area.Exit, 0) << area.Err;
   EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(area.Out)).object()["total"].toDouble(),
             objects[4]["area"].toDouble());
-  // One row per region, an overlay per picture that ran
-  EXPECT_EQ(Lines(FileText(Temp("regions.csv"))).size(), 1u + 1u + 6u);
+  // One row per region and one for the broken picture, an overlay per picture that ran
+  EXPECT_EQ(Lines(FileText(Temp("regions.csv"))).size(), 1u + 1u + 1u + 6u);
   EXPECT_TRUE(QFileInfo(overlays + "/sheet.regions.png").size() > 0);
   EXPECT_TRUE(QFileInfo(overlays + "/balls.regions.png").size() > 0);
   EXPECT_FALSE(QFileInfo::exists(overlays + "/broken.regions.png"));
@@ -1284,7 +1432,186 @@ TEST(CliRegions, OnePictureAsTextAndWrongArgumentsRefused) {
   const TCliResult none = RunCli({"regions", BallsPicture(), "--diameter", "20", "--min-area", "1e9"});
   EXPECT_EQ(none.Out, "0 regions (green)\n");
   for (const QStringList& args : {QStringList{"--class", "blue"}, QStringList{"--min-area", "-1"},
-                                  QStringList{"--jobs", "0"}, QStringList{"--model", "flat"}})
+                                  QStringList{"--jobs", "0"}, QStringList{"--model", "flat"},
+                                  QStringList{"--diameter", "0"}})
     EXPECT_EQ(RunCli(QStringList{"regions", BallsPicture()} + args).Exit, 2) << args.join(' ').toStdString();
-  EXPECT_EQ(RunCli({"regions", BallsPicture(), "--diameter", "0"}).Exit, 1);
+}
+
+// ------------------------------------------------------------ outputs kept safe
+
+namespace {
+
+QByteArray FileBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every output option of the commands, given the file it writes to.
+struct TOutputOption {
+  const char* name;
+  std::function<QStringList(const QString& input, const QString& output)> args;
+  bool picture;  // writes a picture, else a table
+};
+
+std::vector<TOutputOption> OutputOptions() {
+  return {
+      {"detect --csv", [](const QString& in, const QString& out) { return QStringList{"detect", in, "--csv", out}; }, false},
+      {"detect --batch --csv",
+       [](const QString& in, const QString& out) { return QStringList{"detect", "--batch", in, "--json", "--csv", out}; },
+       false},
+      {"--save-accu", [](const QString& in, const QString& out) { return QStringList{"detect", in, "--save-accu", out}; }, true},
+      {"--save-edge", [](const QString& in, const QString& out) { return QStringList{"detect", in, "--save-edge", out}; }, true},
+      {"--save-marked",
+       [](const QString& in, const QString& out) { return QStringList{"detect", in, "--save-marked", out}; }, true},
+      {"--save-chart",
+       [](const QString& in, const QString& out) { return QStringList{"detect", in, "--save-chart", "0", out}; }, true},
+      {"regions --csv",
+       [](const QString& in, const QString& out) { return QStringList{"regions", in, "--diameter", "20", "--csv", out}; },
+       false},
+  };
+}
+
+// A complete table starts with its heading and ends with a line break; a
+// complete picture reads as one.
+bool Complete(const QString& path, bool picture) {
+  if (picture) return !QImage(path).isNull();
+  const QByteArray bytes = FileBytes(path);
+  return bytes.startsWith("file,") && bytes.left(bytes.indexOf('\n') + 1).endsWith(",error\n") && bytes.endsWith("\n");
+}
+
+// The run with SIGINT as soon as it has begun to write its report.
+void RunInterrupted(const QStringList& args) {
+  QProcess process;
+  process.setProcessEnvironment(HeadlessEnvironment());
+  process.start(CliPath(), args);
+  ASSERT_TRUE(process.waitForStarted());
+  process.waitForReadyRead(200);
+  ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+  ASSERT_TRUE(process.waitForFinished(60000));
+}
+
+}  // namespace
+
+// Each output option onto an input (also through a link), onto another
+// picture, onto a new file, and interrupted over an earlier file: the inputs
+// keep their bytes, every output is complete or absent, nothing is left beside.
+TEST(CliOutputs, NeverDestroyAnInputAndAreCompleteOrAbsent) {
+  enum TWhere { OntoInput, OntoLinkToInput, OntoOtherPicture, OntoNewFile, Interrupted };
+  for (const TOutputOption& option : OutputOptions())
+    for (const TWhere where : {OntoInput, OntoLinkToInput, OntoOtherPicture, OntoNewFile, Interrupted}) {
+      SCOPED_TRACE(std::string(option.name) + " case " + std::to_string(where));
+      const QString folder = Temp("outputs-" + QString(option.name).replace(' ', '_').toStdString() + "-" +
+                                  std::to_string(where));
+      QDir(folder).removeRecursively();
+      QDir().mkpath(folder);
+      const QString input = folder + "/photo.bmp", other = folder + "/other.bmp";
+      ASSERT_TRUE(QFile::copy(BallsPicture(), input));
+      ASSERT_TRUE(QFile::copy(SecondPicture(), other));
+      const QByteArray inputBytes = FileBytes(input), otherBytes = FileBytes(other);
+      QString output = folder + (option.picture ? "/out.png" : "/out.csv");
+      if (where == OntoInput) output = input;
+      if (where == OntoLinkToInput) ASSERT_TRUE(QFile::link(input, output));
+      if (where == OntoOtherPicture) output = other;
+      QByteArray earlier = "earlier,table\n";
+      if (where == Interrupted) {
+        if (option.picture) earlier = otherBytes;
+        QFile file(output);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(earlier);
+      }
+      const QStringList names = QDir(folder).entryList(QDir::Files | QDir::System);
+
+      if (where == Interrupted) {
+        RunInterrupted(option.args(input, output));
+        const QByteArray now = FileBytes(output);
+        EXPECT_TRUE(now == earlier || Complete(output, option.picture)) << now.left(80).toStdString();
+      } else {
+        const TCliResult r = RunCli(option.args(input, output));
+        const bool refused = where == OntoInput || where == OntoLinkToInput || (where == OntoOtherPicture && !option.picture);
+        if (refused) {
+          EXPECT_EQ(r.Exit, 2) << r.Err;
+          EXPECT_TRUE(r.Out.empty()) << r.Out;
+          EXPECT_NE(r.Err.find(output.toStdString()), std::string::npos) << r.Err;
+          if (where != OntoOtherPicture) EXPECT_NE(r.Err.find(input.toStdString()), std::string::npos) << r.Err;
+        } else {
+          EXPECT_EQ(r.Exit, 0) << r.Err;
+          EXPECT_TRUE(Complete(output, option.picture));
+        }
+      }
+      EXPECT_EQ(FileBytes(input), inputBytes);
+      if (output != other) EXPECT_EQ(FileBytes(other), otherBytes);
+      QStringList after = QDir(folder).entryList(QDir::Files | QDir::System);
+      after.removeAll(QFileInfo(output).fileName());
+      QStringList before = names;
+      before.removeAll(QFileInfo(output).fileName());
+      EXPECT_EQ(after, before) << "left beside: " << after.join(' ').toStdString();
+    }
+}
+
+// A measurement file is an input too, and the table of several runs grows with --append.
+TEST(CliOutputs, AppendAddsRowsAndRefusesATableOfOtherColumns) {
+  const QString measurement = WriteText("append-input.json", MeasurementJson(BallsPicture().toStdString(), "[12,12,12]", "[]"));
+  const TCliResult onto = RunCli({"area", "--measurement", measurement, "--csv", measurement});
+  EXPECT_EQ(onto.Exit, 2) << onto.Err;
+  EXPECT_NE(FileText(measurement).find("korvella-measurement"), std::string::npos);
+
+  const QString table = Temp("append.csv");
+  QFile::remove(table);
+  for (int run = 0; run < 2; ++run)
+    ASSERT_EQ(RunCli({"detect", "--batch", SecondPicture(), Temp("append-missing.bmp"), "--csv", table, "--append"}).Exit, 1);
+  const std::vector<std::string> rows = Lines(FileText(table));
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows[0], "file,index,X,Y,diameter,HistWidth,HistMax,accepted,error");
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), rows[0]), 1);
+  EXPECT_EQ((rows.size() - 1) % 2, 0u);
+  EXPECT_EQ(rows[rows.size() / 2 + 1], rows[1]);  // the second run's rows after the first's
+
+  const QByteArray before = FileBytes(table);
+  const TCliResult other = RunCli({"regions", SecondPicture(), "--diameter", "20", "--csv", table, "--append"});
+  EXPECT_EQ(other.Exit, 2) << other.Err;
+  EXPECT_NE(other.Err.find(table.toStdString()), std::string::npos) << other.Err;
+  EXPECT_EQ(FileBytes(table), before);
+}
+
+// --csv -: the table alone on standard output, the report on standard error.
+TEST(CliOutputs, TableOnStandardOutputMovesTheReportToStandardError) {
+  const TCliResult alone = RunCli({"detect", BallsPicture(), "--json", "--csv", "-"});
+  ASSERT_EQ(alone.Exit, 0) << alone.Err;
+  EXPECT_EQ(alone.Out.rfind("file,index,X,Y,diameter,HistWidth,HistMax,accepted,error\n" + BallsPicture().toStdString() + ",0,", 0), 0u)
+      << alone.Out;
+  EXPECT_EQ(alone.Err.rfind("{\"orig_width\":", 0), 0u) << alone.Err;
+  const TCliResult batch = RunCli({"detect", BallsPicture(), Temp("stdout-missing.bmp"), "--csv", "-"});
+  EXPECT_EQ(batch.Exit, 1);
+  EXPECT_NE(batch.Out.find("\n" + Temp("stdout-missing.bmp").toStdString() + ",,,,,,,,"), std::string::npos) << batch.Out;
+  EXPECT_NE(batch.Err.find("==> " + BallsPicture().toStdString() + " <=="), std::string::npos) << batch.Err;
+}
+
+// --save-* by the name's extension, BMP without one; another extension is refused before the run.
+TEST(CliOutputs, SavedPagesTakeTheFormatOfTheirName) {
+  TInProcessRun expected;
+  RunInProcess(BallsPicture(), expected);
+  const struct {
+    const char* name;
+    QByteArray magic;
+  } cases[] = {{"accu.tif", "II*"}, {"accu.PNG", "\x89PNG"}, {"accu", "BM"}, {"accu.jpeg", "\xFF\xD8\xFF"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString file = Temp(std::string("format-") + c.name);
+    ASSERT_EQ(RunCli({"detect", BallsPicture(), "--save-accu", file}).Exit, 0);
+    EXPECT_TRUE(FileBytes(file).startsWith(c.magic));
+    if (c.magic != "\xFF\xD8\xFF") {
+      TBitmap saved;
+      saved.Assign(QImage(file).convertToFormat(QImage::Format_BGR888));
+      EXPECT_EQ(saved.Image(), expected.Accu.Image().convertToFormat(QImage::Format_BGR888));
+    }
+  }
+  const TCliResult gif = RunCli({"detect", BallsPicture(), "--save-accu", Temp("format.gif")});
+  EXPECT_EQ(gif.Exit, 2);
+  EXPECT_TRUE(gif.Out.empty());
+  EXPECT_FALSE(QFile::exists(Temp("format.gif")));
+  // Two pages into one file: the later would replace the earlier.
+  const TCliResult twice = RunCli({"detect", BallsPicture(), "--save-accu", Temp("twice.png"), "--save-edge", Temp("twice.png")});
+  EXPECT_EQ(twice.Exit, 2);
+  EXPECT_NE(twice.Err.find("--save-accu"), std::string::npos) << twice.Err;
+  EXPECT_FALSE(QFile::exists(Temp("twice.png")));
 }

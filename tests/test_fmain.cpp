@@ -295,30 +295,39 @@ TEST_F(TUiTest, OpensBitmapsOfOtherDepthsAs24Bits) {
   }
 }
 
-TEST_F(TUiTest, SaveAccuAndEdgeWriteBitmapsWhateverTheName) {
+TEST_F(TUiTest, SaveAccuAndEdgeWriteTheFormatOfTheName) {
   Start();
   RenderScene(SmallScene(40, 30), Main->Image2->Picture());
   RenderScene(SmallScene(50, 20), Main->Image3->Picture());
   struct Case {
     QAction* action;
     TPictureView* view;
-    std::string name;
+    std::string name, magic;
   };
   const Case cases[] = {
-      {Main->SaveAccu1, Main->Image2, "accu.png"},
-      {Main->SaveEdge1, Main->Image3, "edge"},
+      {Main->SaveAccu1, Main->Image2, "accu.png", "\x89PNG"},
+      {Main->SaveEdge1, Main->Image3, "edge", "BM"},
+      {Main->SaveEdge1, Main->Image3, "edge.TIF", "II*"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     const std::string path = Folder + "/" + c.name;
     WriteText(path, "an older file that is replaced");
+    Questions.clear();
     Main->SaveDialogHook = [path] { return path; };
     c.action->trigger();
-    EXPECT_EQ(ReadText(path).substr(0, 2), "BM");
-    const QImage saved = QImage(QString::fromStdString(path), "BMP")
-                             .convertToFormat(QImage::Format_BGR888);
+    EXPECT_EQ(Questions.size(), 1u);  // replace it?
+    EXPECT_EQ(ReadText(path).substr(0, c.magic.size()), c.magic);
+    const QImage saved = QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_BGR888);
     EXPECT_EQ(saved, c.view->Picture().Image());
   }
   EXPECT_TRUE(Errors.empty());
+  // A name with another extension: said so, nothing written.
+  Main->SaveDialogHook = [this] { return Folder + "/accu.gif"; };
+  Main->SaveAccu1->trigger();
+  EXPECT_EQ(Errors.size(), 1u);
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(Folder + "/accu.gif")));
+  Errors.clear();
 
   // Cancelled: nothing written. Unwritable: the error, nothing written.
   Main->SaveDialogHook = [] { return std::string(); };
@@ -418,17 +427,17 @@ TEST_F(TUiTest, SavePictureAndVoteChartByTheNamesExtension) {
   DialogAnswer.clear();
   Main->Save1->trigger();
   EXPECT_TRUE(Errors.empty());
-  DialogAnswer = Folder + "/out.jpg";
+  DialogAnswer = Folder + "/out.gif";
   Main->Save1->trigger();
   EXPECT_EQ(Errors.size(), 1u);
   EXPECT_FALSE(QFile::exists(QString::fromStdString(DialogAnswer)));
 
-  // "SaveAccu" keeps replacing without a question, from the same folder.
+  // "SaveAccu" asks before replacing too, from the same folder.
   Dialogs.clear();
   DialogAnswer.clear();
   Main->SaveAccu1->trigger();
   ASSERT_EQ(Dialogs.size(), 1u);
-  EXPECT_FALSE(Dialogs[0].ConfirmReplace);
+  EXPECT_TRUE(Dialogs[0].ConfirmReplace);
   EXPECT_EQ(Dialogs[0].Folder,
             QFileInfo(QString::fromStdString(Folder + "/pics")).absoluteFilePath().toStdString());
 }

@@ -10,6 +10,7 @@
 #include "TestSupport.h"
 #include "measurement/BallTable.h"
 #include "measurementfile/MeasurementFile.h"
+#include "measurementfile/SessionFile.h"
 #include "platform/NumberText.h"
 
 namespace {
@@ -183,4 +184,57 @@ TEST(MeasurementFile, DiametersGoIntoTheTableOnlyWhenTheBallsFit) {
 
   table.SetCell(1, 3, "zwölf");
   EXPECT_THROW(TableDiameters(table), EMeasurementFile);
+}
+
+// A file saved before balls of other scales were added lists the halved run's
+// rows alone: it replays with those balls. Any other count is refused, the
+// session and table as they were.
+TEST(MeasurementFile, FileOfTheHalvedRunAloneKeepsItsBalls) {
+  // Background, two balls of the halved run, then one a coarser scale added.
+  tLabelObjcts objects(4);
+  for (size_t i = 1; i < objects.size(); ++i) {
+    objects[i].X = 40 * static_cast<int32_t>(i);
+    objects[i].Y = 50;
+    objects[i].RMin = objects[i].RMax = 10;
+    objects[i].IsBall = true;
+  }
+  struct Case {
+    std::vector<std::optional<double>> diameters;
+    size_t halvedEntries;
+    size_t rows;  // balls replayed; 0: refused
+  };
+  const Case cases[] = {
+      {{12.0, 8.0}, 3, 2},        // as saved before: the halved run's rows
+      {{12.0, 8.0, 30.0}, 3, 3},  // as saved now
+      {{12.0}, 3, 0},
+      {{12.0, 8.0}, 0, 0},        // the halved run's entries unknown
+      {{12.0, 8.0}, 4, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.diameters.size() * 10 + c.halvedEntries);
+    TBitmap picture;
+    picture.SetSize(200, 100);
+    TMeasurementSession session;
+    session.OpenPicture("p.bmp", 400, 200, picture);
+    session.Objects() = objects;
+    session.TakeDetection();
+    TTextTable table;
+    session.FillBallTable(table, 5);
+    const std::vector<std::string> before = table.Column(1);
+    TMeasurement m;
+    m.Diameters = c.diameters;
+    m.Polygons = {{{30, 40}, {60, 40}, {45, 70}}};
+    if (c.rows == 0) {
+      EXPECT_THROW(ApplyMeasurement(m, "m.json", session, table, picture, c.halvedEntries), EMeasurementFile);
+      EXPECT_EQ(session.Balls()->Count(), 3);
+      EXPECT_EQ(table.Column(1), before);
+      EXPECT_EQ(session.Triangles().Count(), 0);
+      continue;
+    }
+    ApplyMeasurement(m, "m.json", session, table, picture, c.halvedEntries);
+    ASSERT_EQ(session.Balls()->Count(), static_cast<int>(c.rows));
+    ASSERT_EQ(table.RowCount(), static_cast<int>(c.rows) + 1);
+    for (size_t i = 0; i < c.rows; ++i) EXPECT_EQ(table.Cell(1, static_cast<int>(i) + 1), FloatToStr(*c.diameters[i]));
+    EXPECT_EQ(session.Triangles().Count(), 3);
+  }
 }

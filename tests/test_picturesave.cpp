@@ -1,4 +1,4 @@
-// Saving a shown picture: the name's extension picks BMP or PNG, ".png" is
+// Saving a shown picture: the name's extension picks PNG, BMP, TIFF or JPEG, ".png" is
 // added to a name without one, and a failed save leaves no file behind.
 #include <gtest/gtest.h>
 
@@ -30,15 +30,30 @@ TEST(SavePictureByExtension, WritesBmpOrPngWithTheSamePixels) {
   const struct {
     const char* name;
     QByteArray magic;
-  } cases[] = {{"p.bmp", "BM"}, {"p.png", "\x89PNG"}, {"p.Bmp", "BM"}};
+  } cases[] = {{"p.bmp", "BM"}, {"p.png", "\x89PNG"}, {"p.Bmp", "BM"},
+               {"p.tif", "II*"}, {"p.TIFF", "II*"}, {"plain", "BM"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const QString path = QString::fromStdString(TestTempDir() + "/" + c.name);
-    SavePictureByExtension(picture, path.toStdString());
+    SavePictureByExtension(picture, path.toStdString(), "BMP");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().startsWith(c.magic));
     EXPECT_EQ(QImage(path).convertToFormat(QImage::Format_BGR888), picture.Image());
+  }
+}
+
+// JPEG cannot keep every pixel; it is a JPEG file of the picture's size.
+TEST(SavePictureByExtension, WritesJpegForJpgAndJpeg) {
+  TBitmap picture;
+  picture.SetSize(16, 8);
+  for (const char* name : {"p.jpg", "p.JPEG"}) {
+    const QString path = QString::fromStdString(TestTempDir() + "/" + name);
+    SavePictureByExtension(picture, path.toStdString());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+    EXPECT_TRUE(file.readAll().startsWith("\xFF\xD8\xFF")) << name;
+    EXPECT_EQ(QImage(path).size(), QSize(16, 8)) << name;
   }
 }
 
@@ -51,9 +66,10 @@ TEST(SavePictureByExtension, RefusesWhatItCannotWriteAndLeavesNoFile) {
     std::string path;
     std::string message;
   } cases[] = {
-      {&picture, dir + "/p.jpg",
-       "Bilder werden als BMP (.bmp) oder PNG (.png) gespeichert; " + dir +
-           "/p.jpg hat keine dieser Endungen."},
+      {&picture, dir + "/p.gif",
+       "Bilder werden als PNG (.png), BMP (.bmp), TIFF (.tif, .tiff) oder JPEG (.jpg, .jpeg) gespeichert; " + dir +
+           "/p.gif hat keine dieser Endungen."},
+      {&picture, dir + "/p", UnknownPictureExtensionMessage(dir + "/p")},
       {&empty, dir + "/empty.png", "Es gibt hier noch kein Bild zum Speichern."},
       {&picture, dir + "/missing/p.png",
        "Datei " + dir + "/missing/p.png kann nicht erstellt werden"},

@@ -11,6 +11,7 @@
 #include "platform/Errors.h"
 #include "platform/NumberText.h"
 #include "results/ResultsFile.h"
+#include "results/ResultsStore.h"
 
 namespace {
 
@@ -191,4 +192,39 @@ TEST(SaveResultsCsv, FailureLeavesNoFileAndNoTemporary) {
     EXPECT_EQ(error.what(), "Datei " + folder + "/r.csv kann nicht erstellt werden");
   }
   EXPECT_FALSE(QFile::exists(QString::fromStdString(folder)));
+}
+
+// The table kept between sessions reads back to the very same rows; a file
+// that is no such table is refused with its name.
+TEST(ResultsStore, RowsReadBackExactlyAndDamageIsNamed) {
+  TResultRow plain{"a.bmp", "2024-05-01 10:00:00", 0.1 + 0.2, "mm", 2, {{1, 12.5, 30.042704453669266}}, std::nullopt};
+  TResultRow corrected = plain;
+  corrected.Picture = "bild_ä \"x\".png";
+  corrected.Balls.push_back({3, 1e-300, 1.0 / 3});
+  corrected.Perspective = TResultPerspective{12554.3, 31.25, 330.0 / 7, 0.012};
+  const std::vector<TResultRow> rows = {plain, corrected};
+  const std::string path = TestTempDir() + "/store.ergebnisse.json";
+  WriteResultsStore(path, rows);
+  const std::vector<TResultRow> back = ReadResultsStore(path);
+  ASSERT_EQ(back.size(), 2u);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(back[i].Picture, rows[i].Picture);
+    EXPECT_EQ(back[i].When, rows[i].When);
+    EXPECT_EQ(back[i].Area, rows[i].Area);
+    EXPECT_EQ(back[i].LengthUnit, rows[i].LengthUnit);
+    EXPECT_EQ(back[i].Polygons, rows[i].Polygons);
+    EXPECT_EQ(back[i].Balls, rows[i].Balls);
+    EXPECT_EQ(back[i].Perspective, rows[i].Perspective);
+  }
+  EXPECT_TRUE(ReadResultsStore(TestTempDir() + "/no-store.json").empty());
+  for (const char* text : {"", "{\"format\":\"korvella-results\",\"version\":2,\"rows\":[]}", "{\"rows\":[{}]}", "[[[[[[[[1]]]]]]]]"}) {
+    SCOPED_TRACE(text);
+    std::ofstream(path, std::ios::binary) << text;
+    EXPECT_THROW(
+        try { ReadResultsStore(path); } catch (const EKorvellaError& e) {
+          EXPECT_NE(std::string(e.what()).find(path), std::string::npos);
+          throw;
+        },
+        EKorvellaError);
+  }
 }

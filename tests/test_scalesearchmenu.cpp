@@ -3,6 +3,8 @@
 #include <QMenu>
 
 #include "UiFixture.h"
+#include "measurementfile/MeasurementFile.h"
+#include "ui/GridBallTable.h"
 #include "ui/ScaleSearchMenu.h"
 #include "ui/StatusLine.h"
 
@@ -72,4 +74,52 @@ TEST_F(TScaleSearchMenuTest, WithoutABallTheWindowNamesTheRangeSearched) {
   const std::string message = "Keine Referenzkugel gefunden (gesucht: Durchmesser 20–1000 px).";
   EXPECT_EQ(Hint().rfind(message, 0), 0u) << Hint();
   EXPECT_NE(Report().find(message), std::string::npos) << Report();
+}
+
+// A measurement saved from the halved picture's balls alone, as every
+// version before the scale search saved it, opens under "automatisch" with
+// those balls: the same rows, diameters and total as under "nur wie bisher".
+TEST_F(TScaleSearchMenuTest, MeasurementOfTheHalvedRunAloneOpensWithItsBalls) {
+  TSyntheticScene scene;
+  scene.Width = 1280;
+  scene.Height = 720;
+  scene.Seed = 21;
+  scene.Balls = {{161, 141, 30}, {641, 141, 30}, {401, 481, 30}, {1041, 461, 120}};  // the last: too large
+  const std::string picture = WriteScene("mixed.bmp", scene);
+  Start();
+  Main->ScaleSearch->mnAsBefore->trigger();
+  Open(picture);
+  Click(Tools->sbRefBall);
+  ASSERT_TRUE(Main->Session().Balls());
+  const int rows = Main->Session().Balls()->Count();
+  TMeasurement m;
+  m.Picture = "mixed.bmp";
+  m.Unit = "mm";
+  m.Diameters.assign(static_cast<size_t>(rows), 12.0);
+  m.Polygons = {{{440, 120}, {600, 120}, {600, 170}, {440, 170}}};  // nearest the large ball
+  const std::string file = Folder + "/halved-run.json";
+  WriteMeasurementFile(file, m);
+  Main->OpenDialogHook = [file] { return file; };
+
+  struct Opened {
+    int balls;
+    std::vector<std::string> diameters;
+    double total;
+  };
+  const auto open = [&] {
+    Main->OpenMeasurement1->trigger();
+    WaitForRun();
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+    return Opened{Main->Session().Balls()->Count(), Tools->BallTable().Column(1), Main->Session().Total()};
+  };
+  const Opened asBefore = open();
+  Main->ScaleSearch->mnAutomatic->trigger();
+  const Opened automatic = open();
+  EXPECT_EQ(automatic.balls, rows);
+  EXPECT_EQ(automatic.diameters, asBefore.diameters);
+  EXPECT_EQ(automatic.total, asBefore.total);
+  EXPECT_GT(asBefore.total, 0);
+  // The search itself finds the large ball too.
+  Click(Tools->sbRefBall);
+  EXPECT_EQ(Main->Session().Balls()->Count(), rows + 1);
 }

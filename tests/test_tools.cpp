@@ -994,3 +994,122 @@ TEST_P(SameMeasurementEverywhere, GivesTheSameFigures) {
 
 INSTANTIATE_TEST_SUITE_P(Pictures, SameMeasurementEverywhere, ::testing::ValuesIn(kSameMeasurements),
                          [](const ::testing::TestParamInfo<TSameMeasurement>& info) { return info.param.Name; });
+
+// ---------------------------------------------------------------- work kept
+
+namespace {
+
+std::string ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+// Closing or opening another picture with unsaved work asks; each answer
+// does what it says, and the table survives a restart.
+TEST_F(TPaletteTest, UnsavedWorkIsAskedForAndTheTableIsKept) {
+  SquareMarkedOnBalls();
+  Click(Tools->sbAreaCalc);
+  ASSERT_EQ(Main->FResults.size(), 1u);
+  ASSERT_TRUE(Main->MeasurementUnsaved() && Main->ResultsUnsaved());
+  const std::string photo = Folder + "/balls.bmp";
+
+  // Cancelled: the window stays; the question names both kinds of work.
+  Answers = {"Abbrechen"};
+  Questions.clear();
+  Main->Close1->trigger();
+  ASSERT_EQ(Questions.size(), 1u);
+  EXPECT_EQ(Questions[0].Buttons, (std::vector<std::string>{"Speichern", "Verwerfen", "Abbrechen"}));
+  EXPECT_NE(Questions[0].Text.find("balls.bmp"), std::string::npos) << Questions[0].Text;
+  EXPECT_NE(Questions[0].Text.find("Ergebnistabelle"), std::string::npos) << Questions[0].Text;
+  EXPECT_TRUE(Main->isVisible());
+  // Another picture with the measurement unsaved: cancelled keeps it.
+  Main->OpenDialogHook = [this] { return WriteScene("other.bmp", BallScene()); };
+  Main->Open1->trigger();
+  EXPECT_EQ(Questions.size(), 2u);
+  EXPECT_EQ(Main->Session().PicturePath(), photo);
+
+  // Saved: the save dialogs run (a dialog cancelled keeps the window open),
+  // then the window closes with nothing left unsaved.
+  Answers = {"Speichern"};
+  DialogAnswer.clear();
+  Main->Close1->trigger();
+  EXPECT_TRUE(Main->isVisible());
+  DialogAnswer = Folder + "/kept";
+  Main->Close1->trigger();
+  EXPECT_FALSE(Main->isVisible());
+  EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(Folder + "/kept.json")));
+  EXPECT_FALSE(Main->MeasurementUnsaved());
+  EXPECT_FALSE(Main->ResultsUnsaved());
+  ASSERT_TRUE(Errors.empty()) << Errors.front();
+
+  // Started again: the row is back; "Zeilen löschen" removes the selected one for good.
+  const std::vector<TResultRow> rows = Main->FResults;
+  Stop();
+  Start();
+  ASSERT_EQ(Main->FResults.size(), 1u);
+  EXPECT_EQ(ResultsTabText(Main->FResults), ResultsTabText(rows));
+  EXPECT_EQ(Main->Results->Table->rowCount(), 1);
+  EXPECT_FALSE(Main->ResultsUnsaved());
+  EXPECT_FALSE(Main->mnDeleteResults->isEnabled());
+  Main->Results->Table->selectRow(0);
+  ASSERT_TRUE(Main->mnDeleteResults->isEnabled());
+  Main->mnDeleteResults->trigger();
+  EXPECT_TRUE(Main->FResults.empty());
+  EXPECT_EQ(Main->Results->Table->rowCount(), 0);
+  Stop();
+  Start();
+  EXPECT_TRUE(Main->FResults.empty());
+  EXPECT_TRUE(Errors.empty());
+}
+
+// Every save dialog asks before replacing, also for a name the extension
+// was added to, and none writes over the open picture or another kind of file.
+TEST_F(TPaletteTest, SaveDialogsAskBeforeReplacingAndKeepThePicture) {
+  Start();
+  OpenBalls();
+  Click(Tools->sbRefBall);
+  const std::string photo = Folder + "/balls.bmp";
+  const std::string photoBytes = ReadFileBytes(photo);
+  WriteScene("other.bmp", BallScene());
+  const std::string other = Folder + "/other.bmp", otherBytes = ReadFileBytes(other);
+  std::ofstream(Folder + "/old.json", std::ios::binary) << "{\"format\":\"korvella-measurement\"}";
+
+  struct Case {
+    QAction* action;
+    std::string typed, written;  // written: the file the question names ("" none asked)
+    const char* answer;
+    bool refused;
+  };
+  const Case cases[] = {
+      {Main->SaveAccu1, photo, "", "Ersetzen", true},          // the open picture
+      {Main->SaveEdge1, Folder + "/old.json", "", "Ersetzen", true},  // a measurement
+      {Main->Save1, photo, "", "Ersetzen", true},
+      {Main->SaveMeasurement1, Folder + "/balls", "", "Ersetzen", false},  // new: balls.json
+      {Main->SaveMeasurement1, photo, "", "Ersetzen", true},
+      {Main->SaveMeasurement1, Folder + "/old", Folder + "/old.json", "Abbrechen", false},
+      {Main->SaveMeasurement1, Folder + "/old", Folder + "/old.json", "Ersetzen", false},
+      {Main->SaveAccu1, other, other, "Abbrechen", false},
+      {Main->SaveAccu1, other, other, "Ersetzen", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.action->text().toStdString() + " " + c.typed + " " + c.answer);
+    const std::string before = ReadFileBytes(c.written.empty() ? c.typed : c.written);
+    Questions.clear();
+    Errors.clear();
+    Answers = {c.answer};
+    DialogAnswer = c.typed;
+    c.action->trigger();
+    EXPECT_EQ(Errors.size(), c.refused ? 1u : 0u);
+    EXPECT_EQ(Questions.size(), c.written.empty() ? 0u : 1u);
+    if (!c.written.empty()) {
+      EXPECT_NE(Questions[0].Text.find(c.written), std::string::npos) << Questions[0].Text;
+      EXPECT_EQ(ReadFileBytes(c.written) == before, std::string(c.answer) == "Abbrechen");
+    }
+  }
+  EXPECT_EQ(ReadFileBytes(photo), photoBytes);
+  EXPECT_TRUE(ReadFileBytes(Folder + "/balls.json").find("korvella-measurement") != std::string::npos);
+  EXPECT_TRUE(QImage(QString::fromStdString(other)).size() == Main->Image2->Picture().Image().size());
+  EXPECT_NE(ReadFileBytes(other), otherBytes);
+}

@@ -26,7 +26,8 @@ std::string AskFileName(QWidget* parent, const TFileDialogRequest& request) {
   QFileDialog dialog(parent);
   dialog.setAcceptMode(request.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(request.Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-  dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.ConfirmReplace);
+  // The window asks itself, about the name really written (an extension added).
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
   if (!request.Filter.empty()) dialog.setNameFilter(QString::fromStdString(request.Filter));
   dialog.setDefaultSuffix(QString::fromStdString(request.DefaultSuffix));
   if (!request.DefaultSuffix.empty()) {

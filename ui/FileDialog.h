@@ -13,7 +13,7 @@ struct TFileDialogRequest {
   std::string SuggestedName;   // the file name offered, may be empty
   std::string Filter;          // "Name (*.x);;Name (*.y)"; the first one is chosen
   std::string DefaultSuffix;   // the chosen filter's extension replaces it when it names one
-  bool ConfirmReplace = true;  // ask before an existing file is replaced
+  bool ConfirmReplace = true;  // the window asks before an existing file is replaced
 };
 
 // The chosen file's full path, or an empty text for a cancelled dialog.

@@ -9,6 +9,7 @@
 #include "imaging/PictureReader.h"
 #include "measurementfile/SessionFile.h"
 #include "platform/FilePath.h"
+#include "platform/FileName.h"
 #include "ui/BackgroundRun.h"
 #include "ui/ErrorBox.h"
 #include "ui/GridBallTable.h"
@@ -21,28 +22,26 @@ namespace {
 
 const char* const kMeasurementFilter = "Messungen (*.json);;Alle Dateien (*)";
 
-// A name typed without an extension gets ".json".
-std::string WithJsonExtension(const std::string& path) {
-  return path.empty() || !QFileInfo(QString::fromStdString(path)).suffix().isEmpty() ? path : path + ".json";
-}
-
 }  // namespace
 
-void TfMain::SaveMeasurement1Click() {
-  const std::string path = WithJsonExtension(
-      SaveDialogHook ? SaveDialogHook()
-                     : QFileDialog::getSaveFileName(this, QStringLiteral("Messung speichern"), QString(),
-                                                    kMeasurementFilter)
-                           .toStdString());
-  if (path.empty()) return;
+void TfMain::SaveMeasurement1Click() { SaveMeasurementAsked(); }
+
+bool TfMain::SaveMeasurementAsked() {
+  // A name typed without an extension gets ".json".
+  const std::string path = AskSavePath(SaveRequest("", kMeasurementFilter, "json"), TFileContent::Measurement,
+                                       [](const std::string& typed) { return WithDefaultExtension(typed, "json"); });
+  if (path.empty()) return false;
   try {
     SaveMeasurement(path);
   } catch (const std::exception& error) {
     ShowError(error.what());
+    return false;
   }
+  return true;
 }
 
 void TfMain::OpenMeasurement1Click() {
+  if (!MayDropWork(false)) return;
   const std::string path =
       OpenDialogHook ? OpenDialogHook()
                      : QFileDialog::getOpenFileName(this, QStringLiteral("Messung öffnen"), QString(), kMeasurementFilter)
@@ -59,6 +58,7 @@ void TfMain::SaveMeasurement(const std::string& path) {
   if (FSession->PicturePath().empty() || !FSession->Balls() || !FTools)
     throw EMeasurementFile("Es gibt noch keine Messung: öffnen Sie ein Bild und erkennen Sie die Referenzkugeln.");
   WriteMeasurementFile(path, SavedMeasurement(path, *FSession, FTools->BallTable(), RefreshSettings().Unit));
+  FMeasurementUnsaved = false;
 }
 
 // The pages a measurement's detection run draws, away from the window's,
@@ -67,6 +67,7 @@ struct TfMain::TAsidePages {
   TBitmap Picture, Accu, Edge, Votes;
   CTImage EdgeImage, MagImage;
   std::string ReportLine;
+  TScaleReport Report;
   std::unique_ptr<TMeasurementSession> Session = std::make_unique<TMeasurementSession>();
 };
 
@@ -87,7 +88,7 @@ void TfMain::OpenMeasurement(const std::string& path) {
   DetectAside(pages, [this, pages, m, path, diameter] {
     TTextTable table;
     pages->Session->FillBallTable(table, diameter);
-    ApplyMeasurement(m, path, *pages->Session, table, pages->Picture);
+    ApplyMeasurement(m, path, *pages->Session, table, pages->Picture, HalvedRunEntries(pages->Report));
 
     ShowOpenedMeasurement(*pages, std::move(pages->Session));
     RestoreDiameters(m, *FSession->Balls(), FTools->BallTable(), path);
@@ -118,7 +119,7 @@ void TfMain::DetectAside(const std::shared_ptr<TAsidePages>& pages, std::functio
                                   ChartWidth,         ChartHeight,          session.OrigWidth(),
                                   session.OrigHeight(), pages->EdgeImage,   pages->MagImage,
                                   &session.UnmarkedPicture()};
-        detect(targets, session.Objects(), observer, choice, nullptr);
+        detect(targets, session.Objects(), observer, choice, &pages->Report);
       },
       [this, pages, detected](const TRunOutcome& outcome) {
         RunEnded(outcome, [pages, detected](const TRunOutcome& run) {
@@ -152,6 +153,7 @@ void TfMain::ShowOpenedMeasurement(TAsidePages& pages, std::unique_ptr<TMeasurem
   if (!pages.ReportLine.empty()) Memo2->appendPlainText(QString::fromStdString(pages.ReportLine));
   setWindowTitle(FileNameText(FSession->PicturePath()));
   FPolygonMarking.ForgetPolygon();
+  FMeasurementUnsaved = false;
   FTools->FillBallGrid();
   FTools->sbRefBall->setChecked(false);
   State.BallTableShown = true;

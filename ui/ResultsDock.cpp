@@ -55,14 +55,18 @@ void TResultsDock::Refresh() {
   if (!FRows.empty()) Table->scrollToBottom();
 }
 
-std::vector<TResultRow> TResultsDock::RowsToCopy() const {
-  std::set<int> selected;
+std::vector<size_t> TResultsDock::SelectedRows() const {
+  std::set<size_t> selected;
   for (const QModelIndex& index : Table->selectionModel()->selectedRows())
-    selected.insert(index.row());
+    if (index.row() >= 0 && static_cast<size_t>(index.row()) < FRows.size()) selected.insert(static_cast<size_t>(index.row()));
+  return {selected.begin(), selected.end()};
+}
+
+std::vector<TResultRow> TResultsDock::RowsToCopy() const {
+  const std::vector<size_t> selected = SelectedRows();
   if (selected.empty()) return FRows;
   std::vector<TResultRow> rows;
-  for (const int row : selected)
-    if (row < static_cast<int>(FRows.size())) rows.push_back(FRows[static_cast<size_t>(row)]);
+  for (const size_t row : selected) rows.push_back(FRows[row]);
   return rows;
 }
 

@@ -25,6 +25,8 @@ class TResultsDock : public QDockWidget {
   void Refresh();
   // The rows Ctrl+C copies.
   std::vector<TResultRow> RowsToCopy() const;
+  // The selected rows' indices, ascending.
+  std::vector<size_t> SelectedRows() const;
 
  public slots:
   void CopyRows();

@@ -42,7 +42,8 @@
 namespace {
 
 constexpr int kLeft = 235, kTop = 227, kWidth = 719, kHeight = 516;
-const char* const kPictureFilter = "Bitmaps (*.bmp);;All files (*)";
+const char* const kPictureFilter =
+    "Bitmaps (*.bmp);;PNG-Bild (*.png);;TIFF-Bild (*.tif *.tiff);;JPEG-Bild (*.jpg *.jpeg);;All files (*)";
 const char* const kSavedPictureFilter = "PNG-Bild (*.png);;BMP-Bild (*.bmp)";
 const char* const kOpenFilter =
     "Bilder (*.bmp *.png *.jpg *.jpeg *.tif *.tiff *.webp);;Bitmaps (*.bmp);;All files (*)";
@@ -82,6 +83,7 @@ TfMain::TfMain()
   CreateViewMenu();
   CreateStatusBar();
   CreateResultsMenu();
+  LoadResults();
   move(kLeft, kTop);
   resize(kWidth, kHeight);
   FOuterSize = QSize(kWidth, kHeight);
@@ -137,6 +139,9 @@ void TfMain::CreateResultsMenu() {
   mnSaveResults = mnResults->addAction(QStringLiteral("Ergebnisse speichern…"), this,
                                        &TfMain::mnSaveResultsClick);
   Results->Table->addAction(mnSaveResults);
+  mnDeleteResults = mnResults->addAction(QStringLiteral("Zeilen löschen"), this, &TfMain::mnDeleteResultsClick);
+  Results->Table->addAction(mnDeleteResults);
+  connect(Results->Table, &QTableWidget::itemSelectionChanged, this, &TfMain::updateActions);
 }
 
 void TfMain::CreateViewMenu() {
@@ -223,6 +228,7 @@ void TfMain::updateActions() {
   mnDropPolygon->setEnabled(canTakeBack);
   mnCopyResults->setEnabled(!FResults.empty());
   mnSaveResults->setEnabled(idle && !FResults.empty());
+  mnDeleteResults->setEnabled(idle && !Results->SelectedRows().empty());
   OpenMeasurement1->setEnabled(idle && FPrepared && FTools);
   SaveMeasurement1->setEnabled(idle && FSession->Balls() && !FSession->PicturePath().empty());
   const bool zoomable = !Image1->Picture().Empty() && PageControl1->currentIndex() == 0;
@@ -345,6 +351,10 @@ void TfMain::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  if (!MayDropWork(true)) {
+    event->ignore();
+    return;
+  }
   // A program that cannot be closed is worse than a palette that reopens at
   // its old place: the error is shown and the window closes all the same.
   try {
@@ -387,6 +397,7 @@ TFileDialogRequest TfMain::SaveRequest(const std::string& suggestedName, const s
 }
 
 void TfMain::Open1Click() {
+  if (!MayDropWork(false)) return;
   const std::string path = AskOpenFileName();
   if (path.empty()) return;
   try {
@@ -417,6 +428,7 @@ void TfMain::OpenPicture(const std::string& path) {
 
 // The polygons of the previous picture, and their area, belong to it alone.
 void TfMain::StartNewMeasurement() {
+  FMeasurementUnsaved = false;
   FPolygonMarking.ForgetPolygon();
   FSession->Triangles().Clear();
   State.AreaLabelsShown = false;
@@ -424,15 +436,14 @@ void TfMain::StartNewMeasurement() {
   updateActions();
 }
 
-// "SaveAccu" and "SaveEdge": a bitmap file under the name as typed, replacing
-// an existing file without a question.
+// "SaveAccu" and "SaveEdge": the name as typed, PNG, BMP, TIFF or JPEG by its
+// extension, BMP without one.
 void TfMain::SavePicture(const TPictureView& view) {
-  TFileDialogRequest request = SaveRequest("", kPictureFilter, "");
-  request.ConfirmReplace = false;
-  const std::string path = AskSaveFileName(request);
+  const std::string path = AskSavePath(SaveRequest("", kPictureFilter, ""), TFileContent::Picture,
+                                       [](const std::string& typed) { return typed; });
   if (path.empty()) return;
   try {
-    view.Picture().SaveToFile(path);
+    SavePictureByExtension(view.Picture(), path, "BMP");
   } catch (const std::exception& error) {
     ShowError(error.what());
   }
@@ -449,11 +460,11 @@ void TfMain::SaveShownPicture(const TPictureView& view, const std::string& nameS
       FSession->PicturePath().empty()
           ? std::string("Bild")
           : FileNameBytes(QFileInfo(FileNameText(FSession->PicturePath())).completeBaseName());
-  const std::string typed =
-      AskSaveFileName(SaveRequest(base + "-" + nameSuffix + ".png", kSavedPictureFilter, "png"));
-  if (typed.empty()) return;
+  const std::string path = AskSavePath(SaveRequest(base + "-" + nameSuffix + ".png", kSavedPictureFilter, "png"),
+                                       TFileContent::Picture, PictureSaveName);
+  if (path.empty()) return;
   try {
-    SavePictureByExtension(view.Picture(), PictureSaveName(typed));
+    SavePictureByExtension(view.Picture(), path);
   } catch (const std::exception& error) {
     ShowError(error.what());
   }
@@ -469,6 +480,8 @@ void TfMain::AddResult(const std::optional<TResultPerspective>& perspective) {
       QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
   FResults.push_back(MakeResultRow(FSession->PicturePath(), when, FSession->Balls(), FSession->Triangles(),
                                    FSettings.Unit, perspective));
+  FResultsUnsaved = true;
+  StoreResults();
   Results->Refresh();
   // The table appears with its first row, a few rows high so the picture
   // keeps most of the window; after that the menu shows and hides it.
@@ -479,16 +492,7 @@ void TfMain::AddResult(const std::optional<TResultPerspective>& perspective) {
   updateActions();
 }
 
-void TfMain::mnSaveResultsClick() {
-  const std::string typed =
-      AskSaveFileName(SaveRequest("Ergebnisse.csv", "CSV-Datei (*.csv)", "csv"));
-  if (typed.empty()) return;
-  try {
-    SaveResultsCsv(WithDefaultExtension(typed, "csv"), FResults);
-  } catch (const std::exception& error) {
-    ShowError(error.what());
-  }
-}
+void TfMain::mnSaveResultsClick() { SaveResultsAsked(); }
 
 // --- Commands of the palette ------------------------------------------------
 
@@ -500,6 +504,7 @@ void TfMain::Image1MouseDown(Qt::MouseButton button, int x, int y) {
                                                         FSession->Triangles(), FSession->Balls());
   Image1->Repaint();
   if (fanBuilt) State.AreaCalcEnabled = true;
+  if (fanBuilt) FMeasurementUnsaved = true;
   updateActions();
 }
 

@@ -15,6 +15,7 @@
 #include "measurement/Marking.h"
 #include "measurement/RefBalls.h"
 #include "measurement/Triangles.h"
+#include "platform/OutputTarget.h"
 #include "results/ResultRow.h"
 #include "session/MeasurementSession.h"
 #include "settings/Settings.h"
@@ -63,6 +64,7 @@ class TfMain : public QMainWindow {
   QMenu *mnEdit = nullptr, *mnResults = nullptr;
   QAction *mnRemoveVertex = nullptr, *mnDropPolygon = nullptr, *mnShowResults = nullptr,
           *mnCopyResults = nullptr, *mnSaveResults = nullptr;
+  QAction* mnDeleteResults = nullptr;  // "Zeilen löschen": the selected rows
   TResultsDock* Results = nullptr;
   TMarkingOverlay* MarkingOverlay = nullptr;
   TPictureZoom* Zoom1 = nullptr;  // zoom of Image1
@@ -135,6 +137,13 @@ class TfMain : public QMainWindow {
   // when the run has ended. Nothing a cancelled run reports reaches the window.
   void CancelRun();
   bool CloseRequested() const { return State.CloseRequested; }
+  // Work that would be lost: polygons closed since the measurement was last
+  // saved or opened, and results rows added or deleted since the table was
+  // last saved as CSV.
+  bool MeasurementUnsaved() const;
+  bool ResultsUnsaved() const { return FResultsUnsaved; }
+  // The results table is kept beside the settings file across restarts.
+  static std::string ResultsStorePath();
   void CloseIfRequested();
 
  public slots:
@@ -146,6 +155,7 @@ class TfMain : public QMainWindow {
   void mnRemoveVertexClick();
   void mnDropPolygonClick();
   void mnSaveResultsClick();
+  void mnDeleteResultsClick();
   void SaveMeasurement1Click();
   void OpenMeasurement1Click();
   void mnToolsClick();
@@ -177,6 +187,19 @@ class TfMain : public QMainWindow {
   TFileDialogRequest SaveRequest(const std::string& suggestedName, const std::string& filter,
                                  const std::string& defaultSuffix) const;
   void SavePicture(const TPictureView& view);
+  // The name a save dialog chose as it will be written (extended adds an
+  // extension), once the user agreed to replace an existing file; empty
+  // when cancelled or when it would destroy the open picture, a picture or a
+  // measurement (said so).
+  std::string AskSavePath(const TFileDialogRequest& request, TFileContent writes,
+                          const std::function<std::string(const std::string&)>& extended);
+  bool SaveResultsAsked();      // false: cancelled or failed
+  bool SaveMeasurementAsked();  // false: cancelled or failed
+  // Asks "Speichern / Verwerfen / Abbrechen" when work would be lost: the
+  // measurement, and on closing also the results rows. False: stay.
+  bool MayDropWork(bool closing);
+  void LoadResults();
+  void StoreResults();
   struct TAsidePages;
   void DetectAside(const std::shared_ptr<TAsidePages>& pages, std::function<void()> detected);
   void ShowOpenedMeasurement(TAsidePages& pages, std::unique_ptr<TMeasurementSession> session);
@@ -192,4 +215,6 @@ class TfMain : public QMainWindow {
   bool FOuterSizeFitted = false;
   QSize FOuterSize;  // the outer size the window is fitted to once it has a frame
   std::unique_ptr<TBackgroundRun> FRun;  // the command working in the background
+  bool FMeasurementUnsaved = false, FResultsUnsaved = false;
+  bool FStoreErrorShown = false;  // an unwritable results store is said once
 };

@@ -9,7 +9,7 @@ namespace {
 constexpr double kLeast35 = 8, kMost35 = 250;  // searched range, mm in 35 mm terms
 constexpr int kGridSteps = 64;
 constexpr int kGoldenSteps = 40;
-constexpr int kPasses = 2;   // the second with the places near the first pass's cones
+constexpr int kFocalPasses = 2;   // the second with the places near the first pass's cones
 constexpr size_t kMinBalls = 3;
 constexpr int kPlacesPerSample = 4;  // neighbouring rays share the halved picture's pixels and its blur
 
@@ -72,7 +72,7 @@ TBallFocal FocalFromBalls(const std::vector<std::vector<TSubPixel>>& outlines, c
   const double least = kLeast35 * diagonal / FilmDiagonal35(), most = kMost35 * diagonal / FilmDiagonal35();
   double focal = camera.F > 0 ? camera.F : 35 * diagonal / FilmDiagonal35();
   std::vector<TOutlineFit> fits;
-  for (int pass = 0; pass < kPasses; ++pass) {
+  for (int pass = 0; pass < kFocalPasses; ++pass) {
     fits = KeptPlaces(outlines, camera, focal);
     if (fits.size() < kMinBalls) return {};
     focal = SmallestSquares(fits, camera, least, most);

@@ -8,7 +8,7 @@
 
 namespace {
 
-TFileDialogHandler& Handler() {
+TFileDialogHandler& DialogHandler() {
   static TFileDialogHandler handler;
   return handler;
 }
@@ -22,7 +22,7 @@ QString FilterSuffix(const QString& filter) {
 }  // namespace
 
 std::string AskFileName(QWidget* parent, const TFileDialogRequest& request) {
-  if (Handler()) return Handler()(request);
+  if (DialogHandler()) return DialogHandler()(request);
   QFileDialog dialog(parent);
   dialog.setAcceptMode(request.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(request.Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -45,7 +45,7 @@ std::string AskFileName(QWidget* parent, const TFileDialogRequest& request) {
 }
 
 TFileDialogHandler SetFileDialogHandler(TFileDialogHandler handler) {
-  TFileDialogHandler previous = std::move(Handler());
-  Handler() = std::move(handler);
+  TFileDialogHandler previous = std::move(DialogHandler());
+  DialogHandler() = std::move(handler);
   return previous;
 }

@@ -724,7 +724,9 @@ TEST(CliArea, ConcaveOutlineGivesItsEnclosedArea) {
 // script gets the same bytes on a German desktop and on a cluster with
 // LANG=C. The diameters reach the ball table as typed.
 TEST(CliArea, SameBytesInEveryLocale) {
-  if (!newlocale(LC_ALL_MASK, "de_DE.UTF-8", nullptr))
+  const locale_t german = newlocale(LC_ALL_MASK, "de_DE.UTF-8", nullptr);
+  if (german) freelocale(german);
+  if (!german)
     GTEST_SKIP() << "the locale de_DE.UTF-8 is not installed (bash scripts/install-deps.sh test generates it)";
   const QString square = "150,100 250,100 250,200 150,200";
   const QStringList cases[] = {

@@ -131,9 +131,13 @@ class TfMain : public QMainWindow {
   void ToggleAreaMarking();
   void ShowPolygon(TRunDone done);
   void CountBlackPixels(TRunDone done);
-  // A row of the results table for the area the palette has just computed,
-  // with its perspective-corrected figures when there are any.
-  void AddResult(const std::optional<TResultPerspective>& perspective);
+  // The rows of the results table for the area the palette has just
+  // computed, a row per region and the total, with their perspective-corrected
+  // figures when there are any.
+  void AddResult(const TPerspectiveRun& perspective);
+  // A region renamed in the list: its row of the last area command, when
+  // that measured the regions as they are, takes the name.
+  void RenameResult(size_t region);
   // Measurement files. Both throw; a file that is damaged or does not fit
   // its picture's balls changes nothing in the window. An opened
   // measurement is shown once its detection run has ended; a refusal found

@@ -250,8 +250,13 @@ void TRegionCommands::ClearScaleClick() {
   ScaleChanged();
 }
 
+// A total on show is recomputed by the new scale; with none left it goes.
 void TRegionCommands::ScaleChanged() {
   FComputed = false;
+  if (!FMain.Session().HasScale()) {
+    FMain.State.AreaLabelsShown = false;
+    FMain.State.AreaShown = false;
+  }
   FillList();
   RunAreaCommandIfShown();
   FMain.updateActions();

@@ -513,6 +513,7 @@ void TfMain::AddResult(const TPerspectiveRun& perspective) {
                                    perspective.Uncertainty};
   std::vector<TRegionResult> regions = FSession->Regions(&perspective);
   if (model.Valid()) RegionUncertainties(regions, FSession->Triangles(), model);
+  const bool first = FResults.empty();
   std::optional<TResultLineScale> line;
   if (const auto& scale = FSession->LineScale()) line = TResultLineScale{scale->Length, scale->Pixels()};
   FLatestRow.Put(FResults,
@@ -523,9 +524,9 @@ void TfMain::AddResult(const TPerspectiveRun& perspective) {
   StoreResults();
   Results->Refresh();
   RegionCommands->AreaComputed(perspective);
-  // The table appears with its first row, a few rows high so the picture
+  // The table appears with its first rows, a few rows high so the picture
   // keeps most of the window; after that the menu shows and hides it.
-  if (FResults.size() == 1) {
+  if (first) {
     Results->show();
     resizeDocks({Results}, {120}, Qt::Vertical);
   }

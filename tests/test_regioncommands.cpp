@@ -247,6 +247,14 @@ TEST_F(RegionCommandsTest, LineScaleInTheWindowAndOnTheCommandLine) {
     EXPECT_EQ(asked, Session().LineScale()->Pixels());
     EXPECT_FALSE(Regions->ScaleTool->isChecked());
     EXPECT_TRUE(Regions->ClearScale->isEnabled());
+    const std::string scale = "Maßstab: Strecke " + FloatToStr(c.Length) + " mm = " +
+                              FormatFloat("#0.0", Session().LineScale()->Pixels()) + " px";
+    // "Strecke" over the same line gives its length back
+    Regions->LengthTool->trigger();
+    for (const TPoint& p : {c.From, c.To}) ClickPicture(Qt::LeftButton, p.X, p.Y);
+    EXPECT_EQ(Regions->Dock->LengthLabel->text().toStdString(),
+              "Strecke: " + FormatFloat("#0.0000", c.Length) + " mm (" + scale + ")");
+    Regions->LengthTool->trigger();
 
     const size_t rowsBefore = Main->FResults.size();
     Click(Tools->sbAreaSelect);
@@ -257,8 +265,12 @@ TEST_F(RegionCommandsTest, LineScaleInTheWindowAndOnTheCommandLine) {
     ASSERT_TRUE(Errors.empty()) << Errors.front();
     EXPECT_NEAR(Session().Total(), c.Area, 1e-9 * c.Area);
     EXPECT_EQ(Tools->Label2->text().toStdString(), FormatFloat("#0.0000", Session().Total()) + " qmm");
-    const std::string scale = "Maßstab: Strecke " + FloatToStr(c.Length) + " mm = " +
-                              FormatFloat("#0.0", Session().LineScale()->Pixels()) + " px";
+    double perimeter = 0;  // of the rectangle, in pixels
+    for (size_t i = 0; i < c.Rectangle.size(); ++i) {
+      const TPoint a = c.Rectangle[i], b = c.Rectangle[(i + 1) % c.Rectangle.size()];
+      perimeter += std::abs(b.X - a.X) + std::abs(b.Y - a.Y);
+    }
+    EXPECT_NEAR(Session().Regions().at(0).Perimeter, perimeter * c.Length / Session().LineScale()->Pixels(), 1e-9);
     EXPECT_EQ(Tools->LabelTrueArea->text(), "nicht verfügbar");
     EXPECT_EQ(Tools->Label3->text().toStdString().rfind(scale, 0), 0u) << Tools->Label3->text().toStdString();
     const std::string hint = Main->StatusLine->Hint->text().toStdString();
@@ -292,6 +304,9 @@ TEST_F(RegionCommandsTest, LineScaleInTheWindowAndOnTheCommandLine) {
     EXPECT_EQ(o["scale"].toObject()["source"].toString(), "line");
     EXPECT_EQ(o["scale"].toObject()["pixels"].toDouble(), line.Pixels());
 
+    // Not kept in a measurement file, which could not give it back
+    EXPECT_THROW(Main->SaveMeasurement(Folder + "/m.json"), EKorvellaError);
+
     // Taken away again: the balls, where there are any, scale the area;
     // without them no area is shown
     Regions->ClearScale->trigger();
@@ -299,6 +314,13 @@ TEST_F(RegionCommandsTest, LineScaleInTheWindowAndOnTheCommandLine) {
     EXPECT_FALSE(Session().LineScale());
     EXPECT_EQ(Tools->sbAreaCalc->isEnabled(), c.Balls);
     EXPECT_EQ(Tools->Label2->isVisible(), c.Balls);
+    // Set again, then another picture opened: that one has no line scale
+    Regions->ScaleTool->trigger();
+    for (const TPoint& p : {c.From, c.To}) ClickPicture(Qt::LeftButton, p.X, p.Y);
+    ASSERT_TRUE(Session().LineScale());
+    Open(path);
+    EXPECT_FALSE(Session().LineScale());
+    EXPECT_FALSE(Regions->ClearScale->isEnabled());
     Stop();
     Errors.clear();
   }

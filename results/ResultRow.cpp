@@ -36,7 +36,7 @@ std::vector<std::string> PerspectiveTexts(const TResultRow& row, char decimalSep
           WithSeparator(FormatFloat("#0.0", p.Distance), decimalSeparator)};
 }
 
-std::string Optional(const std::optional<double>& value, char decimalSeparator) {
+std::string NumberOrEmpty(const std::optional<double>& value, char decimalSeparator) {
   return value ? WithSeparator(FormatFloat("#0.0000", *value), decimalSeparator) : "";
 }
 
@@ -136,7 +136,7 @@ std::vector<std::string> ResultFields(const TResultRow& row, char decimalSeparat
           UncertaintyText(row, decimalSeparator),
           row.Region > 0 ? IntToStr(row.Region) : "",
           row.Region > 0 ? TRegionResult{row.Region, row.Name}.ShownName() : "Gesamt",
-          Optional(row.Perimeter, decimalSeparator),
-          Optional(row.CorrectedPerimeter, decimalSeparator),
+          NumberOrEmpty(row.Perimeter, decimalSeparator),
+          NumberOrEmpty(row.CorrectedPerimeter, decimalSeparator),
           row.LineScale ? WithSeparator(LineScaleText(*row.LineScale, row.LengthUnit), decimalSeparator) : "Kugeln"};
 }

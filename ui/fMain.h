@@ -83,7 +83,7 @@ class TfMain : public QMainWindow {
   bool FToolsVisible = false;
   TPolygonMarking FPolygonMarking;  // marking mode FMarking, PolyPoints, PolyCount
   CTImage EdgeImage, MagImage;
-  std::vector<TResultRow> FResults;   // one row per successful area command
+  std::vector<TResultRow> FResults;   // per successful area command a row per region, then the total row
   TScaleReport FScaleReport;  // of the last completed run
   // The shown picture's measurement: its file (absolute, empty before the
   // first), size as loaded, unmarked halved picture, objects, balls and fans.

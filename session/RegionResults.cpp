@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <limits>
-#include <memory>
 
 #include "camera/SurfacePerimeter.h"
 #include "measurement/FanPerimeter.h"
@@ -93,14 +92,4 @@ std::vector<TRegionResult> RegionResults(const TTriangles& triangles, const TRef
     if (r.Corrected) r.CorrectedArea = (*corrected)[k];
   }
   return results;
-}
-
-void RegionUncertainties(std::vector<TRegionResult>& regions, const TTriangles& triangles, const TPerspective& model) {
-  const std::vector<std::pair<int, int>> ranges = FanRanges(triangles);
-  for (size_t k = 0; k < regions.size() && k < ranges.size(); ++k) {
-    if (!regions[k].Corrected) continue;
-    TTriangles fan;
-    for (int t = ranges[k].first; t < ranges[k].second; ++t) fan.Add(std::make_unique<TTriangle>(triangles[t]));
-    regions[k].Uncertainty = CorrectedUncertainty(model, fan);
-  }
 }

@@ -26,7 +26,7 @@ struct TRegionResult {
   double Perimeter = 0;          // units, each edge scaled like its triangle; 0 while one has no ball
   bool Corrected = false;        // the perspective model measured it
   double CorrectedArea = 0, CorrectedPerimeter = 0;  // on the surface
-  double Uncertainty = 0;  // of CorrectedArea, relative; 0: not known (see RegionUncertainties)
+  double Uncertainty = 0;  // of CorrectedArea, relative; 0: not known
 
   // The name, or "Fläche N" for an unnamed region.
   std::string ShownName() const;
@@ -51,7 +51,3 @@ std::optional<std::vector<double>> RunningShares(const TTriangles& triangles,
 std::vector<TRegionResult> RegionResults(const TTriangles& triangles, const TRefBalls& balls,
                                          const std::vector<std::string>& names, const TPerspective* model);
 
-// Each corrected region's relative uncertainty, estimated on its own fan as
-// the corrected total's is on all of them. Costs a few model fits per
-// region, so it is asked for where a result is kept, not for every list shown.
-void RegionUncertainties(std::vector<TRegionResult>& regions, const TTriangles& triangles, const TPerspective& model);

@@ -512,11 +512,10 @@ void TfMain::AddResult(const TPerspectiveRun& perspective) {
     corrected = TResultPerspective{perspective.Total, model.Plane.TiltDegrees(), model.Plane.AxisDistance(),
                                    perspective.Uncertainty};
   std::vector<TRegionResult> regions = FSession->Regions(&perspective);
-  // A single region's fan is every triangle: its uncertainty is the total's
-  if (model.Valid() && regions.size() == 1 && regions[0].Corrected)
-    regions[0].Uncertainty = perspective.Uncertainty;
-  else if (model.Valid())
-    RegionUncertainties(regions, FSession->Triangles(), model);
+  // A single region's fan is every triangle: its uncertainty is the total's.
+  // Estimated for each of several regions it would refit the model a few
+  // times per region (seconds for a sheet of leaves), so their rows leave it open.
+  if (model.Valid() && regions.size() == 1 && regions[0].Corrected) regions[0].Uncertainty = perspective.Uncertainty;
   const bool first = FResults.empty();
   std::optional<TResultLineScale> line;
   if (const auto& scale = FSession->LineScale()) line = TResultLineScale{scale->Length, scale->Pixels()};

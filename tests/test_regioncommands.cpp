@@ -256,6 +256,12 @@ TEST_F(RegionCommandsTest, LineScaleInTheWindowAndOnTheCommandLine) {
               "Strecke: " + FormatFloat("#0.0000", c.Length) + " mm (" + scale + ")");
     Regions->LengthTool->trigger();
 
+    // A detection that finds the balls again keeps the line's scale
+    if (c.Balls) {
+      Click(Tools->sbRefBall);
+      ASSERT_TRUE(Session().HasAcceptedBall());
+      EXPECT_TRUE(Session().LineScale());
+    }
     const size_t rowsBefore = Main->FResults.size();
     Click(Tools->sbAreaSelect);
     for (const TPoint& p : c.Rectangle) ClickPicture(Qt::LeftButton, p.X, p.Y);

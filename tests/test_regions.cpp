@@ -302,7 +302,7 @@ TEST(RegionsGrown, OneClickInEachLeafOutlinesIt) {
       }
     }
     SCOPED_TRACE(inside.X);
-    const int tolerance = DefaultTolerance(photo.Picture, inside);
+    const int tolerance = DefaultTolerance(photo.Picture, photo.Balls, inside);
     EXPECT_GE(tolerance, kMinTolerance);
     EXPECT_LE(tolerance, kMaxTolerance);
     const TRegionOutline grown = GrowRegion(photo.Picture, photo.Balls, inside, tolerance, true);

@@ -3,13 +3,18 @@
 // 10 mm) at tilts 0-40°: each leaf found without clicks (korvella-cli
 // regions) and grown from one click inside it ("Umriss automatisch"), its
 // area by the nearest-ball rule and on the surface against the drawn leaf,
-// and whether that area is the clicked outline's bit for bit.
-//   bench_regionarea [TILT...]   (default 0 10 20 30 40)
+// and whether that area is the clicked outline's bit for bit. "outline": what
+// the outline encloses on the surface, exactly, against the drawn leaf (the
+// pixels' share of the error; the rest is the model's).
+//   bench_regionarea [TILT...] [--save FOLDER]   (default tilts 0 10 20 30 40;
+//                                                 --save writes each photo as
+//                                                 FOLDER/leaves-TILT.bmp)
 #include <QGuiApplication>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "BenchSupport.h"
@@ -21,10 +26,11 @@ const char* const kLeafNames[] = {"wavy lens", "lobed", "crescent", "broad lens"
 
 void PrintRoute(const TRouteCheck& route, double truth) {
   if (!route.Found) {
-    std::printf(" missed | | | |");
+    std::printf(" missed | | | | |");
     return;
   }
-  std::printf(" %.1f | %.1f | %+.2f %% | %s |", route.Area, route.CorrectedArea, 100 * TLeafCheck::Error(route, truth),
+  std::printf(" %.1f | %.1f | %+.2f %% | %+.2f %% | %s |", route.Area, route.CorrectedArea,
+              100 * TLeafCheck::Error(route, truth), 100 * (route.OutlineTruth / truth - 1),
               route.SameAsClicked ? "yes" : "NO");
 }
 
@@ -34,14 +40,25 @@ int main(int argc, char** argv) {
   UseOffscreenUnlessDisplayed();
   QGuiApplication app(argc, argv);
   std::vector<double> tilts;
-  for (int i = 1; i < argc; ++i) tilts.push_back(std::atof(argv[i]));
+  std::string folder;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--save" && i + 1 < argc)
+      folder = argv[++i];
+    else
+      tilts.push_back(std::atof(argv[i]));
+  }
   if (tilts.empty()) tilts = {0, 10, 20, 30, 40};
-  std::printf("| tilt | leaf | true mm² | regions: area | corrected | error | = clicked | click: tolerance | area | "
-              "corrected | error | = clicked |\n");
-  std::printf("|---:|---|---:|---:|---:|---:|:-:|---:|---:|---:|---:|:-:|\n");
+  std::printf("| tilt | leaf | true mm² | regions: area | corrected | error | outline | = clicked | click: tolerance | "
+              "area | corrected | error | outline | = clicked |\n");
+  std::printf("|---:|---|---:|---:|---:|---:|---:|:-:|---:|---:|---:|---:|---:|:-:|\n");
   double worst[2] = {0, 0};
   int missed = 0, different = 0;
   for (const double tilt : tilts) {
+    if (!folder.empty()) {
+      TBitmap photo;
+      RenderCameraPhoto(LeavesPhoto(tilt), photo);
+      photo.SaveToFile(folder + "/leaves-" + std::to_string(static_cast<int>(tilt)) + ".bmp");
+    }
     const TRegionsCheck check = CheckRegions(LeavesPhoto(tilt));
     for (size_t k = 0; k < check.Leaves.size(); ++k) {
       const TLeafCheck& leaf = check.Leaves[k];
@@ -58,7 +75,7 @@ int main(int argc, char** argv) {
         ++route;
       }
     }
-    std::printf("|   | %d balls, model %s, %zu regions found | | | | | | | | | | |\n", check.AcceptedBalls,
+    std::printf("|   | %d balls, model %s, %zu regions found | | | | | | | | | | | | |\n", check.AcceptedBalls,
                 check.ModelValid ? "valid" : "INVALID", check.RegionsFound);
     std::fflush(stdout);
   }

@@ -79,9 +79,11 @@ TTriangles Clicked(const std::vector<TPoint>& polygon, TDetected& d) {
 
 // windowFigures: the areas the window shows for the outline closed as a
 // clicked polygon; else those of korvella-cli regions.
-TRouteCheck Measure(const TRegionOutline& region, TDetected& d, bool windowFigures) {
+TRouteCheck Measure(const TCameraPhoto& photo, const TRegionOutline& region, TDetected& d, bool windowFigures) {
   TRouteCheck route;
   route.Found = true;
+  route.OutlineTruth = TrueClickedArea(photo, region.Outline);
+  for (const std::vector<TPoint>& hole : region.Holes) route.OutlineTruth -= TrueClickedArea(photo, hole);
   const TRegionMeasure measure = MeasureRegion(region, d.Balls, &d.Model);
   const TTriangles outline = Clicked(region.Outline, d);
   double clicked = outline.TotalArea();
@@ -121,7 +123,7 @@ TRegionsCheck CheckRegions(const TCameraPhoto& photo) {
     const int leaf = LeafAt(seen, ClickInside(region.Outline, size));
     if (leaf < 0) continue;
     TLeafCheck& onLeaf = check.Leaves[size_t(leaf)];
-    if (++onLeaf.FoundCount == 1) onLeaf.Found = Measure(region, d, false);
+    if (++onLeaf.FoundCount == 1) onLeaf.Found = Measure(photo, region, d, false);
   }
   // One click each
   for (size_t k = 0; k < leaves.size(); ++k) {
@@ -130,7 +132,7 @@ TRegionsCheck CheckRegions(const TCameraPhoto& photo) {
     leaf.Tolerance = DefaultTolerance(d.Unmarked, d.Balls, click);
     const TRegionOutline grown = GrowRegion(d.Unmarked, d.Balls, click, leaf.Tolerance, true);
     if (!grown.Empty() && LeafAt(seen, ClickInside(grown.Outline, size)) == static_cast<int>(k))
-      leaf.Clicked = Measure(grown, d, true);
+      leaf.Clicked = Measure(photo, grown, d, true);
   }
   return check;
 }

@@ -13,6 +13,7 @@ struct TRouteCheck {
   double Area = 0;             // by the nearest-ball rule
   double CorrectedArea = 0;    // on the surface; 0 when the model did not measure it
   bool SameAsClicked = false;  // the regions' Area is, bit for bit, that of the outline (less its holes) clicked
+  double OutlineTruth = 0;     // mm^2 the outline (less its holes) encloses on the surface, exactly
 };
 
 struct TLeafCheck {

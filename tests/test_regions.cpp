@@ -412,3 +412,23 @@ TEST(RegionOverlay, OutlinesInYellowAndNumbersInBlackBoxes) {
     for (int x = 45; x < 75; ++x) black += pixels.at<cv::Vec3b>(y, x) == cv::Vec3b(0, 0, 0);
   EXPECT_GT(black, 50);
 }
+
+TEST(RegionOverlay, NumberInsideARegionWhoseCentroidIsNot) {
+  // A bar with two arms hanging down: the centroid (60, 49) lies between
+  // the arms, the number goes where the region is deepest
+  TBitmap picture;
+  PaintPicture(picture, 200, 120, cv::Scalar(60, 78, 88), {});
+  TRegionOutline region;
+  region.Outline = {{20, 20}, {100, 20}, {100, 90}, {80, 90}, {80, 40}, {40, 40}, {40, 90}, {20, 90}};
+  region.CentroidX = 60;
+  region.CentroidY = 49;
+  DrawRegionOverlay(picture, {region});
+  const cv::Mat pixels = PictureMat(picture);
+  int inside = 0, outside = 0;
+  for (int y = 0; y < pixels.rows; ++y)
+    for (int x = 0; x < pixels.cols; ++x)
+      if (pixels.at<cv::Vec3b>(y, x) == cv::Vec3b(0, 0, 0))
+        ++(cv::pointPolygonTest(CvPolygon(region.Outline), cv::Point2f(x, y), false) > 0 ? inside : outside);
+  EXPECT_GT(inside, 50);
+  EXPECT_EQ(outside, 0);
+}

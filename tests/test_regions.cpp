@@ -177,12 +177,16 @@ TEST(RegionOutlines, HolesKeptFilledOrFilledWhenSmall) {
     const TRegionOutline region = RegionOfMask(mask, cv::Point(100, 50), c.FillAll, c.MinHole);
     EXPECT_EQ(region.PixelCount, c.Pixels);
     EXPECT_EQ(region.Holes.size(), c.Holes);
-    // The outline through the border pixels' centres, placed at the origin
-    EXPECT_EQ(PolygonArea(region.Outline), 29.0 * 19.0);
+    // Along the pixels' edges, half a pixel up and to the left, placed at
+    // the origin: the outline encloses the pixels, each hole its own
+    EXPECT_EQ(PolygonArea(region.Outline), 30.0 * 20.0);
     for (const TPoint& v : region.Outline) {
-      EXPECT_TRUE(v.X == 102 || v.X == 131) << v.X;
-      EXPECT_TRUE(v.Y == 52 || v.Y == 71) << v.Y;
+      EXPECT_TRUE(v.X == 101 || v.X == 131) << v.X;
+      EXPECT_TRUE(v.Y == 51 || v.Y == 71) << v.Y;
     }
+    double holes = 0;
+    for (const std::vector<TPoint>& hole : region.Holes) holes += PolygonArea(hole);
+    EXPECT_EQ(PolygonArea(region.Outline) - holes, static_cast<double>(c.Pixels));
   }
 }
 
@@ -195,8 +199,16 @@ TEST(RegionOutlines, SimplifiedOutlineStaysWithinOnePixelOfThePixels) {
   ASSERT_EQ(contours.size(), 1u);
   const std::vector<cv::Point> polygon = CvPolygon(region.Outline);
   EXPECT_LT(polygon.size(), contours[0].size() / 4);  // far fewer vertices than pixels
-  for (const cv::Point& p : contours[0])
-    EXPECT_LE(std::abs(cv::pointPolygonTest(polygon, cv::Point2f(p), true)), 1.0 + 1e-9);
+  // Each border pixel's centre, moved as the outline is, lies half a pixel
+  // (a diagonal's up to 0.71) inside the pixels' edge; the simplified
+  // outline stays within a pixel of that edge
+  for (const cv::Point& p : contours[0]) {
+    const double inside = cv::pointPolygonTest(polygon, cv::Point2f(p) - cv::Point2f(0.5f, 0.5f), true);
+    EXPECT_GE(inside, 0.5 - 1.0 - 1e-6);
+    EXPECT_LE(inside, std::sqrt(0.5) + 1.0 + 1e-6);
+  }
+  const double pixels = cv::countNonZero(mask);
+  EXPECT_NEAR(PolygonArea(region.Outline) / pixels, 1, 0.005);
   EXPECT_FALSE(SelfIntersects(region.Outline));
   EXPECT_NEAR(region.CentroidX, 80, 0.05);
   EXPECT_NEAR(region.CentroidY, 60, 0.05);
@@ -212,7 +224,7 @@ TEST(RegionOutlines, PartsJoinedAtACornerGiveASimplePolygon) {
   const TRegionOutline region = RegionOfMask(mask, cv::Point(0, 0), false, 1);
   EXPECT_FALSE(SelfIntersects(region.Outline));
   EXPECT_EQ(region.PixelCount, 400);
-  EXPECT_EQ(PolygonArea(region.Outline), 19.0 * 19.0);
+  EXPECT_EQ(PolygonArea(region.Outline), 20.0 * 20.0);
 }
 
 // ------------------------------------------------------------------ found on a leaf sheet
@@ -246,11 +258,11 @@ TEST(RegionsFound, AreaIsTheClickedPolygonsAndNearTheDrawnLeaf) {
     SCOPED_TRACE(leaf);
     const TRegionMeasure measure = MeasureRegion(region, photo.Balls, nullptr);
     EXPECT_EQ(measure.Area, ClickedArea(photo, region.Outline));
-    // The outline runs through the border pixels' centres, half a pixel
-    // inside the leaf's edge; the balls measure a shade off their drawn size
+    // The outline encloses the leaf's pixels; the balls measure a shade off
+    // their drawn size
     const double truth = Sheet().LeafArea(static_cast<size_t>(leaf));
-    EXPECT_NEAR(measure.Area / truth, 1, 0.025);
-    EXPECT_NEAR(measure.PixelArea / truth, 1, 0.025);  // edge blocks half leaf, half ground count whole
+    EXPECT_NEAR(measure.Area / truth, 1, 0.015);
+    EXPECT_NEAR(measure.PixelArea / truth, 1, 0.015);
     EXPECT_GT(measure.Perimeter, 2 * std::sqrt(std::numbers::pi * truth));  // no shape beats the circle
   }
 }
@@ -308,11 +320,15 @@ TEST(RegionsGrown, OneClickInEachLeafOutlinesIt) {
     const TRegionOutline grown = GrowRegion(photo.Picture, photo.Balls, inside, tolerance, true);
     ASSERT_FALSE(grown.Empty());
     EXPECT_EQ(LeafAt(Sheet(), grown.CentroidX, grown.CentroidY), LeafAt(Sheet(), region.CentroidX, region.CentroidY));
-    // The default takes in the blotches near the click; a wider tolerance, as
-    // the user sets it while watching the outline, the whole leaf
-    EXPECT_NEAR(static_cast<double>(grown.PixelCount) / static_cast<double>(region.PixelCount), 1, 0.04);
+    // The default and a wider tolerance, as the user may set it while
+    // watching the outline, take in the whole leaf: its pixels as drawn
+    // (halved pixels half leaf, half ground count one way or the other)
+    const int leaf = LeafAt(Sheet(), inside.X, inside.Y);
+    ASSERT_GE(leaf, 0);
+    const double drawn = static_cast<double>(RegionPixelCount(Sheet().Leaves[static_cast<size_t>(leaf)], 1600, 1200)) / 4;
     const TRegionOutline wider = GrowRegion(photo.Picture, photo.Balls, inside, 40, true);
-    EXPECT_NEAR(static_cast<double>(wider.PixelCount) / static_cast<double>(region.PixelCount), 1, 0.01);
+    for (const TRegionOutline* r : {&region, &grown, &wider})
+      EXPECT_NEAR(static_cast<double>(r->PixelCount) / drawn, 1, 0.015);
     for (const TRegionOutline* r : {&grown, &wider})
       EXPECT_EQ(MeasureRegion(*r, photo.Balls, nullptr).Area, ClickedArea(photo, r->Outline));
   }

@@ -20,6 +20,7 @@
 #include "regions/PictureMat.h"
 #include "regions/RegionMeasure.h"
 #include "regions/RegionOverlay.h"
+#include "tools/photocheck/RegionCheck.h"
 #include "tools/synthetic/CameraPhoto.h"
 #include "tools/synthetic/LeafSheet.h"
 
@@ -406,6 +407,27 @@ TEST(RegionsOnCameraPhotos, CorrectedAreaWithinOneAndAHalfPercentAtEveryTilt) {
     EXPECT_NEAR(m.CorrectedArea / TrueClickedArea(camera, found.Regions[0].Outline), 1, 0.01);
     EXPECT_EQ(m.Area, ClickedArea(photo, found.Regions[0].Outline));
     EXPECT_GT(m.CorrectedPerimeter, 0);
+  }
+}
+
+// Five leaves of a tilted photo: every one found once without clicks and
+// grown from one click inside it, each time measured as its outline clicked,
+// and on the surface within 1.5 % of the drawn leaf.
+TEST(RegionsOnCameraPhotos, EveryLeafByBothRoutesWithinOneAndAHalfPercent) {
+  const TRegionsCheck check = CheckRegions(LeavesPhoto(30));
+  ASSERT_EQ(check.AcceptedBalls, 6);
+  ASSERT_TRUE(check.ModelValid);
+  EXPECT_EQ(check.RegionsFound, check.Leaves.size());
+  ASSERT_EQ(check.Leaves.size(), 5u);
+  for (size_t k = 0; k < check.Leaves.size(); ++k) {
+    SCOPED_TRACE(k);
+    const TLeafCheck& leaf = check.Leaves[k];
+    EXPECT_EQ(leaf.FoundCount, 1);
+    for (const TRouteCheck* route : {&leaf.Found, &leaf.Clicked}) {
+      ASSERT_TRUE(route->Found);
+      EXPECT_TRUE(route->SameAsClicked);
+      EXPECT_NEAR(TLeafCheck::Error(*route, leaf.TrueArea), 0, 0.015);
+    }
   }
 }
 

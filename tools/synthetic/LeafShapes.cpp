@@ -32,12 +32,3 @@ std::vector<TShapePoint> CrescentOutline(double cx, double cy, double size, doub
   }
   return outline;
 }
-
-double ShapeArea(const std::vector<TShapePoint>& outline) {
-  double twice = 0;
-  for (size_t i = 0; i < outline.size(); ++i) {
-    const TShapePoint a = outline[i], b = outline[(i + 1) % outline.size()];
-    twice += a.X * b.Y - b.X * a.Y;
-  }
-  return std::abs(twice) / 2;
-}

@@ -16,6 +16,3 @@ std::vector<TShapePoint> LobedOutline(double cx, double cy, double size, double 
 // concave, so that its fan centre sees some edges from outside; about
 // `steps` vertices.
 std::vector<TShapePoint> CrescentOutline(double cx, double cy, double size, double turn, int steps);
-
-// Area of a simple polygon by the shoelace formula (always >= 0).
-double ShapeArea(const std::vector<TShapePoint>& outline);

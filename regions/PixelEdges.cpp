@@ -16,8 +16,10 @@ const cv::Point kRightPixel[4] = {{0, 0}, {-1, 0}, {-1, -1}, {0, -1}};
 std::vector<cv::Point> PixelEdgeCorners(const cv::Mat1b& mask, cv::Point start, bool eightConnected) {
   // Inputs
   std::vector<cv::Point> corners;
-  if (!cv::Rect(1, 1, mask.cols - 2, mask.rows - 2).contains(start) || mask(start) == 0) return corners;
+  if (!cv::Rect(1, 1, mask.cols - 2, mask.rows - 2).contains(start)) return corners;
   auto set = [&mask](cv::Point p) { return mask(p) != 0; };
+  // Any other start might lie inside the part, where no walk comes back
+  if (!set(start) || set(start - cv::Point(0, 1)) || set(start - cv::Point(1, 0))) return corners;
   // Along the edges with the part on the right, from the start pixel's top
   // left corner eastward; that corner has no other part pixel, so the walk
   // ends there

@@ -9,8 +9,9 @@
 // The corners where the outline of the part holding `start` turns, in order
 // (clockwise on screen), corner (x, y) being the top left corner of pixel
 // (x, y). mask: nonzero on the part, with a row and column of 0 all round;
-// start: the part's first pixel row by row. eightConnected: pixels meeting
-// only at a corner belong together (a region), else not (a hole).
+// start: the part's first pixel row by row (none for a start with a part
+// pixel above it or to its left). eightConnected: pixels meeting only at a
+// corner belong together (a region), else not (a hole).
 std::vector<cv::Point> PixelEdgeCorners(const cv::Mat1b& mask, cv::Point start, bool eightConnected);
 
 // The outline through the turning corners simplified to corners of it that

@@ -18,6 +18,7 @@
 #include "regions/FindRegions.h"
 #include "regions/GrowRegion.h"
 #include "regions/PictureMat.h"
+#include "regions/PixelEdges.h"
 #include "regions/RegionMeasure.h"
 #include "regions/RegionOverlay.h"
 #include "tools/photocheck/RegionCheck.h"
@@ -189,6 +190,21 @@ TEST(RegionOutlines, HolesKeptFilledOrFilledWhenSmall) {
     for (const std::vector<TPoint>& hole : region.Holes) holes += PolygonArea(hole);
     EXPECT_EQ(PolygonArea(region.Outline) - holes, static_cast<double>(c.Pixels));
   }
+}
+
+TEST(RegionOutlines, PixelEdgesRunClockwiseFromTheFirstPixel) {
+  // An L of three pixels
+  cv::Mat1b mask(6, 6, uint8_t{0});
+  mask(1, 1) = mask(2, 1) = mask(2, 2) = 255;
+  EXPECT_EQ(PixelEdgeCorners(mask, {1, 1}, true),
+            (std::vector<cv::Point>{{1, 1}, {2, 1}, {2, 2}, {3, 2}, {3, 3}, {1, 3}}));
+  EXPECT_TRUE(PixelEdgeCorners(mask, {1, 2}, true).empty());  // not the first pixel
+  EXPECT_TRUE(PixelEdgeCorners(mask, {0, 0}, true).empty());
+  // Two pixels meeting at a corner
+  cv::Mat1b diagonal(5, 5, uint8_t{0});
+  diagonal(1, 1) = diagonal(2, 2) = 255;
+  EXPECT_EQ(PixelEdgeCorners(diagonal, {1, 1}, true).size(), 8u);  // around both, through their shared corner
+  EXPECT_EQ(PixelEdgeCorners(diagonal, {1, 1}, false).size(), 4u);  // around the first alone
 }
 
 TEST(RegionOutlines, SimplifiedOutlineStaysWithinOnePixelOfThePixels) {

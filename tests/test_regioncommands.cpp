@@ -92,8 +92,8 @@ TEST_F(RegionCommandsTest, FindRegionsMeasuresEveryLeaf) {
   EXPECT_EQ(Tools->Label2->text().toStdString(), TotalLabel());
 }
 
-// A click inside a leaf grows its outline with the neighbourhood's own
-// tolerance; a right click closes it as a clicked polygon.
+// A click inside a leaf grows its outline with the tolerance its
+// neighbourhood and surroundings give; a right click closes it as a clicked polygon.
 TEST_F(RegionCommandsTest, OutlineByAClickClosesTheGrownRegion) {
   OpenSheet();
   Regions->OutlineTool->trigger();
@@ -108,7 +108,7 @@ TEST_F(RegionCommandsTest, OutlineByAClickClosesTheGrownRegion) {
   const QPoint pixel = Main->Image1->PixelAt(at);
   const TPoint seed{pixel.x(), pixel.y()};
   QTest::mouseClick(Main->Image1, Qt::LeftButton, {}, at);
-  const int tolerance = DefaultTolerance(Session().UnmarkedPicture(), seed);
+  const int tolerance = DefaultTolerance(Session().UnmarkedPicture(), *Session().Balls(), seed);
   EXPECT_EQ(Regions->Dock->Tolerance->value(), tolerance);
   const TRegionOutline grown = GrowRegion(Session().UnmarkedPicture(), *Session().Balls(), seed, tolerance, true);
   ASSERT_FALSE(grown.Empty());

@@ -43,6 +43,13 @@ void StrokeOutline(QPainter& painter, const QPolygonF& outline, const QColor& co
   painter.drawPolygon(outline);
 }
 
+// The session's balls; none before the detection ran.
+const TRefBalls& BallsOf(TMeasurementSession& session) {
+  static const TRefBalls none;
+  const TRefBalls* balls = session.Balls();
+  return balls ? *balls : none;
+}
+
 }  // namespace
 
 TRegionCommands::TRegionCommands(TfMain& main) : QObject(&main), FMain(main) {
@@ -124,10 +131,10 @@ bool TRegionCommands::MouseDown(Qt::MouseButton button, int x, int y) {
   }
   if (!OutlineTool->isChecked() || !OutlineTool->isEnabled()) return false;
   if (button == Qt::LeftButton) {
-    // The tolerance starts from the clicked neighbourhood's own spread
+    // The tolerance starts from the clicked neighbourhood and its surroundings
     FSeed = TPoint{x, y};
     const QSignalBlocker quiet(Dock->Tolerance);
-    Dock->Tolerance->setValue(DefaultTolerance(FMain.Session().UnmarkedPicture(), *FSeed));
+    Dock->Tolerance->setValue(DefaultTolerance(FMain.Session().UnmarkedPicture(), BallsOf(FMain.Session()), *FSeed));
     Grow();
     return true;
   }
@@ -142,9 +149,8 @@ bool TRegionCommands::MouseDown(Qt::MouseButton button, int x, int y) {
 // Holes count in: a region of the window is one polygon.
 void TRegionCommands::Grow() {
   if (!FSeed || !OutlineTool->isChecked()) return;
-  const TRefBalls none;
-  const TRefBalls* balls = FMain.Session().Balls();
-  FGrown = GrowRegion(FMain.Session().UnmarkedPicture(), balls ? *balls : none, *FSeed, Dock->Tolerance->value(), true);
+  FGrown = GrowRegion(FMain.Session().UnmarkedPicture(), BallsOf(FMain.Session()), *FSeed, Dock->Tolerance->value(),
+                      true);
   FMain.Image1->update();
 }
 

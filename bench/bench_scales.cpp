@@ -9,6 +9,8 @@
 //   bench_scales scales [rounds]     the automatic search's cost scale by scale, stage by stage
 //   bench_scales camera              rendered camera photos by lens and distance, halved picture
 //                                    alone against the automatic search, with the perspective model
+//   bench_scales outline D ...       the outline fit alone on balls of these diameters, drawn
+//                                    clean and through JPEG 85, from a guess a tenth off
 #include <QApplication>
 #include <algorithm>
 #include <cmath>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "detection/BallOutline.h"
 #include "detection/ScaleSearch.h"
 #include "imaging/AreaReduction.h"
 #include "imaging/PictureFile.h"
@@ -222,6 +225,31 @@ void Scales(int rounds) {
   }
 }
 
+// The fit's own error, apart from the search: twelve balls of each diameter
+// at scattered sub-pixel places, fitted where they are drawn.
+void Outline(const std::vector<double>& diameters) {
+  std::printf("outline fit from a guess 10 %% off, 12 balls each, diameter error in %% (mean, worst)\n");
+  std::printf("photo diameter   clean: mean   worst    JPEG 85: mean   worst\n");
+  for (double d : diameters) {
+    const int32_t cell = static_cast<int32_t>(d * 1.6 + 40);
+    std::printf("%14.1f", d);
+    for (const bool jpeg : {false, true}) {
+      const TSyntheticScene scene = BallSizesScene(4 * cell, 3 * cell, std::vector<double>(12, d), 13);
+      TBitmap photo;
+      RenderScene(scene, photo);
+      if (jpeg) JpegRoundTrip(photo, 85);
+      double sum = 0, worst = 0;
+      for (const TSyntheticBall& ball : scene.Balls) {
+        const TBallCircle fit = FitBallOutline(photo, {ball.X + 0.05 * d, ball.Y - 0.03 * d, ball.Radius * 1.1});
+        const double error = 100 * (fit.Radius - ball.Radius) / ball.Radius;
+        sum += error;
+        if (std::abs(error) > std::abs(worst)) worst = error;
+      }
+      std::printf("  %+12.3f  %+6.3f", sum / scene.Balls.size(), worst);
+    }
+    std::printf("\n");
+  }
+}
 
 void Camera() {
   std::printf("rendered camera photos 2400 x 1600, tilt 25°, 6 balls of 10 mm; focal length known\n");
@@ -256,6 +284,12 @@ int main(int argc, char** argv) {
     std::vector<double> diameters;
     for (int k = 2; k < argc; ++k) diameters.push_back(std::atof(argv[k]));
     Accuracy(diameters, true);
+    return 0;
+  }
+  if (argc > 1 && std::strcmp(argv[1], "outline") == 0) {
+    std::vector<double> diameters;
+    for (int k = 2; k < argc; ++k) diameters.push_back(std::atof(argv[k]));
+    Outline(diameters);
     return 0;
   }
   if (argc > 1 && std::strcmp(argv[1], "camera") == 0) {

@@ -234,18 +234,20 @@ void Outline(const std::vector<double>& diameters) {
     const int32_t cell = static_cast<int32_t>(d * 1.6 + 40);
     std::printf("%14.1f", d);
     for (const bool jpeg : {false, true}) {
-      const TSyntheticScene scene = BallSizesScene(4 * cell, 3 * cell, std::vector<double>(12, d), 13);
+      const TSyntheticScene scene = BallSizesScene(8 * cell, 6 * cell, std::vector<double>(48, d), 13);
       TBitmap photo;
       RenderScene(scene, photo);
       if (jpeg) JpegRoundTrip(photo, 85);
-      double sum = 0, worst = 0;
+      double sum = 0, worst = 0, squares = 0;
       for (const TSyntheticBall& ball : scene.Balls) {
         const TBallCircle fit = FitBallOutline(photo, {ball.X + 0.05 * d, ball.Y - 0.03 * d, ball.Radius * 1.1});
         const double error = 100 * (fit.Radius - ball.Radius) / ball.Radius;
         sum += error;
+        squares += error * error;
         if (std::abs(error) > std::abs(worst)) worst = error;
       }
-      std::printf("  %+12.3f  %+6.3f", sum / scene.Balls.size(), worst);
+      const double n = static_cast<double>(scene.Balls.size()), mean = sum / n;
+      std::printf("  %+12.3f %5.3f %+6.3f", mean, std::sqrt(std::max(0.0, squares / n - mean * mean)), worst);
     }
     std::printf("\n");
   }

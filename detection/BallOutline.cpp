@@ -30,25 +30,29 @@ constexpr double RimTolerance = 0.1;
 // The light across the rim is read this far either side of the fitted circle.
 constexpr double ProfileReach = 4;
 
-// Red channel of a 24- or 32-bit picture, bilinearly interpolated.
+// Red channel of a 24- or 32-bit picture, bilinearly interpolated; the
+// rays read it a few hundred thousand times for a large ball, so its rows
+// are reached without Qt's checks.
 class TRedChannel {
  public:
   explicit TRedChannel(const TBitmap& picture)
       : FImage(picture.Image().format() == QImage::Format_BGR888 || picture.Image().format() == QImage::Format_RGB32
                    ? picture.Image()
                    : picture.Image().convertToFormat(QImage::Format_BGR888)),
+        FBits(FImage.constBits()),
+        FLine(FImage.bytesPerLine()),
+        FWidth(FImage.width()),
+        FHeight(FImage.height()),
         FStep(FImage.format() == QImage::Format_RGB32 ? 4 : 3) {}
 
-  bool Inside(double x, double y) const {
-    return x >= 0 && y >= 0 && x <= FImage.width() - 1.0 && y <= FImage.height() - 1.0;
-  }
+  bool Inside(double x, double y) const { return x >= 0 && y >= 0 && x <= FWidth - 1.0 && y <= FHeight - 1.0; }
   // The pixel's own value; (x, y) must lie inside.
   double Pixel(int x, int y) const { return Red(x, y); }
   // (x, y) must lie inside.
   double At(double x, double y) const {
-    const int x0 = std::min(static_cast<int>(x), FImage.width() - 2 < 0 ? 0 : FImage.width() - 2);
-    const int y0 = std::min(static_cast<int>(y), FImage.height() - 2 < 0 ? 0 : FImage.height() - 2);
-    const int x1 = std::min(x0 + 1, FImage.width() - 1), y1 = std::min(y0 + 1, FImage.height() - 1);
+    const int x0 = std::min(static_cast<int>(x), FWidth - 2 < 0 ? 0 : FWidth - 2);
+    const int y0 = std::min(static_cast<int>(y), FHeight - 2 < 0 ? 0 : FHeight - 2);
+    const int x1 = std::min(x0 + 1, FWidth - 1), y1 = std::min(y0 + 1, FHeight - 1);
     const double fx = x - x0, fy = y - y0;
     const double top = Red(x0, y0) + (Red(x1, y0) - Red(x0, y0)) * fx;
     const double bottom = Red(x0, y1) + (Red(x1, y1) - Red(x0, y1)) * fx;
@@ -56,9 +60,11 @@ class TRedChannel {
   }
 
  private:
-  double Red(int x, int y) const { return FImage.constScanLine(y)[FStep * x + 2]; }
+  double Red(int x, int y) const { return FBits[static_cast<ptrdiff_t>(y) * FLine + FStep * x + 2]; }
   QImage FImage;
-  int FStep;
+  const uchar* FBits;
+  qsizetype FLine;
+  int FWidth, FHeight, FStep;
 };
 
 struct TPlace {

@@ -22,10 +22,10 @@ constexpr int MinSideSamples = 4;
 // blur between these standard deviations (pixels), first on a grid, as the
 // misfit has side minima, then by golden sections around the grid's best.
 constexpr double RadiusReach = 0.5;
-constexpr double RadiusGridStep = 0.05;
+constexpr double RadiusGridStep = 0.1;
 constexpr double SharpestBlur = 0.1;
 constexpr double SoftestBlur = 3;
-constexpr double BlurGridFactor = 1.25;
+constexpr double BlurGridFactor = 1.5;
 constexpr int SearchRounds = 3;
 constexpr double SearchPrecision = 1e-4;
 

@@ -57,6 +57,22 @@ class TScaleObserver : public TRunObserver {
   TRunObserver& FOuter;
 };
 
+// Names the stages of one scale's run after the scale for the listener, if any.
+class TScaleStages : public TStageListener {
+ public:
+  explicit TScaleStages(TStageListener* outer) : FOuter(outer) {}
+  void Scale(double reduction) { FPrefix = ReductionText(reduction) + " "; }
+  void StageDone(const char* stage) override {
+    if (FOuter) FOuter->StageDone((FPrefix + stage).c_str());
+  }
+  // What a run is handed: nothing when nobody listens.
+  TStageListener* Listener() { return FOuter ? this : nullptr; }
+
+ private:
+  TStageListener* FOuter;
+  std::string FPrefix;
+};
+
 // A ball accepted at a scale other than the halved picture's, in halved pixels.
 struct TScaleBall {
   TBallCircle Circle;
@@ -125,8 +141,10 @@ class TScalePictures {
 // The balls one detection run accepts on the picture at the reduction that
 // are not listed yet, fitted on the picture of their fit reduction.
 std::vector<TScaleBall> BallsAtScale(double reduction, TScalePictures& pictures, const tLabelObjcts& listed,
-                                     const TDetectionTargets& targets, TRunObserver& outer) {
+                                     const TDetectionTargets& targets, TRunObserver& outer, TScaleStages& stages) {
+  stages.Scale(reduction);
   const TBitmap* found = pictures.At(reduction);
+  stages.StageDone("reduce");
   if (!found) return {};
   TBitmap scaled, accu, edge, votes;
   scaled.Assign(found->Image());
@@ -137,7 +155,7 @@ std::vector<TScaleBall> BallsAtScale(double reduction, TScalePictures& pictures,
   tLabelObjcts objects;
   TDetectionDetails details;
   TScaleObserver observer(outer);
-  DetectRefBalls(run, objects, observer, &details);
+  DetectRefBalls(run, objects, observer, &details, stages.Listener());
 
   const TBitmap& fit = pictures.FitPicture(reduction);
   const double sx = static_cast<double>(fit.Width()) / std::max(1, scaled.Width());
@@ -161,6 +179,7 @@ std::vector<TScaleBall> BallsAtScale(double reduction, TScalePictures& pictures,
     ball.Votes = details.RadiusVotes[i];
     balls.push_back(ball);
   }
+  stages.StageDone("outline");
   return balls;
 }
 
@@ -252,7 +271,7 @@ void StartWithoutHalvedRun(tLabelObjcts& objects, TDetectionDetails& details, do
 }
 
 void Search(TDetectionTargets& targets, tLabelObjcts& FObjects, TRunObserver& observer,
-            const TScaleChoice& choice, TScaleReport& report, TDetectionDetails& details) {
+            const TScaleChoice& choice, TScaleReport& report, TDetectionDetails& details, TScaleStages& stages) {
   const uint32_t start = GetTickCount();
   // Every scale reads the picture as opened, never the marks a run draws
   // into it: the shared pixels part when the first mark is drawn.
@@ -263,7 +282,8 @@ void Search(TDetectionTargets& targets, tLabelObjcts& FObjects, TRunObserver& ob
   tLabelObjcts objects;
   int32_t largestEdge = 0;
   if (choice.Automatic) {
-    DetectRefBalls(targets, objects, observer, &details);
+    stages.Scale(HalvedReduction);
+    DetectRefBalls(targets, objects, observer, &details, stages.Listener());
     report.Reductions.assign(objects.size(), HalvedReduction);
     report.Searched.push_back(HalvedReduction);
     if (AnyAccepted(objects)) report.Found.push_back(HalvedReduction);
@@ -279,18 +299,18 @@ void Search(TDetectionTargets& targets, tLabelObjcts& FObjects, TRunObserver& ob
     // Scales whose balls the halved picture's edges rule out are skipped.
     if (choice.Automatic && !ScaleMayFindBall(reduction, largestEdge)) continue;
     report.Searched.push_back(reduction);
-    AppendBalls(BallsAtScale(reduction, pictures, objects, targets, observer), objects, details, report);
+    AppendBalls(BallsAtScale(reduction, pictures, objects, targets, observer, stages), objects, details, report);
   }
   // Balls too small for the halved picture, only when nothing else is there;
   // beside other balls, those at the lower end of the halved picture's.
   if (choice.Automatic && choice.LoadFullPicture && !AnyAccepted(objects)) {
     for (double reduction : FineReductions) {
       report.Searched.push_back(reduction);
-      AppendBalls(BallsAtScale(reduction, pictures, objects, targets, observer), objects, details, report);
+      AppendBalls(BallsAtScale(reduction, pictures, objects, targets, observer, stages), objects, details, report);
     }
   } else if (choice.Automatic && SmallBallLeftOver(objects, details.EdgeBoxes)) {
     report.Searched.push_back(EnlargedReduction);
-    AppendBalls(BallsAtScale(EnlargedReduction, pictures, objects, targets, observer), objects, details, report);
+    AppendBalls(BallsAtScale(EnlargedReduction, pictures, objects, targets, observer, stages), objects, details, report);
   }
 
   if (targets.Draw.Marks) {
@@ -352,18 +372,21 @@ std::string ScaleReportLine(const TScaleChoice& choice, const TScaleReport& repo
 }
 
 void DetectAtScales(TDetectionTargets& targets, tLabelObjcts& FObjects, TRunObserver& observer,
-                    const TScaleChoice& choice, TScaleReport* report, TDetectionDetails* details) {
+                    const TScaleChoice& choice, TScaleReport* report, TDetectionDetails* details,
+                    TStageListener* stages) {
   if (!choice.Automatic && !(choice.Reduction >= 1)) throw std::invalid_argument("DetectAtScales: reduction below 1");
   TScaleReport scaleReport;
   TDetectionDetails scaleDetails;
+  TScaleStages scaleStages(stages);
   try {
     if (!choice.Automatic && choice.Reduction == HalvedReduction) {
-      DetectRefBalls(targets, FObjects, observer, &scaleDetails);
+      scaleStages.Scale(HalvedReduction);
+      DetectRefBalls(targets, FObjects, observer, &scaleDetails, scaleStages.Listener());
       scaleReport.Reductions.assign(FObjects.size(), HalvedReduction);
       scaleReport.Searched.push_back(HalvedReduction);
       if (AnyAccepted(FObjects)) scaleReport.Found.push_back(HalvedReduction);
     } else {
-      Search(targets, FObjects, observer, choice, scaleReport, scaleDetails);
+      Search(targets, FObjects, observer, choice, scaleReport, scaleDetails, scaleStages);
     }
   } catch (const std::bad_alloc&) {
     throw EOutOfMemory();

@@ -53,6 +53,9 @@ std::string ScaleReportLine(const TScaleChoice& choice, const TScaleReport& repo
 // itself. Other runs draw nothing on the pages; the balls they accept are
 // marked on the picture with their numbers when targets.Draw.Marks. details,
 // when given, gets a vote row and a chart title for every appended entry.
+// stages, when given, hears of every stage of every scale's run, named
+// with the scale first ("5.7 gradients"), and of each scale's "reduce" and
+// "outline" (the outline fits of the balls it accepts).
 void DetectAtScales(TDetectionTargets& targets, tLabelObjcts& FObjects, TRunObserver& observer,
                     const TScaleChoice& choice, TScaleReport* report = nullptr,
-                    TDetectionDetails* details = nullptr);
+                    TDetectionDetails* details = nullptr, TStageListener* stages = nullptr);

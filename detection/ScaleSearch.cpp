@@ -1,7 +1,9 @@
 #include "detection/ScaleSearch.h"
 
+#include <QRect>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 
@@ -195,10 +197,23 @@ tLabelObs ObjectOf(const TBallCircle& c) {
   return o;
 }
 
-// The number and red cross at the centre, the outline in lime, as the halved run marks its balls.
-void MarkBall(TBitmap& picture, const tLabelObs& ball, size_t number) {
+// The pixels a ball's marks cover: its number's box, the cross and the outline.
+QRect MarkRect(const TCanvas& canvas, const tLabelObs& ball, const std::string& number) {
+  // A glyph may reach a pixel or two past the box the font names.
+  QRect rect = QRect(ball.X, ball.Y, canvas.TextWidth(number), canvas.TextHeight(number)).adjusted(-2, -2, 2, 2);
+  rect |= QRect(ball.X - 1, ball.Y - 1, 3, 3);
+  for (const TPoint& p : ball.Border) rect |= QRect(p.X, p.Y, 1, 1);
+  return rect;
+}
+
+// The number and red cross at the centre, the outline in lime, as the halved
+// run marks its balls; the pixels beneath are kept to take the marks off again.
+void MarkBall(TBitmap& picture, const tLabelObs& ball, size_t number, std::vector<TMarkPatch>& patches) {
   TCanvas& canvas = picture.Canvas();
-  canvas.TextOut(ball.X, ball.Y, IntToStr(static_cast<int64_t>(number)));
+  const std::string text = IntToStr(static_cast<int64_t>(number));
+  const QRect under = MarkRect(canvas, ball, text) & QRect(0, 0, picture.Width(), picture.Height());
+  if (!under.isEmpty()) patches.push_back({under.x(), under.y(), picture.Image().copy(under)});
+  canvas.TextOut(ball.X, ball.Y, text);
   const TPoint cross[] = {{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}};
   for (const TPoint d : cross) canvas.SetPixel(ball.X + d.X, ball.Y + d.Y, clRed);
   for (const TPoint& p : ball.Border) canvas.SetPixel(p.X, p.Y, clLime);
@@ -314,7 +329,7 @@ void Search(TDetectionTargets& targets, tLabelObjcts& FObjects, TRunObserver& ob
   }
 
   if (targets.Draw.Marks) {
-    for (size_t i = first; i < objects.size(); ++i) MarkBall(targets.Picture, objects[i], i);
+    for (size_t i = first; i < objects.size(); ++i) MarkBall(targets.Picture, objects[i], i, report.Marks);
     observer.PictureMarked(targets.Picture);
   }
   if (!choice.Automatic)
@@ -334,6 +349,19 @@ std::vector<double> CoarseReductions(int32_t width, int32_t height) {
     reductions.push_back(reduction);
   }
   return reductions;
+}
+
+void UnmarkAppendedBalls(TBitmap& picture, const TScaleReport& report) {
+  // Latest first, so that where marks overlap the oldest pixels come back last.
+  for (auto patch = report.Marks.rbegin(); patch != report.Marks.rend(); ++patch) {
+    const QRect rect(patch->X, patch->Y, patch->Pixels.width(), patch->Pixels.height());
+    if (!QRect(0, 0, picture.Width(), picture.Height()).contains(rect)) continue;
+    const QImage pixels = patch->Pixels.convertToFormat(picture.Image().format());
+    const int bytes = pixels.depth() / 8;
+    for (int y = 0; y < pixels.height(); ++y)
+      std::memcpy(picture.ScanLine(rect.y() + y) + rect.x() * bytes, pixels.constScanLine(y),
+                  static_cast<size_t>(pixels.width()) * bytes);
+  }
 }
 
 size_t HalvedRunEntries(const TScaleReport& report) {

@@ -283,6 +283,13 @@ TEST(ScaleSearch, MarksAppendedBallsOnThePictureOnly) {
   for (const TPoint& p : ball.Border) EXPECT_EQ(run.Picture.Canvas().GetPixel(p.X, p.Y), clLime);
   // The picture the run read is untouched.
   EXPECT_NE(run.Halved.Canvas().GetPixel(ball.Border[0].X, ball.Border[0].Y), clLime);
+  // Taken off again, the marks leave the picture as the halved run marks it.
+  TScaleRun halved(photo);
+  TDetectionTargets halvedTargets = halved.Targets();
+  halvedTargets.Draw.Marks = true;
+  DetectRefBalls(halvedTargets, halved.Objects, observer);
+  UnmarkAppendedBalls(run.Picture, run.Report);
+  EXPECT_TRUE(run.Picture.Image() == halved.Picture.Image());
 }
 
 TEST(ScaleSearch, NamesTheRangeSearchedWhenNoBallIsFound) {

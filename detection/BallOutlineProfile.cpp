@@ -26,8 +26,8 @@ constexpr double RadiusGridStep = 0.1;
 constexpr double SharpestBlur = 0.1;
 constexpr double SoftestBlur = 3;
 constexpr double BlurGridFactor = 1.5;
-constexpr int SearchRounds = 3;
-constexpr double SearchPrecision = 1e-4;
+constexpr int SearchRounds = 2;
+constexpr double SearchPrecision = 1e-3;
 
 // The samples summed by ring (distance from the centre) and sector (direction).
 struct TRings {

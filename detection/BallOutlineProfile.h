@@ -6,8 +6,10 @@
 // 20 px wide, 1 % of its diameter. The light across the rim is fitted
 // instead: each pixel mixes the ground's level with the ball's light by the
 // share of it the ball covers, that share falling across the outline as a
-// blurred step, and the ball's light rises from its rim towards its centre
-// as a lit sphere's.
+// step across the pixel's width, blurred, and the ball's light rises from
+// its rim towards its centre as a lit sphere's. Ground and the light at the
+// rim are fitted per sector, as a shadow or a light from one side makes them
+// differ around the ball.
 #include <optional>
 #include <vector>
 

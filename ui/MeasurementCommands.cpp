@@ -98,7 +98,8 @@ void TfMain::OpenMeasurement(const std::string& path) {
   DetectAside(pages, [this, pages, m, path, diameter] {
     TTextTable table;
     pages->Session->FillBallTable(table, diameter);
-    ApplyMeasurement(m, path, *pages->Session, table, pages->Picture, HalvedRunEntries(pages->Report));
+    ApplyMeasurement(m, path, *pages->Session, table, pages->Picture, HalvedRunEntries(pages->Report),
+                     [&pages] { UnmarkAppendedBalls(pages->Picture, pages->Report); });
 
     ShowOpenedMeasurement(*pages, std::move(pages->Session));
     RestoreDiameters(m, *FSession->Balls(), FTools->BallTable(), path);

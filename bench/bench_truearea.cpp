@@ -5,12 +5,14 @@
 // blur, gamma, noise; 3000 x 2000, 7.5 mm balls) over tilt, distance, lens,
 // ball count, lamp and the leaf's place, with and without a known focal
 // length. Arguments: "plain" or "lit" runs only that table; "lit scales"
-// finds the balls at every picture scale, as the program's default does.
+// finds the balls at every picture scale, as the program's default does;
+// "rims [scene]" tells per ball how far its rim lies off the true outline.
 #include <QGuiApplication>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <numbers>
 #include <string>
 
 #include "BenchSupport.h"
@@ -121,6 +123,59 @@ void LitTable(bool scaleSearch) {
   }
 }
 
+// The true cone of each ball of the photo, camera space.
+std::vector<TBallCone> TrueCones(const TCameraPhoto& photo) {
+  const TFrame frame = FrameOf(photo);
+  std::vector<TBallCone> cones;
+  for (const TSurfacePoint& p : photo.Balls) {
+    const V3 c = Add(Add(Add(frame.Origin, Mul(p.S, frame.E1)), Mul(p.T, frame.E2)), Mul(photo.BallDiameter / 2, frame.Normal));
+    TBallCone cone;
+    cone.Axis = Unit(TVec3{c.x, c.y, c.z});
+    cone.HalfAngle = std::asin(photo.BallDiameter / 2 / std::sqrt(Dot3(c, c)));
+    cones.push_back(cone);
+  }
+  return cones;
+}
+
+// Per ball: how far its rim places lie outside the true outline (loaded
+// pixels), on average and in eight directions from the ball's middle, and
+// its fitted diameter against the true one. Shows where a bias in the area
+// comes from.
+void RimTable(const TLitCase& c) {
+  const TCameraPhoto photo = PlannedPhoto(c.Plan);
+  const TPhotoMeasurement m = MeasurePhoto(photo, 0, &c.Light);
+  const TCamera camera = TCamera::FromFocal35(photo.Focal35, photo.Width, photo.Height);
+  const std::vector<TBallCone> truth = TrueCones(photo);
+  std::printf("\n%s: corrected %+.2f %%\n| row | mean px | E | SE | S | SW | W | NW | N | NE | diameter |\n", c.Name,
+              100 * m.CorrectedError());
+  std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+  for (const TBallOutline& o : m.Model.Outlines) {
+    if (o.Places.empty()) continue;
+    const std::vector<TVec3> rays = PlaceRays(o.Places, camera);
+    TVec3 mean;
+    for (const TVec3& r : rays) mean = mean + r;
+    const TBallCone* nearest = nullptr;
+    for (const TBallCone& t : truth)
+      if (!nearest || Dot(t.Axis, Unit(mean)) > Dot(nearest->Axis, Unit(mean))) nearest = &t;
+    double sum = 0, sector[8] = {}, count[8] = {};
+    TSubPixel middle;
+    for (const TSubPixel& p : o.Places) middle.X += p.X / o.Places.size(), middle.Y += p.Y / o.Places.size();
+    for (size_t i = 0; i < rays.size(); ++i) {
+      const double off = OffsetPixels(*nearest, rays[i], camera.F);
+      sum += off;
+      const double a = std::atan2(o.Places[i].Y - middle.Y, o.Places[i].X - middle.X);
+      const int k = (int(std::lround(a / (std::numbers::pi / 4))) + 8) % 8;
+      sector[k] += off, count[k] += 1;
+    }
+    double diameter = NAN;
+    for (const TPerspectiveBall& b : m.Model.Balls)
+      if (b.Row == o.Row) diameter = b.Cone.PixelDiameter(camera.F) / nearest->PixelDiameter(camera.F) - 1;
+    std::printf("| %d | %+.3f |", o.Row, sum / rays.size());
+    for (int k = 0; k < 8; ++k) std::printf(" %+.2f |", count[k] ? sector[k] / count[k] : NAN);
+    std::printf(" %+.2f %% |\n", 100 * diameter);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -128,6 +183,11 @@ int main(int argc, char** argv) {
   // The detection writes numbers into the picture, which needs fonts.
   QGuiApplication app(argc, argv);
   const char* only = argc > 1 ? argv[1] : "";
+  if (std::strcmp(only, "rims") == 0) {
+    for (const TLitCase& c : kLitCases)
+      if (argc <= 2 || std::strstr(c.Name, argv[2])) RimTable(c);
+    return 0;
+  }
   if (std::strcmp(only, "lit") != 0) PlainTable();
   if (std::strcmp(only, "plain") != 0) LitTable(argc > 2 && std::strcmp(argv[2], "scales") == 0);
 }

@@ -13,7 +13,7 @@ constexpr double kFitReach = 1;                  // pixels the rim may lie off t
 constexpr double kLeastBlur = 0.2, kMostBlur = 1.5;  // pixels, the Gaussian's sigma
 constexpr int kFitRounds = 3, kFitGoldenSteps = 24;
 constexpr double kTableFrom = -8, kTableTo = 40, kTableStep = 0.02;
-constexpr int kLevels = 4;
+constexpr int kLevels = 5;
 constexpr double kMixSpread = 0.5;  // pixels: the halving's box and the interpolation's triangle, in encoded values
 constexpr double kFineStep = 0.05;  // pixels between the replayed profile's points
 
@@ -81,7 +81,8 @@ struct TRimWindow {
 // root rise and the linear rise, each blurred.
 std::array<double, kLevels> RimShapes(double s, double rim, double blur, double radius) {
   const double z = (rim - s) / blur;
-  return {NormalCdf(-z), NormalCdf(z), std::sqrt(2 * blur / radius) * BlurredRoot(z), 2 * blur / radius * BlurredRamp(z)};
+  return {NormalCdf(-z), NormalCdf(z), std::sqrt(2 * blur / radius) * BlurredRoot(z), 2 * blur / radius * BlurredRamp(z),
+          blur * BlurredRamp(-z)};
 }
 
 // Squared misfit of the best levels for a rim place and blur; the levels too.

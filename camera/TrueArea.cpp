@@ -9,6 +9,7 @@ namespace {
 
 constexpr double kRimTolerance = 1.0;    // loaded pixels a rim place may lie off its cone
 constexpr double kPixelTolerance = 2.0;  // the same for whole outline pixels
+constexpr double kRimInward = 0.35;      // loaded pixels a rim place may lie inside its cone and be fitted
 constexpr double kFocalDisagrees = 0.1;  // relative
 constexpr double kCoverage = 2;          // standard errors in the uncertainty
 
@@ -162,7 +163,7 @@ TPerspective ModelFromOutlines(const std::vector<TBallOutline>& outlines, const 
   // Each outline's cone, then its centre
   const double tolerance = onRims ? kRimTolerance : kPixelTolerance;
   for (const TBallOutline& outline : outlines) {
-    const auto cone = FitBallCone(outline.Places, model.Camera, tolerance);
+    const auto cone = FitBallCone(outline.Places, model.Camera, tolerance, onRims ? kRimInward : tolerance);
     if (!cone) continue;
     TPerspectiveBall b;
     b.Row = outline.Row;

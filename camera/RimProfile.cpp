@@ -77,8 +77,9 @@ struct TRimWindow {
   int First, Last;  // samples fitted
 };
 
-// The model's four shapes at a sample: ground, the ball's rim level, the
-// root rise and the linear rise, each blurred.
+// The model's five shapes at a sample, each blurred: the ground, the ball's
+// level at its rim, its root and linear rise inward, and the ground's slope
+// outward (a shadow's edge or the ball's own darkening of the ground near it).
 std::array<double, kLevels> RimShapes(double s, double rim, double blur, double radius) {
   const double z = (rim - s) / blur;
   return {NormalCdf(-z), NormalCdf(z), std::sqrt(2 * blur / radius) * BlurredRoot(z), 2 * blur / radius * BlurredRamp(z),

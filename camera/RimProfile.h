@@ -9,9 +9,9 @@
 // outside the rim, so the half-way level between the ball's rim brightness
 // and the ground lies outside the rim, the more so the more the ball is
 // shaded (a sky-lit ball: up to a third of a pixel). The profile is
-// therefore fitted as that shading and the ground, blurred by a Gaussian of
-// unknown width: the rim's place and the blur by search, the four levels by
-// least squares for each. The picture's halving and the profile's
+// therefore fitted as that shading and a sloping ground, blurred by a
+// Gaussian of unknown width: the rim's place and the blur by search, the
+// levels by least squares for each. The picture's halving and the profile's
 // interpolation mix encoded values, which darkens a mixed pixel in linear
 // light and pulls the fitted rim inward; that shift is found by replaying
 // the fitted edge through those steps, and taken off.

@@ -446,6 +446,37 @@ TEST(PerspectivePhotos, UnderALampWithShadowsWithOrWithoutAFocalLength) {
   }
 }
 
+// Evenly lit ray-cast renders: a sky-lit ball's shading rises steeply right
+// at its rim, which must not move the rim (within 1 % with the focal length,
+// as on the plain renders); without one, the balls' focal length within 5 %
+// and the area within 3 %, even with a long lens whose outlines are nearly
+// round, and never off by more than its own error bar.
+TEST(PerspectivePhotos, EvenlyLitRendersWithOrWithoutAFocalLength) {
+  const struct {
+    double Tilt, Focal35;
+    int Balls;
+    bool FocalKnown;
+    double Tolerance;
+  } cases[] = {{25, 35, 7, true, 0.01}, {25, 85, 8, false, 0.03}, {0, 24, 8, false, 0.03}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Tilt << "°, " << c.Focal35 << " mm, focal known " << c.FocalKnown);
+    TScenePlan plan;
+    plan.Width = 1200;
+    plan.Height = 800;
+    plan.Focal35 = c.Focal35;
+    plan.BallDiameter = 50 * plan.Distance / (c.Focal35 * std::hypot(1200.0, 800.0) / FilmDiagonal35());
+    plan.Tilt = c.Tilt;
+    plan.Balls = c.Balls;
+    const TLighting light = EvenLight();
+    const TPhotoMeasurement m = MeasurePhoto(PlannedPhoto(plan), c.FocalKnown ? 0 : -1, &light);
+    ASSERT_TRUE(m.Model.Valid());
+    EXPECT_LT(std::abs(m.CorrectedError()), c.Tolerance) << m.CorrectedError();
+    EXPECT_LT(std::abs(m.CorrectedError()), std::max(m.Uncertainty, 0.005)) << m.CorrectedError() << " ± " << m.Uncertainty;
+    EXPECT_EQ(m.Model.FocalFromBalls, !c.FocalKnown);
+    EXPECT_NEAR(m.Model.Camera.Focal35(), c.Focal35, 0.05 * c.Focal35);
+  }
+}
+
 // ------------------------------------------------------------------ the line
 
 TEST(PerspectiveLineText, TotalTiltDistanceOrWhyNot) {
@@ -479,6 +510,14 @@ TEST(PerspectiveLineText, TotalTiltDistanceOrWhyNot) {
   run.Uncertainty = 0.012;
   EXPECT_EQ(UncertaintyText(run), "± 1,2 %");
   EXPECT_FALSE(run.Uncertain());
+  // Outlines of no ball's shape, too few left: named in the reason, not again below it
+  run.Model.Fault = TPerspectiveFault::TooFewBalls;
+  run.Model.Balls[1].Unsure = true;
+  EXPECT_EQ(PerspectiveLine(run, "mm"),
+            "Perspektivisch korrigiert: nicht möglich, Umriss unbrauchbar (keine Kugelform): Kugeln 4, 7; braucht "
+            "mindestens 3 erkannte Kugeln mit Durchmesser und brauchbarem Umriss\n"
+            "Brennweite 35 mm (Kleinbild), aus den Kugeln geschätzt");
+  run.Model.Balls[0].Unsure = run.Model.Balls[1].Unsure = false;
   const std::pair<TPerspectiveFault, const char*> faults[] = {
       {TPerspectiveFault::NoFocalLength, "braucht die Brennweite"},
       {TPerspectiveFault::TooFewBalls, "braucht mindestens 3 erkannte Kugeln"},

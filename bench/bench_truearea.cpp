@@ -98,6 +98,7 @@ std::string Refusal(const TPhotoMeasurement& m) {
     case TPerspectiveFault::TooFewBalls: return "refused: too few balls";
     case TPerspectiveFault::OnOneLine: return "refused: balls on a line";
     case TPerspectiveFault::BeyondHorizon: return "refused: beyond the horizon";
+    case TPerspectiveFault::FocalOutOfRange: return "refused: focal length out of range";
     case TPerspectiveFault::None: break;
   }
   return "";

@@ -6,6 +6,7 @@
 // ball count, lamp and the leaf's place, with and without a known focal
 // length. Arguments: "plain" or "lit" runs only that table; "lit scales"
 // finds the balls at every picture scale, as the program's default does;
+// a further argument runs only the scenes whose name holds it;
 // "rims [scene]" tells per ball how far its rim lies off the true outline.
 #include <QGuiApplication>
 #include <algorithm>
@@ -89,6 +90,9 @@ const TLitCase kLitCases[] = {
     {"no focal length, 24 mm, tilt 0°", Plan(0, 400, 24, 8), EvenLight(), false},
     {"no focal length, 85 mm", Plan(25, 400, 85, 8), EvenLight(), false},
     {"no focal length, side lamp 60°", Plan(25, 400, 35, 8), LampLight(60), false},
+    {"no focal length, tilt 40°, soft shadows", Plan(40, 400, 35, 8), Soft(60, 8), false},
+    {"no focal length, 85 mm, soft shadows", Plan(25, 400, 85, 8), Soft(60, 8), false},
+    {"no focal length, 800 mm, 10 balls", Plan(25, 800, 35, 10), EvenLight(), false},
 };
 
 std::string Refusal(const TPhotoMeasurement& m) {
@@ -104,11 +108,12 @@ std::string Refusal(const TPhotoMeasurement& m) {
   return "";
 }
 
-void LitTable(bool scaleSearch) {
+void LitTable(bool scaleSearch, const char* only) {
   std::printf("\n| scene | balls used/found/placed | true area mm² | text total | corrected | error bar | "
               "tilt true / found | distance true / found | focal mm true / used |\n");
   std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|\n");
   for (const TLitCase& c : kLitCases) {
+    if (only && !std::strstr(c.Name, only)) continue;
     const TCameraPhoto photo = PlannedPhoto(c.Plan);
     const TPhotoMeasurement m = MeasurePhoto(photo, c.FocalKnown ? 0 : -1, &c.Light, scaleSearch);
     int used = 0;
@@ -190,5 +195,6 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (std::strcmp(only, "lit") != 0) PlainTable();
-  if (std::strcmp(only, "plain") != 0) LitTable(argc > 2 && std::strcmp(argv[2], "scales") == 0);
+  const bool scales = argc > 2 && std::strcmp(argv[2], "scales") == 0;
+  if (std::strcmp(only, "plain") != 0) LitTable(scales, argc > (scales ? 3 : 2) ? argv[scales ? 3 : 2] : nullptr);
 }

@@ -446,20 +446,28 @@ TEST(PerspectivePhotos, UnderALampWithShadowsWithOrWithoutAFocalLength) {
   }
 }
 
-// Evenly lit ray-cast renders: a sky-lit ball's shading rises steeply right
-// at its rim, which must not move the rim (within 1 % with the focal length,
-// as on the plain renders); without one, the balls' focal length within 5 %
-// and the area within 3 %, even with a long lens whose outlines are nearly
-// round, and never off by more than its own error bar.
-TEST(PerspectivePhotos, EvenlyLitRendersWithOrWithoutAFocalLength) {
+// Ray-cast renders: a sky-lit ball's shading rises steeply right at its
+// rim, which must not move the rim (evenly lit, within 1 % with the focal
+// length, as on the plain renders); without one, the balls' focal length
+// within 5 % and the area within 3 %, even with a long lens whose outlines
+// are nearly round. Under a lamp the shadows stretch the outlines each its
+// own way and the balls' focal length can be far off: the error bar must
+// then cover the error. Never off by more than its own error bar.
+TEST(PerspectivePhotos, RayCastRendersWithOrWithoutAFocalLength) {
+  TLighting shadows = LampLight(60);
+  shadows.LampRadius = 8;
   const struct {
     double Tilt, Focal35;
     int Balls;
-    bool FocalKnown;
-    double Tolerance;
-  } cases[] = {{25, 35, 7, true, 0.01}, {25, 85, 8, false, 0.03}, {0, 24, 8, false, 0.03}};
+    bool FocalKnown, Even;
+    double Tolerance, FocalTolerance;  // 0: only the error bar, no check of the focal length
+  } cases[] = {{25, 35, 7, true, true, 0.01, 0.05},
+               {25, 85, 8, false, true, 0.03, 0.05},
+               {0, 24, 8, false, true, 0.03, 0.05},
+               {25, 85, 8, false, false, 0, 0}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.Tilt << "°, " << c.Focal35 << " mm, focal known " << c.FocalKnown);
+    SCOPED_TRACE(testing::Message() << c.Tilt << "°, " << c.Focal35 << " mm, focal known " << c.FocalKnown
+                                    << ", evenly lit " << c.Even);
     TScenePlan plan;
     plan.Width = 1200;
     plan.Height = 800;
@@ -467,13 +475,17 @@ TEST(PerspectivePhotos, EvenlyLitRendersWithOrWithoutAFocalLength) {
     plan.BallDiameter = 50 * plan.Distance / (c.Focal35 * std::hypot(1200.0, 800.0) / FilmDiagonal35());
     plan.Tilt = c.Tilt;
     plan.Balls = c.Balls;
-    const TLighting light = EvenLight();
+    const TLighting light = c.Even ? EvenLight() : shadows;
     const TPhotoMeasurement m = MeasurePhoto(PlannedPhoto(plan), c.FocalKnown ? 0 : -1, &light);
     ASSERT_TRUE(m.Model.Valid());
-    EXPECT_LT(std::abs(m.CorrectedError()), c.Tolerance) << m.CorrectedError();
+    if (c.Tolerance > 0) {
+      EXPECT_LT(std::abs(m.CorrectedError()), c.Tolerance) << m.CorrectedError();
+    }
     EXPECT_LT(std::abs(m.CorrectedError()), std::max(m.Uncertainty, 0.005)) << m.CorrectedError() << " ± " << m.Uncertainty;
     EXPECT_EQ(m.Model.FocalFromBalls, !c.FocalKnown);
-    EXPECT_NEAR(m.Model.Camera.Focal35(), c.Focal35, 0.05 * c.Focal35);
+    if (c.FocalTolerance > 0) {
+      EXPECT_NEAR(m.Model.Camera.Focal35(), c.Focal35, c.FocalTolerance * c.Focal35);
+    }
   }
 }
 

@@ -110,8 +110,8 @@ std::string Refusal(const TPhotoMeasurement& m) {
 
 void LitTable(bool scaleSearch, const char* only) {
   std::printf("\n| scene | balls used/found/placed | true area mm² | text total | corrected | error bar | "
-              "tilt true / found | distance true / found | focal mm true / used |\n");
-  std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+              "tilt true / found | distance true / found | focal mm true / used | balls' focal ± |\n");
+  std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
   for (const TLitCase& c : kLitCases) {
     if (only && !std::strstr(c.Name, only)) continue;
     const TCameraPhoto photo = PlannedPhoto(c.Plan);
@@ -120,11 +120,12 @@ void LitTable(bool scaleSearch, const char* only) {
     for (const TPerspectiveBall& b : m.Model.Balls) used += b.Used;
     const double focal35 = m.Model.Camera.F * std::hypot(36.0, 24.0) / std::hypot(double(photo.Width), double(photo.Height));
     const std::string corrected = m.Model.Valid() ? std::to_string(m.CorrectedTotal) : Refusal(m);
-    std::printf("| %s | %d/%d/%d | %.1f | %.1f (%+.2f %%) | %s (%+.2f %%) | ± %.2f %% | %.0f° / %.1f° | %.0f / %.1f mm | %.0f / %.1f |\n",
+    std::printf("| %s | %d/%d/%d | %.1f | %.1f (%+.2f %%) | %s (%+.2f %%) | ± %.2f %% | %.0f° / %.1f° | %.0f / %.1f mm | %.0f / %.1f | %.1f %% |\n",
                 c.Name, used, m.AcceptedBalls, c.Plan.Balls, m.TrueArea, m.TextTotal, 100 * m.TextError(),
                 corrected.c_str(), m.Model.Valid() ? 100 * m.CorrectedError() : NAN, 100 * m.Uncertainty, c.Plan.Tilt,
                 m.Model.Valid() ? m.Model.Plane.TiltDegrees() : NAN, c.Plan.Distance,
-                m.Model.Valid() ? m.Model.Plane.AxisDistance() : NAN, c.Plan.Focal35, focal35);
+                m.Model.Valid() ? m.Model.Plane.AxisDistance() : NAN, c.Plan.Focal35, focal35,
+                100 * m.Model.BallFocal.Error);
     std::fflush(stdout);
   }
 }

@@ -17,6 +17,14 @@ std::string BallList(const std::vector<int>& rows) {
   return text;
 }
 
+// ", die Kugeln legen sie nicht fest (64 mm ± 18 %)" when they gave a weak one.
+std::string WeakBallFocal(const TPerspective& model) {
+  if (!(model.BallFocal.F > 0)) return "";
+  const double focal35 = model.BallFocal.F * FilmDiagonal35() / model.Camera.Diagonal();
+  return ", die Kugeln legen sie nicht fest (" + FormatFloat("#0", focal35) + " mm ± " +
+         FormatFloat("#0", 100 * model.BallFocal.Error) + " %)";
+}
+
 // Whether balls with unsure outlines are among those missing for the surface.
 bool OutlinesUnusable(const TPerspectiveRun& run) {
   return run.Model.Fault == TPerspectiveFault::TooFewBalls && !run.Model.UnsureRows().empty();
@@ -44,7 +52,8 @@ std::string NoteLines(const TPerspectiveRun& run) {
 std::string FaultText(const TPerspectiveRun& run) {
   switch (run.Model.Fault) {
     case TPerspectiveFault::NoFocalLength:
-      return "braucht die Brennweite: \"Ansicht\" → \"Brennweite (35 mm)…\" (oder ein Bild mit EXIF-Brennweite)";
+      return "braucht die Brennweite" + WeakBallFocal(run.Model) +
+             ": \"Ansicht\" → \"Brennweite (35 mm)…\" (oder ein Bild mit EXIF-Brennweite)";
     case TPerspectiveFault::TooFewBalls:
       if (OutlinesUnusable(run))
         return "nicht möglich, Umriss unbrauchbar (keine Kugelform): " + BallList(run.Model.UnsureRows()) +

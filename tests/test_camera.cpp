@@ -451,8 +451,9 @@ TEST(PerspectivePhotos, UnderALampWithShadowsWithOrWithoutAFocalLength) {
 // length, as on the plain renders); without one, the balls' focal length
 // within 5 % and the area within 3 %, even with a long lens whose outlines
 // are nearly round. Under a lamp the shadows stretch the outlines each its
-// own way and the balls' focal length can be far off: the error bar must
-// then cover the error. Never off by more than its own error bar.
+// own way and the balls' focal length can be far off: then it is too
+// uncertain to measure by, and that is said. Never off by more than its own
+// error bar.
 TEST(PerspectivePhotos, RayCastRendersWithOrWithoutAFocalLength) {
   TLighting shadows = LampLight(60);
   shadows.LampRadius = 8;
@@ -460,11 +461,11 @@ TEST(PerspectivePhotos, RayCastRendersWithOrWithoutAFocalLength) {
     double Tilt, Focal35;
     int Balls;
     bool FocalKnown, Even;
-    double Tolerance, FocalTolerance;  // 0: only the error bar, no check of the focal length
-  } cases[] = {{25, 35, 7, true, true, 0.01, 0.05},
-               {25, 85, 8, false, true, 0.03, 0.05},
-               {0, 24, 8, false, true, 0.03, 0.05},
-               {25, 85, 8, false, false, 0, 0}};
+    double Tolerance;  // 0: refused, the balls' focal length too uncertain
+  } cases[] = {{25, 35, 7, true, true, 0.01},
+               {25, 85, 8, false, true, 0.03},
+               {0, 24, 8, false, true, 0.03},
+               {25, 85, 8, false, false, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.Tilt << "°, " << c.Focal35 << " mm, focal known " << c.FocalKnown
                                     << ", evenly lit " << c.Even);
@@ -477,15 +478,16 @@ TEST(PerspectivePhotos, RayCastRendersWithOrWithoutAFocalLength) {
     plan.Balls = c.Balls;
     const TLighting light = c.Even ? EvenLight() : shadows;
     const TPhotoMeasurement m = MeasurePhoto(PlannedPhoto(plan), c.FocalKnown ? 0 : -1, &light);
-    ASSERT_TRUE(m.Model.Valid());
-    if (c.Tolerance > 0) {
-      EXPECT_LT(std::abs(m.CorrectedError()), c.Tolerance) << m.CorrectedError();
+    if (c.Tolerance == 0) {
+      EXPECT_EQ(m.Model.Fault, TPerspectiveFault::NoFocalLength);
+      EXPECT_GT(m.Model.BallFocal.Error, 0.1);
+      continue;
     }
+    ASSERT_TRUE(m.Model.Valid());
+    EXPECT_LT(std::abs(m.CorrectedError()), c.Tolerance) << m.CorrectedError();
     EXPECT_LT(std::abs(m.CorrectedError()), std::max(m.Uncertainty, 0.005)) << m.CorrectedError() << " ± " << m.Uncertainty;
     EXPECT_EQ(m.Model.FocalFromBalls, !c.FocalKnown);
-    if (c.FocalTolerance > 0) {
-      EXPECT_NEAR(m.Model.Camera.Focal35(), c.Focal35, c.FocalTolerance * c.Focal35);
-    }
+    EXPECT_NEAR(m.Model.Camera.Focal35(), c.Focal35, 0.05 * c.Focal35);
   }
 }
 
@@ -530,6 +532,15 @@ TEST(PerspectiveLineText, TotalTiltDistanceOrWhyNot) {
             "mindestens 3 erkannte Kugeln mit Durchmesser und brauchbarem Umriss\n"
             "Brennweite 35 mm (Kleinbild), aus den Kugeln geschätzt");
   run.Model.Balls[0].Unsure = run.Model.Balls[1].Unsure = false;
+  // Balls whose focal length is too uncertain to measure by: said, with their value
+  run.Model.Fault = TPerspectiveFault::NoFocalLength;
+  run.Model.FocalFromBalls = false;
+  run.Model.Balls.clear();  // no model is built without a focal length
+  run.Model.BallFocal = {run.Model.Camera.F * 64 / 35, 0.182};
+  run.Model.Camera.F = 0;
+  EXPECT_EQ(PerspectiveLine(run, "mm"),
+            "Perspektivisch korrigiert: braucht die Brennweite, die Kugeln legen sie nicht fest (64 mm ± 18 %): "
+            "\"Ansicht\" → \"Brennweite (35 mm)…\" (oder ein Bild mit EXIF-Brennweite)");
   const std::pair<TPerspectiveFault, const char*> faults[] = {
       {TPerspectiveFault::NoFocalLength, "braucht die Brennweite"},
       {TPerspectiveFault::TooFewBalls, "braucht mindestens 3 erkannte Kugeln"},

@@ -98,7 +98,8 @@ const TLitCase kLitCases[] = {
 std::string Refusal(const TPhotoMeasurement& m) {
   if (m.AcceptedBalls == 0) return "no ball accepted";
   switch (m.Model.Fault) {
-    case TPerspectiveFault::NoFocalLength: return "refused: no focal length";
+    case TPerspectiveFault::NoFocalLength:
+      return m.Model.BallFocal.F > 0 ? "refused: the balls' focal length too uncertain" : "refused: no focal length";
     case TPerspectiveFault::TooFewBalls: return "refused: too few balls";
     case TPerspectiveFault::OnOneLine: return "refused: balls on a line";
     case TPerspectiveFault::BeyondHorizon: return "refused: beyond the horizon";

@@ -51,10 +51,13 @@ std::optional<TBallCone> ConeThrough(TVec3 a, TVec3 b, TVec3 c) {
 }
 
 std::vector<bool> NearFlags(const TBallCone& cone, const std::vector<TVec3>& rays, double focal, double tolerance,
-                            int& near) {
+                            double inward, int& near) {
   std::vector<bool> flags(rays.size());
   near = 0;
-  for (size_t i = 0; i < rays.size(); ++i) near += flags[i] = std::abs(OffsetPixels(cone, rays[i], focal)) <= tolerance;
+  for (size_t i = 0; i < rays.size(); ++i) {
+    const double off = OffsetPixels(cone, rays[i], focal);
+    near += flags[i] = off <= tolerance && off >= -inward;
+  }
   return flags;
 }
 
@@ -76,7 +79,7 @@ std::optional<TBallCone> MostSupported(const std::vector<TVec3>& rays, double fo
     const auto cone = ConeThrough(rays[i], rays[j], rays[k]);
     if (!cone) continue;
     int near = 0;
-    NearFlags(*cone, rays, focal, tolerance, near);
+    NearFlags(*cone, rays, focal, tolerance, tolerance, near);
     if (near > bestNear) best = cone, bestNear = near;
   }
   return best;
@@ -133,18 +136,23 @@ double TBallCone::HalfAngleError(double focal) const {
 }
 
 std::optional<TBallCone> FitBallCone(const std::vector<TSubPixel>& outline, const TCamera& camera, double tolerance) {
+  return FitBallCone(outline, camera, tolerance, tolerance);
+}
+
+std::optional<TBallCone> FitBallCone(const std::vector<TSubPixel>& outline, const TCamera& camera, double tolerance,
+                                     double inward) {
   if (outline.size() < kMinPixels || !(camera.F > 0)) return std::nullopt;
   const std::vector<TVec3> rays = PlaceRays(outline, camera);
   // The best supported cone of three places, then least squares over its near places
   auto cone = MostSupported(rays, camera.F, tolerance);
   if (!cone) return std::nullopt;
   int near = 0;
-  std::vector<bool> use = NearFlags(*cone, rays, camera.F, tolerance, near);
+  std::vector<bool> use = NearFlags(*cone, rays, camera.F, tolerance, inward, near);
   for (int round = 0; round < kRefits; ++round) {
     const auto refit = FitCone(rays, use);
     if (!refit) return std::nullopt;
     cone = refit;
-    use = NearFlags(*cone, rays, camera.F, tolerance, near);
+    use = NearFlags(*cone, rays, camera.F, tolerance, inward, near);
     if (near < int(kMinPixels)) return std::nullopt;
   }
   if (const auto refit = FitCone(rays, use)) cone = refit;

@@ -47,6 +47,12 @@ struct TBallCone {
 // No result for fewer than 8 places or a degenerate ring.
 std::optional<TBallCone> FitBallCone(const std::vector<TSubPixel>& outline, const TCamera& camera,
                                      double tolerance = 1.0);
+// The same, with places more than inward (loaded pixels) inside the cone
+// left out of the least squares: where a ball's unlit side meets its dark
+// shadow its rim cannot be seen, and the place found lies inside it, never
+// outside.
+std::optional<TBallCone> FitBallCone(const std::vector<TSubPixel>& outline, const TCamera& camera, double tolerance,
+                                     double inward);
 
 // Unit rays through places of the halved picture.
 std::vector<TVec3> PlaceRays(const std::vector<TSubPixel>& places, const TCamera& camera);

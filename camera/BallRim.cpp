@@ -1,5 +1,7 @@
 #include "camera/BallRim.h"
 
+#include "camera/RimProfile.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -17,7 +19,9 @@ constexpr double kInner = 0.7;      // search from this share of the ball's radi
 constexpr double kOuter = 1.45;     // ... to this one (elongated outlines included)
 constexpr double kStrong = 0.5;     // share of the ray's largest fall a rim's fall reaches
 constexpr int kMinRays = 48, kMaxRays = 360;
-constexpr int kPasses = 2;          // the second starts from the first rim's middle
+constexpr int kPasses = 2;
+constexpr double kFaintRim = 0.6;   // of the ball's median contrast: less is no rim to trust
+constexpr double kLeastFitted = 0.5;  // share of the rays the shading model must fit          // the second starts from the first rim's middle
 
 // Otsu's threshold of the red channel inside the border's box: ball against
 // ground and shadow. Also the bright pixels' middle and the radius of a disc
@@ -88,17 +92,24 @@ double RimLevel(const std::vector<double>& light, double e) {
   return std::max((b1 * n2 - b2 * n1) / (n2 - n1), outside + 0.5 * (b1 - outside));
 }
 
-// Distance of the rim from the start along a direction, or NaN.
-double RimAlong(const TBitmap& picture, TSubPixel start, double dx, double dy, double radius) {
+// One ray's profile in linear light and its half-way place, NaN when it finds no rim.
+struct TRimRay {
+  double DX = 0, DY = 0;
+  std::vector<double> Light;
+  double HalfWay = NAN;
+};
+
+TRimRay RimAlong(const TBitmap& picture, TSubPixel start, double dx, double dy, double radius) {
+  TRimRay ray{dx, dy, {}, NAN};
   const int inner = int(kInner * radius / kStep), outer = int((kOuter * radius + 2 * kSide) / kStep);
   std::vector<double> profile(outer + 1);
   for (int i = 0; i <= outer; ++i)
-    if (!RedAt(picture, start.X + i * kStep * dx, start.Y + i * kStep * dy, profile[i])) return NAN;
+    if (!RedAt(picture, start.X + i * kStep * dx, start.Y + i * kStep * dy, profile[i])) return ray;
   // The outermost strong fall in the search range
   const int side = int(kSide / kStep), last = outer - side - kFallSamples;
   double largest = 0;
   for (int i = inner; i <= last; ++i) largest = std::max(largest, profile[i] - profile[i + kFallSamples]);
-  if (!(largest > 0)) return NAN;
+  if (!(largest > 0)) return ray;
   int rim = -1;
   for (int i = last; i >= inner && rim < 0; --i) {
     const double fall = profile[i] - profile[i + kFallSamples];
@@ -107,28 +118,61 @@ double RimAlong(const TBitmap& picture, TSubPixel start, double dx, double dy, d
     while (i - 1 >= inner && profile[i - 1] - profile[i - 1 + kFallSamples] > profile[i] - profile[i + kFallSamples]) --i;
     rim = i + kFallSamples / 2;
   }
-  if (rim - side < 0 || rim + side > outer) return NAN;
+  if (rim - side < 0 || rim + side > outer) return ray;
   // Half-way, in linear light, between the ball's level at the rim and the level just outside
-  std::vector<double> light(profile.size());
-  for (size_t i = 0; i < profile.size(); ++i) light[i] = std::pow(profile[i] / 255, kGamma);
+  ray.Light.resize(profile.size());
+  for (size_t i = 0; i < profile.size(); ++i) ray.Light[i] = std::pow(profile[i] / 255, kGamma);
   double e = rim * kStep;
   for (int round = 0; round < kLevelRounds && std::isfinite(e); ++round) {
-    const double outside = At(light, e + kSide);
-    const double level = (RimLevel(light, e) + outside) / 2;
-    e = NearestCrossing(light, int(std::lround(e / kStep)), side, level) * kStep;
+    const double outside = At(ray.Light, e + kSide);
+    const double level = (RimLevel(ray.Light, e) + outside) / 2;
+    e = NearestCrossing(ray.Light, int(std::lround(e / kStep)), side, level) * kStep;
   }
-  return e;
+  ray.HalfWay = e;
+  return ray;
 }
 
-std::vector<TSubPixel> RimFrom(const TBitmap& picture, TSubPixel middle, double radius) {
-  const int rays = std::clamp(int(std::lround(3 * std::numbers::pi * radius)), kMinRays, kMaxRays);
-  std::vector<TSubPixel> rim;
-  rim.reserve(rays);
-  for (int k = 0; k < rays; ++k) {
-    const double a = 2 * std::numbers::pi * k / rays, dx = std::cos(a), dy = std::sin(a);
-    const double s = RimAlong(picture, middle, dx, dy, radius);
-    if (std::isfinite(s)) rim.push_back({middle.X + s * dx, middle.Y + s * dy});
+std::vector<TRimRay> RaysFrom(const TBitmap& picture, TSubPixel middle, double radius) {
+  const int count = std::clamp(int(std::lround(3 * std::numbers::pi * radius)), kMinRays, kMaxRays);
+  std::vector<TRimRay> rays;
+  rays.reserve(count);
+  for (int k = 0; k < count; ++k) {
+    const double a = 2 * std::numbers::pi * k / count;
+    TRimRay ray = RimAlong(picture, middle, std::cos(a), std::sin(a), radius);
+    if (std::isfinite(ray.HalfWay)) rays.push_back(std::move(ray));
   }
+  return rays;
+}
+
+double Median(std::vector<double> values) {
+  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+  return values[values.size() / 2];
+}
+
+// The rays' half-way places moved where the blurred shading puts the rim:
+// the lens's blur is one for the whole ball, the median of each ray's own.
+// Rays where the ball hardly stands out (its unlit side against its own
+// shadow) are left out: there the rim follows the shading, not the ball's
+// edge. A ray the model does not fit keeps its half-way place, and so does
+// every ray when most do not fit: no lit sphere's picture.
+void FitRims(std::vector<TRimRay>& rays) {
+  std::vector<double> blurs, contrasts;
+  for (const TRimRay& r : rays)
+    if (const TRimFit fit = FitRim(r.Light, kStep, r.HalfWay, r.HalfWay, kGamma); std::isfinite(fit.Rim))
+      blurs.push_back(fit.Blur), contrasts.push_back(fit.Contrast);
+  if (blurs.size() < kLeastFitted * rays.size()) return;
+  const double blur = Median(blurs), least = kFaintRim * Median(contrasts);
+  for (TRimRay& r : rays) {
+    const TRimFit fit = FitRim(r.Light, kStep, r.HalfWay, r.HalfWay, kGamma, blur);
+    if (std::isfinite(fit.Rim)) r.HalfWay = fit.Contrast >= least ? fit.Rim : NAN;
+  }
+  std::erase_if(rays, [](const TRimRay& r) { return !std::isfinite(r.HalfWay); });
+}
+
+std::vector<TSubPixel> PlacesOf(const std::vector<TRimRay>& rays, TSubPixel middle) {
+  std::vector<TSubPixel> rim;
+  rim.reserve(rays.size());
+  for (const TRimRay& r : rays) rim.push_back({middle.X + r.HalfWay * r.DX, middle.Y + r.HalfWay * r.DY});
   return rim;
 }
 
@@ -140,8 +184,13 @@ std::vector<TSubPixel> BallRim(const TBitmap& picture, const std::vector<TPoint>
   if (border.empty() || !BrightMiddle(picture, border, middle, radius)) return {};
   std::vector<TSubPixel> rim;
   for (int pass = 0; pass < kPasses; ++pass) {
-    rim = RimFrom(picture, middle, radius);
-    if (rim.empty()) return rim;
+    std::vector<TRimRay> rays = RaysFrom(picture, middle, radius);
+    if (rays.empty()) return {};
+    if (pass + 1 == kPasses) {
+      FitRims(rays);
+      return PlacesOf(rays, middle);
+    }
+    rim = PlacesOf(rays, middle);
     // The next pass starts from the middle of the rim's places, at their mean distance
     TSubPixel sum;
     for (const TSubPixel& p : rim) sum.X += p.X, sum.Y += p.Y;

@@ -6,10 +6,12 @@
 // Rays leave the ball's middle in every direction; along each, the outermost
 // strong fall from the ball's brightness is its rim, so the rise from a
 // shadow (darker than the ground) back to the ground never counts as ball.
-// The rim lies where the red channel crosses half-way between the level just
-// inside and the level just outside, to a fraction of a pixel: unlike the
-// steepest fall, that place does not move with the ball's shading or the
-// lens's blur.
+// The rim lies first where the red channel crosses half-way between the
+// level just inside and the level just outside (unlike the steepest fall,
+// that place hardly moves with the lens's blur), then where a lit sphere's
+// blurred shading beside the ground fits the profile best (RimProfile), to a
+// small fraction of a pixel even when the ball's shading rises steeply at
+// its rim. Rays where the ball hardly stands out from the ground are left out.
 #include <vector>
 
 #include "imaging/Vision.h"

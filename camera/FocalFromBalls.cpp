@@ -65,6 +65,23 @@ double SmallestSquares(const std::vector<TOutlineFit>& fits, const TCamera& came
   return std::exp((a + b) / 2);
 }
 
+// Standard error (relative) of the focal length from how far the balls'
+// own ones disagree: each outline alone gives the focal length its
+// stretch fits best. Shading that moves the rims stretches the outlines
+// each its own way, which the joint fit's squares do not show. 0 when fewer
+// than two balls give one of their own.
+double OwnFocalSpread(const std::vector<TOutlineFit>& fits, const TCamera& camera, double least, double most) {
+  std::vector<double> logs;
+  for (const TOutlineFit& fit : fits)
+    if (const double own = SmallestSquares({fit}, camera, least, most); own > 0) logs.push_back(std::log(own));
+  const double n = double(logs.size());
+  if (n < 2) return 0;
+  double mean = 0, squares = 0;
+  for (const double l : logs) mean += l / n;
+  for (const double l : logs) squares += (l - mean) * (l - mean);
+  return std::sqrt(squares / (n - 1) / n);
+}
+
 }  // namespace
 
 TBallFocal FocalFromBalls(const std::vector<std::vector<TSubPixel>>& outlines, const TCamera& camera) {
@@ -87,5 +104,6 @@ TBallFocal FocalFromBalls(const std::vector<std::vector<TSubPixel>>& outlines, c
   const int freedom = count - 3 * int(fits.size()) - 1;
   if (!(curvature > 0) || freedom < 1) return {};
   const double placeVariance = at / freedom;
-  return {focal, std::sqrt(2 * placeVariance * kPlacesPerSample / curvature) / focal};
+  const double fromPlaces = std::sqrt(2 * placeVariance * kPlacesPerSample / curvature) / focal;
+  return {focal, std::max(fromPlaces, OwnFocalSpread(fits, camera, least, most))};
 }

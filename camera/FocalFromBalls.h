@@ -11,7 +11,8 @@
 
 struct TBallFocal {
   double F = 0;      // loaded pixels; 0: none found
-  double Error = 0;  // standard error, relative to F
+  double Error = 0;  // standard error, relative to F: from the places' spread, or from how far
+                     // each ball's own focal length lies off the others' when that is more
 };
 
 // From the rims of three or more balls (halved picture) and the camera's

@@ -9,7 +9,9 @@ namespace {
 
 constexpr double kRimTolerance = 1.0;    // loaded pixels a rim place may lie off its cone
 constexpr double kPixelTolerance = 2.0;  // the same for whole outline pixels
+constexpr double kRimInward = 0.35;      // loaded pixels a rim place may lie inside its cone and be fitted
 constexpr double kFocalDisagrees = 0.1;  // relative
+constexpr double kWeakFocal = 0.1;       // relative standard error of the balls' focal length: too weak to measure by
 constexpr double kCoverage = 2;          // standard errors in the uncertainty
 
 TPerspectiveFault FaultOf(TPlaneFault fault) {
@@ -124,6 +126,8 @@ std::vector<int> TPerspective::UnsureRows() const {
   return rows;
 }
 
+bool TPerspective::BallFocalUsable() const { return BallFocal.F > 0 && BallFocal.Error <= kWeakFocal; }
+
 bool TPerspective::FocalDisagrees() const {
   if (FocalFromBalls || !(BallFocal.F > 0) || !(Camera.F > 0)) return false;
   const double apart = std::abs(BallFocal.F / Camera.F - 1);
@@ -155,14 +159,14 @@ TPerspective ModelFromOutlines(const std::vector<TBallOutline>& outlines, const 
   // The focal length the balls fit best: the camera's when none is known, a check otherwise
   if (onRims) model.BallFocal = FocalFromBalls(PlacesOf(outlines), camera);
   if (!(camera.F > 0)) {
-    if (!(model.BallFocal.F > 0)) return model;
+    if (!model.BallFocalUsable()) return model;
     model.Camera.F = model.BallFocal.F;
     model.FocalFromBalls = true;
   }
   // Each outline's cone, then its centre
   const double tolerance = onRims ? kRimTolerance : kPixelTolerance;
   for (const TBallOutline& outline : outlines) {
-    const auto cone = FitBallCone(outline.Places, model.Camera, tolerance);
+    const auto cone = FitBallCone(outline.Places, model.Camera, tolerance, onRims ? kRimInward : tolerance);
     if (!cone) continue;
     TPerspectiveBall b;
     b.Row = outline.Row;

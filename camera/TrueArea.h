@@ -54,6 +54,10 @@ struct TPerspective {
   std::vector<int> OffSurfaceRows() const;
   // Rows of the balls left out because their outline is unsure.
   std::vector<int> UnsureRows() const;
+  // Whether the balls give a focal length to measure by: one, to within a
+  // standard error of 10 % (shading that stretches the outlines each its own
+  // way, or outlines hardly stretched, leave it weaker).
+  bool BallFocalUsable() const;
   // Whether the balls' focal length and a given one differ by more than 10 %
   // (and by more than the balls' own uncertainty).
   bool FocalDisagrees() const;

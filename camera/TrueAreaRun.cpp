@@ -17,6 +17,19 @@ std::string BallList(const std::vector<int>& rows) {
   return text;
 }
 
+// ", die Kugeln legen sie nicht fest (64 mm ± 18 %)" when they gave a weak one.
+std::string WeakBallFocal(const TPerspective& model) {
+  if (!(model.BallFocal.F > 0)) return "";
+  const double focal35 = model.BallFocal.F * FilmDiagonal35() / model.Camera.Diagonal();
+  return ", die Kugeln legen sie nicht fest (" + FormatFloat("#0", focal35) + " mm ± " +
+         FormatFloat("#0", 100 * model.BallFocal.Error) + " %)";
+}
+
+// Whether balls with unsure outlines are among those missing for the surface.
+bool OutlinesUnusable(const TPerspectiveRun& run) {
+  return run.Model.Fault == TPerspectiveFault::TooFewBalls && !run.Model.UnsureRows().empty();
+}
+
 // The lines below the corrected total: where the focal length came from when
 // the balls gave it or disagree with it, balls left out, a large uncertainty.
 std::string NoteLines(const TPerspectiveRun& run) {
@@ -28,7 +41,8 @@ std::string NoteLines(const TPerspectiveRun& run) {
   if (model.FocalDisagrees())
     lines += "\nDie Kugeln passen zu " + FormatFloat("#0", model.BallFocal.F * per35) + " mm Brennweite, nicht zu " +
              FormatFloat("#0", model.Camera.Focal35()) + " mm (Kleinbild)";
-  for (const int row : model.UnsureRows()) lines += "\nKugel " + IntToStr(row) + ": Umriss unsicher, nicht verwendet";
+  if (!OutlinesUnusable(run))
+    for (const int row : model.UnsureRows()) lines += "\nKugel " + IntToStr(row) + ": Umriss unsicher, nicht verwendet";
   const std::vector<int> off = model.OffSurfaceRows();
   if (!off.empty()) lines += "\nNicht auf der Fläche, ausgelassen: " + BallList(off);
   if (run.Uncertain()) lines += "\nUnsicher: die Fehlerschranke liegt über 3 %";
@@ -38,8 +52,12 @@ std::string NoteLines(const TPerspectiveRun& run) {
 std::string FaultText(const TPerspectiveRun& run) {
   switch (run.Model.Fault) {
     case TPerspectiveFault::NoFocalLength:
-      return "braucht die Brennweite: \"Ansicht\" → \"Brennweite (35 mm)…\" (oder ein Bild mit EXIF-Brennweite)";
+      return "braucht die Brennweite" + WeakBallFocal(run.Model) +
+             ": \"Ansicht\" → \"Brennweite (35 mm)…\" (oder ein Bild mit EXIF-Brennweite)";
     case TPerspectiveFault::TooFewBalls:
+      if (OutlinesUnusable(run))
+        return "nicht möglich, Umriss unbrauchbar (keine Kugelform): " + BallList(run.Model.UnsureRows()) +
+               "; braucht mindestens 3 erkannte Kugeln mit Durchmesser und brauchbarem Umriss";
       return "braucht mindestens 3 erkannte Kugeln mit Durchmesser";
     case TPerspectiveFault::OnOneLine:
       return "nicht möglich, die Kugeln liegen auf einer Linie";

@@ -225,22 +225,28 @@ TFileOutput AreaOfPolygons(const TAreaOptions& options, const TSettings& setting
   const TTriangles& triangles = session.Triangles();
   const TLineScale* lineScale = session.LineScale() ? &*session.LineScale() : nullptr;
   std::optional<TPerspectiveRun> perspective;
+  std::string perspectiveFault;
   if (options.Perspective) {
     perspective = session.Perspective(settings.FocalLength35, options.Focal35);
     CheckFocalSetting(*perspective, settings, run.Path);
-    CheckPerspective(*perspective, run.Path, options.Focal35);
+    // Without a corrected total the text model's is still printed, then why
+    perspectiveFault = PerspectiveFault(*perspective, run.Path);
+    if (!perspectiveFault.empty()) perspective.reset();
   }
   const std::vector<TRegionResult> regions = session.Regions(perspective ? &*perspective : nullptr);
   std::vector<TMeasuredLine> measuredLines;
   for (const auto& [from, to] : lines)
     measuredLines.push_back({from, to, session.MeasureLength(from, to, table, settings.FocalLength35, options.Focal35)});
   TFileOutput output;
-  for (const TRegionResult& r : regions) output.Csv += RegionCsvRow(run.Path, r, unit, options.Perspective, lineScale);
+  output.Error = perspectiveFault;
+  if (perspectiveFault.empty())
+    for (const TRegionResult& r : regions)
+      output.Csv += RegionCsvRow(run.Path, r, unit, options.Perspective, lineScale);
   // A single unnamed polygon prints what it always printed
   const bool eachRegion = regions.size() > 1 || !options.Names.empty();
   if (options.Json) {
     TJson json = JsonResult(run, label, unit, balls, triangles, perspective ? &*perspective : nullptr,
-                            eachRegion ? std::optional(RegionsJson(regions, options.Perspective)) : std::nullopt);
+                            eachRegion ? std::optional(RegionsJson(regions, perspective.has_value())) : std::nullopt);
     if (!lines.empty()) json["lines"] = LinesJson(measuredLines, options.Perspective);
     if (lineScale) json["scale"] = LineScaleJson(*lineScale);
     output.Text = JsonLine(std::move(json), kAreaFormat);
@@ -250,7 +256,7 @@ TFileOutput AreaOfPolygons(const TAreaOptions& options, const TSettings& setting
   if (perspective) output.Text = CorrectedLabel(*perspective, unit) + "\n";
   output.Text += TextResult(label, triangles);
   if (eachRegion)
-    for (const TRegionResult& r : regions) output.Text += RegionText(r, unit, options.Perspective);
+    for (const TRegionResult& r : regions) output.Text += RegionText(r, unit, perspective.has_value());
   for (size_t k = 0; k < measuredLines.size(); ++k)
     output.Text += LineText(k + 1, measuredLines[k], unit, options.Perspective);
   if (lineScale) output.Text += LineScaleLine(*lineScale, unit);
@@ -269,6 +275,7 @@ int RunAreaCommand(const TAreaOptions& options, const TSettings& settings) {
   csv.Write(output.Csv);
   csv.Close();
   ReportStream(csv.ToStandardOutput()) << output.Text << std::flush;
+  if (!output.Error.empty()) throw ECliInput(output.Error);
   return 0;
 }
 

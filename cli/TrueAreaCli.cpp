@@ -21,14 +21,18 @@ const char* SourceName(TFocalSource source) {
 
 }  // namespace
 
-// The palette's words for the same faults and notes, the file named first.
-void CheckPerspective(const TPerspectiveRun& run, const std::string& path, double /*commandLineFocal35*/) {
-  if (!run.Model.Valid()) {
-    std::string fault = "Perspektivisch korrigiert: " + PerspectiveFaultText(run);
-    if (run.Model.Fault == TPerspectiveFault::NoFocalLength) fault += " oder --focal-35mm MM";
-    throw ECliInput(path + ": " + fault);
-  }
+// The palette's words for the same faults and notes, the file named first;
+// the notes (which name the balls left out) before the fault.
+std::string PerspectiveFault(const TPerspectiveRun& run, const std::string& path) {
   for (const std::string& note : PerspectiveNotes(run)) WriteStderr("korvella-cli: Hinweis: " + path + ": " + note + "\n");
+  if (run.Model.Valid()) return "";
+  std::string fault = path + ": Perspektivisch korrigiert: " + PerspectiveFaultText(run);
+  if (run.Model.Fault == TPerspectiveFault::NoFocalLength) fault += " oder --focal-35mm MM";
+  return fault;
+}
+
+void CheckPerspective(const TPerspectiveRun& run, const std::string& path, double /*commandLineFocal35*/) {
+  if (const std::string fault = PerspectiveFault(run, path); !fault.empty()) throw ECliInput(fault);
 }
 
 std::string CorrectedLabel(const TPerspectiveRun& run, const std::string& unit) {

@@ -6,6 +6,10 @@
 #include "json/JsonText.h"
 #include "camera/TrueAreaRun.h"
 
+// Tells the notes on standard error; returns the reason when there is no
+// corrected total ("FILE: Perspektivisch korrigiert: ..."), else nothing.
+std::string PerspectiveFault(const TPerspectiveRun& run, const std::string& path);
+
 // Throws ECliInput with the reason when there is no corrected total; notes
 // balls left out, an unused --focal-35mm, a focal length from the balls or
 // at odds with them, and an uncertainty above 3 % on standard error.

@@ -446,6 +446,51 @@ TEST(PerspectivePhotos, UnderALampWithShadowsWithOrWithoutAFocalLength) {
   }
 }
 
+// Ray-cast renders: a sky-lit ball's shading rises steeply right at its
+// rim, which must not move the rim (evenly lit, within 1 % with the focal
+// length, as on the plain renders); without one, the balls' focal length
+// within 5 % and the area within 3 %, even with a long lens whose outlines
+// are nearly round. Under a lamp the shadows stretch the outlines each its
+// own way and the balls' focal length can be far off: then it is too
+// uncertain to measure by, and that is said. Never off by more than its own
+// error bar.
+TEST(PerspectivePhotos, RayCastRendersWithOrWithoutAFocalLength) {
+  TLighting shadows = LampLight(60);
+  shadows.LampRadius = 8;
+  const struct {
+    double Tilt, Focal35;
+    int Balls;
+    bool FocalKnown, Even;
+    double Tolerance;  // 0: refused, the balls' focal length too uncertain
+  } cases[] = {{25, 35, 7, true, true, 0.01},
+               {25, 85, 8, false, true, 0.03},
+               {0, 24, 8, false, true, 0.03},
+               {25, 85, 8, false, false, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Tilt << "°, " << c.Focal35 << " mm, focal known " << c.FocalKnown
+                                    << ", evenly lit " << c.Even);
+    TScenePlan plan;
+    plan.Width = 1200;
+    plan.Height = 800;
+    plan.Focal35 = c.Focal35;
+    plan.BallDiameter = 50 * plan.Distance / (c.Focal35 * std::hypot(1200.0, 800.0) / FilmDiagonal35());
+    plan.Tilt = c.Tilt;
+    plan.Balls = c.Balls;
+    const TLighting light = c.Even ? EvenLight() : shadows;
+    const TPhotoMeasurement m = MeasurePhoto(PlannedPhoto(plan), c.FocalKnown ? 0 : -1, &light);
+    if (c.Tolerance == 0) {
+      EXPECT_EQ(m.Model.Fault, TPerspectiveFault::NoFocalLength);
+      EXPECT_GT(m.Model.BallFocal.Error, 0.1);
+      continue;
+    }
+    ASSERT_TRUE(m.Model.Valid());
+    EXPECT_LT(std::abs(m.CorrectedError()), c.Tolerance) << m.CorrectedError();
+    EXPECT_LT(std::abs(m.CorrectedError()), std::max(m.Uncertainty, 0.005)) << m.CorrectedError() << " ± " << m.Uncertainty;
+    EXPECT_EQ(m.Model.FocalFromBalls, !c.FocalKnown);
+    EXPECT_NEAR(m.Model.Camera.Focal35(), c.Focal35, 0.05 * c.Focal35);
+  }
+}
+
 // ------------------------------------------------------------------ the line
 
 TEST(PerspectiveLineText, TotalTiltDistanceOrWhyNot) {
@@ -479,6 +524,23 @@ TEST(PerspectiveLineText, TotalTiltDistanceOrWhyNot) {
   run.Uncertainty = 0.012;
   EXPECT_EQ(UncertaintyText(run), "± 1,2 %");
   EXPECT_FALSE(run.Uncertain());
+  // Outlines of no ball's shape, too few left: named in the reason, not again below it
+  run.Model.Fault = TPerspectiveFault::TooFewBalls;
+  run.Model.Balls[1].Unsure = true;
+  EXPECT_EQ(PerspectiveLine(run, "mm"),
+            "Perspektivisch korrigiert: nicht möglich, Umriss unbrauchbar (keine Kugelform): Kugeln 4, 7; braucht "
+            "mindestens 3 erkannte Kugeln mit Durchmesser und brauchbarem Umriss\n"
+            "Brennweite 35 mm (Kleinbild), aus den Kugeln geschätzt");
+  run.Model.Balls[0].Unsure = run.Model.Balls[1].Unsure = false;
+  // Balls whose focal length is too uncertain to measure by: said, with their value
+  run.Model.Fault = TPerspectiveFault::NoFocalLength;
+  run.Model.FocalFromBalls = false;
+  run.Model.Balls.clear();  // no model is built without a focal length
+  run.Model.BallFocal = {run.Model.Camera.F * 64 / 35, 0.182};
+  run.Model.Camera.F = 0;
+  EXPECT_EQ(PerspectiveLine(run, "mm"),
+            "Perspektivisch korrigiert: braucht die Brennweite, die Kugeln legen sie nicht fest (64 mm ± 18 %): "
+            "\"Ansicht\" → \"Brennweite (35 mm)…\" (oder ein Bild mit EXIF-Brennweite)");
   const std::pair<TPerspectiveFault, const char*> faults[] = {
       {TPerspectiveFault::NoFocalLength, "braucht die Brennweite"},
       {TPerspectiveFault::TooFewBalls, "braucht mindestens 3 erkannte Kugeln"},

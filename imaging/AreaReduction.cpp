@@ -6,8 +6,10 @@
 #include <new>
 #include <opencv2/imgproc.hpp>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/Errors.h"
+#include "platform/PlaneAllocator.h"
 
 int ReducedExtent(int size, double factor) {
   if (size <= 0) return 0;
@@ -15,6 +17,25 @@ int ReducedExtent(int size, double factor) {
 }
 
 namespace {
+
+// A byte plane for OpenCV to fill: the plane allocator's memory comes in
+// huge pages, where a fresh block from the heap is faulted in 4 KB at a
+// time, which costs more than the reduction itself.
+using TBytePlane = std::vector<uint8_t, TPlaneAllocator<uint8_t>>;
+
+cv::Mat PlaneMat(TBytePlane& plane, int rows, int cols) {
+  plane.resize(static_cast<size_t>(rows) * static_cast<size_t>(cols));
+  return cv::Mat(rows, cols, CV_8UC1, plane.data());
+}
+
+// A 24-bit picture whose pixels lie in plane memory, given back when the
+// last image sharing them goes. Rows are padded to 4 bytes as Qt pads its own.
+QImage PlaneImage(int width, int height) {
+  const qsizetype bytesPerLine = (static_cast<qsizetype>(width) * 3 + 3) & ~qsizetype{3};
+  auto* plane = new TBytePlane(static_cast<size_t>(bytesPerLine) * static_cast<size_t>(height));
+  return QImage(plane->data(), width, height, bytesPerLine, QImage::Format_BGR888,
+                [](void* pixels) { delete static_cast<TBytePlane*>(pixels); }, plane);
+}
 
 // OpenCV reads and writes the Qt pixel rows in place; only a source that is
 // not 24 bits per pixel is converted first. redOnly: the red channel is
@@ -27,15 +48,21 @@ void Reduce(const TBitmap& source, double factor, TBitmap& reduced, bool redOnly
   }
   const QImage& image = source.Image();
   const QImage bgr = image.format() == QImage::Format_BGR888 ? image : image.convertToFormat(QImage::Format_BGR888);
-  QImage out(ReducedExtent(bgr.width(), factor), ReducedExtent(bgr.height(), factor), QImage::Format_BGR888);
-  if (bgr.isNull() || out.isNull()) throw EOutOfMemory();
+  if (bgr.isNull()) throw EOutOfMemory();
+  QImage out;
+  try {
+    out = PlaneImage(ReducedExtent(bgr.width(), factor), ReducedExtent(bgr.height(), factor));
+  } catch (const std::bad_alloc&) {
+    throw EOutOfMemory();
+  }
   const int interpolation = factor >= 1 ? cv::INTER_AREA : cv::INTER_LINEAR;
   try {
     const cv::Mat from(bgr.height(), bgr.width(), CV_8UC3, const_cast<uchar*>(bgr.constBits()),
                        static_cast<size_t>(bgr.bytesPerLine()));
     cv::Mat to(out.height(), out.width(), CV_8UC3, out.bits(), static_cast<size_t>(out.bytesPerLine()));
     if (redOnly) {
-      cv::Mat red, small;
+      TBytePlane redPlane, smallPlane;
+      cv::Mat red = PlaneMat(redPlane, from.rows, from.cols), small = PlaneMat(smallPlane, to.rows, to.cols);
       cv::extractChannel(from, red, 2);
       cv::resize(red, small, to.size(), 0, 0, interpolation);
       to.setTo(cv::Scalar::all(0));

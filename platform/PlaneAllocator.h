@@ -1,10 +1,13 @@
 #pragma once
-// Memory for whole-picture planes. A block of 2 MB or more gets a mapping of
-// its own, aligned to 2 MB and advised to use transparent huge pages: a fresh
-// plane is then faulted in with a few dozen page faults instead of one per
-// 4 KB, which on some systems costs more than the pixel work itself. The
-// mapping is no longer than the block's pages, so no memory is wasted.
-// Smaller blocks come from the ordinary heap. Failures raise std::bad_alloc.
+// Memory for whole-picture planes. A block of 1 MB or more gets a mapping of
+// its own, aligned to 2 MB, in whole huge pages and advised to use
+// transparent huge pages: a fresh plane is then faulted in with a few dozen
+// page faults instead of one per 4 KB, which on some systems costs more than
+// the pixel work itself. A last huge page only partly used would be faulted
+// in 4 KB at a time, and a reduced picture's planes are rarely a whole
+// number of huge pages, so the mapping ends on a huge page: at most half a
+// block's memory more, against milliseconds per plane. Smaller blocks come
+// from the ordinary heap. Failures raise std::bad_alloc.
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -31,9 +34,8 @@ class TPlaneAllocator {
     const size_t bytes = n * sizeof(T);
     if (!Mapped(bytes)) return static_cast<T*>(::operator new(bytes));
 #if defined(__linux__)
-    // Map one huge page more than needed and trim both ends: the block starts
-    // on a huge page and ends on the first 4 KB boundary after its bytes, so
-    // only its last partial huge page is made of small pages.
+    // Map one huge page more than needed and trim both ends: the block
+    // starts and ends on a huge page.
     const size_t used = RoundUp(bytes), length = used + kHuge;
     if (TPlaneCache* cache = TPlaneCache::Current())
       if (void* block = cache->Take(used)) return static_cast<T*>(block);
@@ -80,11 +82,10 @@ class TPlaneAllocator {
 
  private:
   static constexpr size_t kHuge = size_t{2} << 20;
-  static constexpr size_t kPage = 4096;
-  static size_t RoundUp(size_t bytes) { return (bytes + kPage - 1) & ~(kPage - 1); }
+  static size_t RoundUp(size_t bytes) { return (bytes + kHuge - 1) & ~(kHuge - 1); }
   static bool Mapped(size_t bytes) {
 #if defined(__linux__)
-    return bytes >= kHuge;
+    return bytes >= kHuge / 2;
 #else
     (void)bytes;
     return false;

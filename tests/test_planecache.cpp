@@ -64,3 +64,22 @@ TEST(PlaneCache, NothingIsKeptWithoutAUseOrForSmallBlocks) {
   EXPECT_EQ(inner.HeldBytes(), kBytes);
   EXPECT_EQ(cache.HeldBytes(), kBytes);
 }
+
+TEST(PlaneCache, PlanesOfAnySizeHoldTheirValuesAndComeBackForTheSameSize) {
+  // Around a huge page and its multiples, and the odd sizes of reduced pictures.
+  const size_t huge = size_t{2} << 20;
+  const size_t sizes[] = {huge / 2 - 1, huge / 2, huge - 1, huge, huge + 1, 3 * huge - 4096 + 5, 1414 * 1061 * 2};
+  for (const size_t bytes : sizes) {
+    SCOPED_TRACE(bytes);
+    TPlaneCache cache;
+    const uint8_t* first = nullptr;
+    for (int run = 0; run < 2; ++run) {
+      const TPlaneCache::TUse use(cache, 1414, 1061);
+      std::vector<uint8_t, TPlaneAllocator<uint8_t>> plane(bytes);
+      for (size_t i = 0; i < bytes; ++i) plane[i] = static_cast<uint8_t>(i * 7 + run);
+      for (size_t i = 0; i < bytes; ++i) ASSERT_EQ(plane[i], static_cast<uint8_t>(i * 7 + run)) << i;
+      if (run == 0) first = plane.data();
+      else if (bytes >= huge / 2) EXPECT_EQ(plane.data(), first);
+    }
+  }
+}

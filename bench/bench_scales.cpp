@@ -6,9 +6,12 @@
 //   bench_scales accuracy D ...      the accuracy table for these diameters, ball by ball
 //   bench_scales cost [rounds]       the cost table alone
 //   bench_scales band FROM TO STEP   which diameters each single scale accepts
-//   bench_scales scales [rounds]     the automatic search's cost scale by scale, stage by stage
+//   bench_scales scales [rounds [W H]]  the automatic search's cost on the mixed photo (8000 x 6000
+//                                    unless given) scale by scale, stage by stage
 //   bench_scales camera              rendered camera photos by lens and distance, halved picture
 //                                    alone against the automatic search, with the perspective model
+//   bench_scales outline D ...       the outline fit alone on balls of these diameters, drawn
+//                                    clean and through JPEG 85, from a guess a tenth off
 #include <QApplication>
 #include <algorithm>
 #include <cmath>
@@ -17,6 +20,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "detection/BallOutline.h"
 #include "detection/ScaleSearch.h"
 #include "imaging/AreaReduction.h"
 #include "imaging/PictureFile.h"
@@ -175,53 +179,80 @@ class TStageTimes : public TStageListener {
   double FLast;
 };
 
-// Each coarse scale's reduction (from the scale before it, as the search
-// chains them) and detection run, on the cost table's 8000 x 6000 photo.
-void Scales(int rounds) {
+// The automatic search on the cost table's mixed photo (balls of 56, 150 and
+// 400 px), scale by scale: its reduction, the detection's stages and the
+// outline fits of the balls it accepts; the run with the least CPU time.
+void Scales(int rounds, int32_t width, int32_t height) {
   TPhoto photo;
-  MakePhoto(photo, 8000, 6000, {56, 56, 64, 64, 48, 48}, 3);
-  std::printf("8000 x 6000, fastest of %d rounds, CPU ms\n", rounds);
-  std::vector<double> chain{HalvedReduction};
-  for (double r : CoarseReductions(8000, 6000)) chain.push_back(r);
-  for (size_t k = 0; k < chain.size(); ++k) {
-    double reduce = 1e9, detect = 1e9;
-    std::map<std::string, double> stages;
-    size_t matched = 0, edges = 0;
-    for (int round = 0; round < rounds; ++round) {
-      TBitmap source;
-      source.Assign(photo.Halved.Image());
-      for (size_t j = 1; j < k; ++j) {
-        TBitmap next;
-        ReduceRedChannel(source, chain[j] / chain[j - 1], next);
-        source.Assign(next.Image());
-      }
-      TBitmap picture, accu, edge, votes;
-      double start = ProcessCpuNanoseconds();
-      if (k > 0) ReduceRedChannel(source, chain[k] / chain[k - 1], picture); else picture.Assign(source.Image());
-      reduce = std::min(reduce, (ProcessCpuNanoseconds() - start) / 1e6);
-      CTImage edgeImage, magImage;
-      TDetectionTargets targets{picture, accu, edge, votes, 500, 415, 8000, 6000, edgeImage, magImage};
-      targets.Draw = TDrawings{false, false, false, TDrawings::NoChart};
-      TSilentObserver observer;
-      tLabelObjcts objects;
-      TDetectionDetails details;
-      TStageTimes times;
-      start = ProcessCpuNanoseconds();
-      DetectRefBalls(targets, objects, observer, &details, &times);
-      const double ms = (ProcessCpuNanoseconds() - start) / 1e6;
-      if (ms < detect) {
-        detect = ms;
-        stages = times.Seconds;
-      }
-      matched = objects.size();
-      edges = details.Centres.size();
-    }
-    std::printf("reduction %5s: reduce %6.2f  detect %6.2f  (%zu centres, %zu matched)\n",
-                ReductionText(chain[k]).c_str(), reduce, detect, edges, matched);
-    for (const auto& [name, seconds] : stages) std::printf("      %-22s %6.2f\n", name.c_str(), 1e3 * seconds);
+  MakePhoto(photo, width, height, {56, 150, 400, 56, 150, 400}, 3);
+  std::map<std::string, double> stages;
+  double least = 1e9;
+  for (int round = 0; round <= rounds; ++round) {
+    TBitmap picture, accu, edge, votes;
+    picture.Assign(photo.Halved.Image());
+    CTImage edgeImage, magImage;
+    TDetectionTargets targets{picture, accu, edge, votes, 500, 415, width, height, edgeImage, magImage};
+    targets.Draw = TDrawings{false, false, false, TDrawings::NoChart};
+    TSilentObserver observer;
+    tLabelObjcts objects;
+    TStageTimes times;
+    const double start = ProcessCpuNanoseconds();
+    DetectAtScales(targets, objects, observer, Choice(true, 2, nullptr), nullptr, nullptr, &times);
+    const double seconds = (ProcessCpuNanoseconds() - start) / 1e9;
+    if (round > 0 && seconds < least) least = seconds, stages = times.Seconds;
+  }
+  std::printf("%d x %d, mixed balls, automatic search: %.1f CPU ms, fastest of %d rounds\n", width, height,
+              1e3 * least, rounds);
+  // Per scale in the order run: reduction, detection, outlines, then the detection's stages.
+  std::vector<std::string> scales;
+  std::map<std::string, std::map<std::string, double>> byScale;
+  for (const auto& [name, seconds] : stages) {
+    const size_t gap = name.find(' ');
+    const std::string scale = name.substr(0, gap), stage = name.substr(gap + 1);
+    if (byScale.find(scale) == byScale.end()) scales.push_back(scale);
+    byScale[scale][stage] = seconds;
+  }
+  std::sort(scales.begin(), scales.end(), [](const std::string& a, const std::string& b) {
+    return std::atof(a.c_str()) < std::atof(b.c_str());
+  });
+  for (const std::string& scale : scales) {
+    double detect = 0;
+    for (const auto& [stage, seconds] : byScale[scale])
+      if (stage != "reduce" && stage != "outline") detect += seconds;
+    std::printf("reduction %5s: reduce %7.2f  detect %7.2f  outline %6.2f\n", scale.c_str(),
+                1e3 * byScale[scale]["reduce"], 1e3 * detect, 1e3 * byScale[scale]["outline"]);
+    for (const auto& [stage, seconds] : byScale[scale])
+      if (stage != "reduce" && stage != "outline") std::printf("      %-22s %6.2f\n", stage.c_str(), 1e3 * seconds);
   }
 }
 
+// The fit's own error, apart from the search: twelve balls of each diameter
+// at scattered sub-pixel places, fitted where they are drawn.
+void Outline(const std::vector<double>& diameters) {
+  std::printf("outline fit from a guess 10 %% off, 12 balls each, diameter error in %% (mean, worst)\n");
+  std::printf("photo diameter   clean: mean   worst    JPEG 85: mean   worst\n");
+  for (double d : diameters) {
+    const int32_t cell = static_cast<int32_t>(d * 1.6 + 40);
+    std::printf("%14.1f", d);
+    for (const bool jpeg : {false, true}) {
+      const TSyntheticScene scene = BallSizesScene(8 * cell, 6 * cell, std::vector<double>(48, d), 13);
+      TBitmap photo;
+      RenderScene(scene, photo);
+      if (jpeg) JpegRoundTrip(photo, 85);
+      double sum = 0, worst = 0, squares = 0;
+      for (const TSyntheticBall& ball : scene.Balls) {
+        const TBallCircle fit = FitBallOutline(photo, {ball.X + 0.05 * d, ball.Y - 0.03 * d, ball.Radius * 1.1});
+        const double error = 100 * (fit.Radius - ball.Radius) / ball.Radius;
+        sum += error;
+        squares += error * error;
+        if (std::abs(error) > std::abs(worst)) worst = error;
+      }
+      const double n = static_cast<double>(scene.Balls.size()), mean = sum / n;
+      std::printf("  %+12.3f %5.3f %+6.3f", mean, std::sqrt(std::max(0.0, squares / n - mean * mean)), worst);
+    }
+    std::printf("\n");
+  }
+}
 
 void Camera() {
   std::printf("rendered camera photos 2400 x 1600, tilt 25°, 6 balls of 10 mm; focal length known\n");
@@ -258,12 +289,19 @@ int main(int argc, char** argv) {
     Accuracy(diameters, true);
     return 0;
   }
+  if (argc > 1 && std::strcmp(argv[1], "outline") == 0) {
+    std::vector<double> diameters;
+    for (int k = 2; k < argc; ++k) diameters.push_back(std::atof(argv[k]));
+    Outline(diameters);
+    return 0;
+  }
   if (argc > 1 && std::strcmp(argv[1], "camera") == 0) {
     Camera();
     return 0;
   }
   if (argc > 1 && std::strcmp(argv[1], "scales") == 0) {
-    Scales(CountArgument(argc, argv, 2, 3));
+    const int32_t width = argc > 3 ? std::atoi(argv[3]) : 8000, height = argc > 4 ? std::atoi(argv[4]) : 6000;
+    Scales(CountArgument(argc, argv, 2, 3), width, height);
     return 0;
   }
   if (argc > 1 && std::strcmp(argv[1], "cost") == 0) {

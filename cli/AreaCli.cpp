@@ -189,17 +189,25 @@ TFileOutput AreaOfPolygons(const TAreaOptions& options, const TSettings& setting
     rows.insert(rows.end(), parsed.begin(), parsed.end());
   }
 
+  const std::optional<TScaleLine> scale = options.Scale ? std::optional(ParseScale(*options.Scale)) : std::nullopt;
+
   TPictureRun run;
   OpenPicture(options.Picture, run);
   TMeasurementSession session;
   OpenSessionPicture(run, session);
   for (const std::vector<TPoint>& vertices : polygons) CheckVerticesInside(vertices, session);
   for (const auto& [from, to] : lines) CheckVerticesInside({from, to}, session);
-  DetectInto(options, run, session);
-  if (!session.HasAcceptedBall())
-    throw ECliInput(run.Path + ": Keine Referenzkugel akzeptiert; die Fläche lässt sich nicht skalieren");
   TTextTable table;
-  FillDiameters(options, rows, *session.Balls(), settings.BallDiameter, table);
+  if (scale) {
+    // The window's "Maßstab aus Strecke setzen…": no ball takes part
+    CheckVerticesInside({scale->From, scale->To}, session);
+    session.SetLineScale(MakeLineScale(scale->From, scale->To, scale->Length));
+  } else {
+    DetectInto(options, run, session);
+    if (!session.HasAcceptedBall())
+      throw ECliInput(run.Path + ": Keine Referenzkugel akzeptiert; die Fläche lässt sich nicht skalieren");
+    FillDiameters(options, rows, *session.Balls(), settings.BallDiameter, table);
+  }
   for (size_t k = 0; k < polygons.size(); ++k) {
     session.CloseRegion(polygons[k], run.Picture);
     if (k < options.Names.size()) session.SetRegionName(k, options.Names[k]);
@@ -212,8 +220,10 @@ TFileOutput AreaOfPolygons(const TAreaOptions& options, const TSettings& setting
   } catch (const std::exception& e) {
     throw ECliInput(e.what());
   }
-  const TRefBalls& balls = *session.Balls();
+  const TRefBalls none;
+  const TRefBalls& balls = session.Balls() ? *session.Balls() : none;
   const TTriangles& triangles = session.Triangles();
+  const TLineScale* lineScale = session.LineScale() ? &*session.LineScale() : nullptr;
   std::optional<TPerspectiveRun> perspective;
   if (options.Perspective) {
     perspective = session.Perspective(settings.FocalLength35, options.Focal35);
@@ -225,13 +235,14 @@ TFileOutput AreaOfPolygons(const TAreaOptions& options, const TSettings& setting
   for (const auto& [from, to] : lines)
     measuredLines.push_back({from, to, session.MeasureLength(from, to, table, settings.FocalLength35, options.Focal35)});
   TFileOutput output;
-  for (const TRegionResult& r : regions) output.Csv += RegionCsvRow(run.Path, r, unit, options.Perspective);
+  for (const TRegionResult& r : regions) output.Csv += RegionCsvRow(run.Path, r, unit, options.Perspective, lineScale);
   // A single unnamed polygon prints what it always printed
   const bool eachRegion = regions.size() > 1 || !options.Names.empty();
   if (options.Json) {
     TJson json = JsonResult(run, label, unit, balls, triangles, perspective ? &*perspective : nullptr,
                             eachRegion ? std::optional(RegionsJson(regions, options.Perspective)) : std::nullopt);
     if (!lines.empty()) json["lines"] = LinesJson(measuredLines, options.Perspective);
+    if (lineScale) json["scale"] = LineScaleJson(*lineScale);
     output.Text = JsonLine(std::move(json), kAreaFormat);
     return output;
   }
@@ -242,6 +253,7 @@ TFileOutput AreaOfPolygons(const TAreaOptions& options, const TSettings& setting
     for (const TRegionResult& r : regions) output.Text += RegionText(r, unit, options.Perspective);
   for (size_t k = 0; k < measuredLines.size(); ++k)
     output.Text += LineText(k + 1, measuredLines[k], unit, options.Perspective);
+  if (lineScale) output.Text += LineScaleLine(*lineScale, unit);
   return output;
 }
 
@@ -252,7 +264,7 @@ int RunAreaCommand(const TAreaOptions& options, const TSettings& settings) {
   if (!options.Measurements.empty()) return RecomputeMeasurements(options, settings);
   // The table is checked and opened before the picture, as for the other commands
   CheckCliOutputs({{"--csv", options.Csv, TFileContent::Other}}, {options.Picture});
-  TCsvFile csv(options.Csv, RegionCsvHeading(options.Perspective), options.Append);
+  TCsvFile csv(options.Csv, RegionCsvHeading(options.Perspective, options.Scale.has_value()), options.Append);
   const TFileOutput output = AreaOfPolygons(options, settings);
   csv.Write(output.Csv);
   csv.Close();

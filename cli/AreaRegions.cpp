@@ -32,16 +32,33 @@ std::string RegionText(const TRegionResult& r, const std::string& unit, bool per
   return text + "\n";
 }
 
-std::string RegionCsvHeading(bool perspective) {
-  return std::string("file,region,name,area,perimeter,unit") + (perspective ? ",corrected_area,corrected_perimeter" : "");
+std::string RegionCsvHeading(bool perspective, bool lineScale) {
+  return std::string("file,region,name,area,perimeter,unit") + (perspective ? ",corrected_area,corrected_perimeter" : "") +
+         (lineScale ? ",scale,scale_length,scale_pixels" : "");
 }
 
-std::string RegionCsvRow(const std::string& path, const TRegionResult& r, const std::string& unit, bool perspective) {
+std::string RegionCsvRow(const std::string& path, const TRegionResult& r, const std::string& unit, bool perspective,
+                         const TLineScale* lineScale) {
   std::string row = CsvField(path) + "," + std::to_string(r.Number) + "," + CsvField(r.Name) + "," + Double17(r.Area) +
                     "," + Double17(r.Perimeter) + "," + CsvField(unit);
   if (perspective)
     row += "," + (r.Corrected ? Double17(r.CorrectedArea) : "") + "," + (r.Corrected ? Double17(r.CorrectedPerimeter) : "");
+  if (lineScale) row += ",line," + Double17(lineScale->Length) + "," + Double17(lineScale->Pixels());
   return row + "\n";
+}
+
+TJson LineScaleJson(const TLineScale& scale) {
+  return {{"source", "line"},
+          {"from", {scale.A.X, scale.A.Y}},
+          {"to", {scale.B.X, scale.B.Y}},
+          {"length", scale.Length},
+          {"pixels", scale.Pixels()}};
+}
+
+std::string LineScaleLine(const TLineScale& scale, const std::string& unit) {
+  return "scale: line " + std::to_string(scale.A.X) + "," + std::to_string(scale.A.Y) + " " +
+         std::to_string(scale.B.X) + "," + std::to_string(scale.B.Y) + " = " + FloatToStr(scale.Length) + " " + unit +
+         " (" + FormatFloat("#0.0", scale.Pixels()) + " px), no balls\n";
 }
 
 TJson RegionsJson(const std::vector<TRegionResult>& regions, bool perspective) {
@@ -52,7 +69,7 @@ TJson RegionsJson(const std::vector<TRegionResult>& regions, bool perspective) {
 
 std::string LineText(size_t number, const TMeasuredLine& line, const std::string& unit, bool perspective) {
   std::string text = "line " + std::to_string(number) + ": " + FormatFloat("#0.0000", line.Length.Length) + " " + unit +
-                     " (ball " + std::to_string(line.Length.Ball + 1) + ")";
+                     (line.Length.Ball < 0 ? " (line scale)" : " (ball " + std::to_string(line.Length.Ball + 1) + ")");
   if (perspective && line.Length.Corrected)
     text += "; on the surface " + FormatFloat("#0.0000", line.Length.CorrectedLength) + " " + unit;
   else if (perspective)
@@ -68,7 +85,7 @@ TJson LinesJson(const std::vector<TMeasuredLine>& lines, bool perspective) {
                   {"from", {line.From.X, line.From.Y}},
                   {"to", {line.To.X, line.To.Y}},
                   {"length", line.Length.Length},
-                  {"ball", line.Length.Ball + 1}};
+                  {"ball", line.Length.Ball < 0 ? TJson() : TJson(line.Length.Ball + 1)}};
     if (perspective) json["corrected_length"] = line.Length.Corrected ? TJson(line.Length.CorrectedLength) : TJson();
     list.push_back(std::move(json));
   }

@@ -13,9 +13,15 @@
 // the surface when the perspective model was asked for.
 std::string RegionText(const TRegionResult& region, const std::string& unit, bool perspective);
 
-std::string RegionCsvHeading(bool perspective);
+// With a line scale the rows end with the scale's source and the line.
+std::string RegionCsvHeading(bool perspective, bool lineScale = false);
 std::string RegionCsvRow(const std::string& path, const TRegionResult& region, const std::string& unit,
-                         bool perspective);
+                         bool perspective, const TLineScale* lineScale = nullptr);
+
+// The "scale" object of a line scale: source, ends, length, pixels.
+TJson LineScaleJson(const TLineScale& scale);
+// "scale: line 5,200 405,200 = 100 mm (400 px)"
+std::string LineScaleLine(const TLineScale& scale, const std::string& unit);
 
 // The "regions" array: number, name (null when unnamed), area, perimeter,
 // corrected figures with the perspective model (null beyond the horizon), polygon.
@@ -27,8 +33,9 @@ struct TMeasuredLine {
   TMeasurementSession::TLength Length;
 };
 
-// "line 1: 41.2345 mm (ball 2)", on the surface too with the perspective model.
+// "line 1: 41.2345 mm (ball 2)" ("(line scale)" without a ball), on the
+// surface too with the perspective model.
 std::string LineText(size_t number, const TMeasuredLine& line, const std::string& unit, bool perspective);
-// The "lines" array: number, ends, length, ball row, corrected length with
-// the perspective model (null beyond the horizon).
+// The "lines" array: number, ends, length, ball row (null with a line
+// scale), corrected length with the perspective model (null beyond the horizon).
 TJson LinesJson(const std::vector<TMeasuredLine>& lines, bool perspective);

@@ -54,6 +54,7 @@ struct TGrammar {
   std::string AreaReduction = "auto";
   std::string Diameter, Unit;
   std::string Model, Focal35;
+  std::string ScaleText;  // --scale
   TRegionsGrammar Regions;
 
   TGrammar() {
@@ -131,6 +132,10 @@ struct TGrammar {
     Area->add_option("--reduction", AreaReduction, "picture scales searched for balls, as for detect")
         ->type_name("auto|N");
     Area->add_flag("--append", AreaOptions.Append, kAppendHelp)->needs(Area->get_option("--csv"));
+    Area->add_option("--scale", ScaleText, "scale the picture by a line over a known length (a ruler in the photo) "
+                                           "instead of the balls: its two ends and its real length in the unit; "
+                                           "no ball is detected")
+        ->type_name("\"X,Y X,Y=LENGTH\"");
     Regions.AddTo(App);
     LastValueWins(App);
   }
@@ -149,7 +154,8 @@ struct TGrammar {
   void CheckAreaSources() const {
     const TAreaOptions& o = AreaOptions;
     if (!o.Measurements.empty()) {
-      for (const char* name : {"PICTURE", "--polygon", "--name", "--line", "--diameter", "--diameters", "--unit"})
+      for (const char* name :
+           {"PICTURE", "--polygon", "--name", "--line", "--diameter", "--diameters", "--unit", "--scale"})
         if (Area->count(name))
           throw ECliUsage(std::string(name) + " geht nicht mit --measurement: die Messdatei nennt es");
       if (o.Json && !o.Csv.empty()) throw ECliUsage("--measurement nimmt --json oder --csv, nicht beides");
@@ -165,6 +171,16 @@ struct TGrammar {
     for (const std::string& polygon : o.Polygons) ParsePolygon(polygon);
     for (const std::string& line : o.Lines) ParseLine(line);
     CheckDiameterTexts(o.Diameter ? &*o.Diameter : nullptr, o.Diameters);
+    if (Area->count("--scale")) CheckScaleAlone();
+  }
+
+  // A line's scale replaces the balls: what belongs to them cannot go with it.
+  void CheckScaleAlone() const {
+    ParseScale(ScaleText);
+    for (const char* name : {"--diameter", "--diameters", "--model", "--focal-35mm", "--reduction"})
+      if (Area->count(name) && !(std::string(name) == "--model" && Model == "text"))
+        throw ECliUsage(std::string(name) + " geht nicht mit --scale: der Maßstab kommt dann von der Strecke, "
+                                            "nicht von den Kugeln");
   }
 
   // Values CLI11 cannot check by itself, then the filled record.
@@ -184,6 +200,7 @@ struct TGrammar {
       return DetectOptions;
     }
     if (Area->count("--diameter")) AreaOptions.Diameter = Diameter;
+    if (Area->count("--scale")) AreaOptions.Scale = ScaleText;
     CheckAreaSources();
     if (Area->count("--unit")) AreaOptions.Unit = Unit;
     if (Area->count("--model") && Model != "text" && Model != "perspective")
@@ -224,6 +241,8 @@ std::string UsageText() {
          "                    [--line \"X,Y X,Y\" ...] [--diameter D] [--diameters ROW=D,ROW=D ...] [--unit U]\n"
          "                    [--json] [--csv FILE.csv]\n"
          "                    [--model text|perspective] [--focal-35mm MM] [--reduction auto|N]\n"
+         "  korvella-cli area PICTURE --polygon \"X,Y X,Y ...\" ... --scale \"X,Y X,Y=LENGTH\" [--line ...]\n"
+         "                    [--unit U] [--json] [--csv FILE.csv]\n"
          "  korvella-cli area --measurement FILE.json ... [--json | --csv FILE.csv]\n"
          "                    [--model text|perspective] [--focal-35mm MM] [--reduction auto|N]\n"
          "  korvella-cli regions PICTURE|FOLDER ... [--class green|dark|bright|auto] [--min-area A]\n"
@@ -260,6 +279,12 @@ std::string HelpText() {
          "text model's output. It needs the focal length: --focal-35mm, else the\n"
          "picture's EXIF data, else \"FocalLength35mm\" in section \"Camera\" of korvella.ini.\n"
          "\n"
+         "--scale \"X,Y X,Y=LENGTH\" scales a picture without balls by a line over a known\n"
+         "length, as \"Maßstab aus Strecke setzen…\" in the window: no ball is detected, every\n"
+         "area, perimeter and length takes (LENGTH / line length in px)^2 per square pixel\n"
+         "of the halved picture. The JSON object then has \"scale\" with the line, the CSV\n"
+         "rows end with scale,scale_length,scale_pixels; there is no perspective model.\n"
+         "\n"
          "--csv FILE is written whole when the command ends (an interrupted run leaves the\n"
          "earlier file); its last column \"error\" names why a picture failed. --csv - puts\n"
          "the table on standard output and the report on standard error. No output may be\n"
@@ -279,6 +304,7 @@ std::string HelpText() {
          "  korvella-cli area --measurement tray/*.json --csv areas.csv\n"
          "  korvella-cli area photo.bmp --polygon \"10,10 90,10 90,60\" --name Blatt1 \\\n"
          "                   --polygon \"120,10 200,10 200,80\" --name Blatt2 --csv leaves.csv\n"
+         "  korvella-cli area photo.bmp --polygon \"10,10 90,10 90,60\" --scale \"5,200 405,200=100\" --unit mm\n"
          "  korvella-cli regions leaves/ --class green --diameter 20 --csv leaves.csv --save-overlay checked/\n"
          "\n"
          "Several pictures run in parallel in one process; their results come in the order\n"
@@ -315,6 +341,21 @@ std::pair<TPoint, TPoint> ParseLine(const std::string& text) {
   if (ends.size() != 2)
     throw ECliUsage("--line: eine Strecke braucht 2 Enden \"X,Y X,Y\", angegeben " + std::to_string(ends.size()));
   return {ends[0], ends[1]};
+}
+
+TScaleLine ParseScale(const std::string& text) {
+  const size_t equals = text.rfind('=');
+  const std::string ends = text.substr(0, equals == std::string::npos ? text.size() : equals);
+  const std::vector<TPoint> points = ParseVertices(ends, "--scale");
+  if (equals == std::string::npos || points.size() != 2)
+    throw ECliUsage("--scale braucht zwei Enden und die Länge, z. B. \"10,20 410,20=100\", nicht '" + text + "'");
+  TScaleLine line{points[0], points[1], 0};
+  const std::string length = text.substr(equals + 1);
+  if (!ReadCliNumber(length, line.Length) || !(line.Length > 0))
+    throw ECliUsage("--scale: die Länge '" + length + "' ist keine Zahl größer als 0" + DecimalCommaHint(length));
+  if (line.From.X == line.To.X && line.From.Y == line.To.Y)
+    throw ECliUsage("--scale: Anfang und Ende der Strecke sind derselbe Punkt");
+  return line;
 }
 
 std::vector<TPoint> ParsePolygon(const std::string& text) {

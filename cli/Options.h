@@ -52,6 +52,7 @@ struct TAreaOptions {
   std::string Csv;                        // one row per region; with Measurements one per file
   std::optional<double> Reduction;        // as TDetectOptions::Reduction
   bool Append = false;                    // --append: rows added to an existing table
+  std::optional<std::string> Scale;       // --scale "X,Y X,Y=LENGTH": a line's scale instead of the balls'
 };
 
 // The --append option's help, for every command with a table.
@@ -76,6 +77,14 @@ std::vector<TPoint> ParsePolygon(const std::string& text);
 
 // "X,Y X,Y": the two ends of a line. Throws ECliUsage.
 std::pair<TPoint, TPoint> ParseLine(const std::string& text);
+
+// --scale "X,Y X,Y=LENGTH": a line over a known length, its ends in pixels
+// of the halved picture, its length in the unit. Throws ECliUsage.
+struct TScaleLine {
+  TPoint From, To;
+  double Length = 0;
+};
+TScaleLine ParseScale(const std::string& text);
 
 // "ROW=D,ROW=D ..." (also separated by ';' or blanks). Each D must be a
 // number with a decimal point; a decimal comma stays with its number

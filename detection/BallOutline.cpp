@@ -1,5 +1,7 @@
 #include "detection/BallOutline.h"
 
+#include "detection/BallOutlineProfile.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -25,24 +27,32 @@ constexpr size_t MinPlaces = 12;
 // long shape is no ball. A ball far off the picture's centre of a wide lens
 // is an ellipse (1 : 1.35 in the corner at 24 mm, 7 % either side).
 constexpr double RimTolerance = 0.1;
+// The light across the rim is read this far either side of the fitted circle.
+constexpr double ProfileReach = 4;
 
-// Red channel of a 24- or 32-bit picture, bilinearly interpolated.
+// Red channel of a 24- or 32-bit picture, bilinearly interpolated; the
+// rays read it a few hundred thousand times for a large ball, so its rows
+// are reached without Qt's checks.
 class TRedChannel {
  public:
   explicit TRedChannel(const TBitmap& picture)
       : FImage(picture.Image().format() == QImage::Format_BGR888 || picture.Image().format() == QImage::Format_RGB32
                    ? picture.Image()
                    : picture.Image().convertToFormat(QImage::Format_BGR888)),
+        FBits(FImage.constBits()),
+        FLine(FImage.bytesPerLine()),
+        FWidth(FImage.width()),
+        FHeight(FImage.height()),
         FStep(FImage.format() == QImage::Format_RGB32 ? 4 : 3) {}
 
-  bool Inside(double x, double y) const {
-    return x >= 0 && y >= 0 && x <= FImage.width() - 1.0 && y <= FImage.height() - 1.0;
-  }
+  bool Inside(double x, double y) const { return x >= 0 && y >= 0 && x <= FWidth - 1.0 && y <= FHeight - 1.0; }
+  // The pixel's own value; (x, y) must lie inside.
+  double Pixel(int x, int y) const { return Red(x, y); }
   // (x, y) must lie inside.
   double At(double x, double y) const {
-    const int x0 = std::min(static_cast<int>(x), FImage.width() - 2 < 0 ? 0 : FImage.width() - 2);
-    const int y0 = std::min(static_cast<int>(y), FImage.height() - 2 < 0 ? 0 : FImage.height() - 2);
-    const int x1 = std::min(x0 + 1, FImage.width() - 1), y1 = std::min(y0 + 1, FImage.height() - 1);
+    const int x0 = std::min(static_cast<int>(x), FWidth - 2 < 0 ? 0 : FWidth - 2);
+    const int y0 = std::min(static_cast<int>(y), FHeight - 2 < 0 ? 0 : FHeight - 2);
+    const int x1 = std::min(x0 + 1, FWidth - 1), y1 = std::min(y0 + 1, FHeight - 1);
     const double fx = x - x0, fy = y - y0;
     const double top = Red(x0, y0) + (Red(x1, y0) - Red(x0, y0)) * fx;
     const double bottom = Red(x0, y1) + (Red(x1, y1) - Red(x0, y1)) * fx;
@@ -50,13 +60,16 @@ class TRedChannel {
   }
 
  private:
-  double Red(int x, int y) const { return FImage.constScanLine(y)[FStep * x + 2]; }
+  double Red(int x, int y) const { return FBits[static_cast<ptrdiff_t>(y) * FLine + FStep * x + 2]; }
   QImage FImage;
-  int FStep;
+  const uchar* FBits;
+  qsizetype FLine;
+  int FWidth, FHeight, FStep;
 };
 
 struct TPlace {
   double X, Y;
+  int Ray;
 };
 
 // Along one ray, the distance from the centre where the red channel falls
@@ -141,6 +154,30 @@ bool SeenAllRound(const std::vector<TPlace>& places, const TBallCircle& c, int r
   return 2 * near >= rays;
 }
 
+// Which rays found the rim on the circle; the others crossed something else.
+std::vector<bool> RaysOnRim(const std::vector<TPlace>& places, const TBallCircle& c, int rays) {
+  const double tolerance = std::max(1.0, RimTolerance * c.Radius);
+  std::vector<bool> onRim(rays, false);
+  for (const TPlace& p : places) onRim[p.Ray] = std::abs(Residual(p, c)) <= tolerance;
+  return onRim;
+}
+
+// The pixels within reach of the circle's outline, in the directions of the rays on the rim.
+std::vector<TRimSample> RimSamples(const TRedChannel& red, const TBallCircle& c, const std::vector<bool>& onRim) {
+  std::vector<TRimSample> samples;
+  const double outer = c.Radius + ProfileReach, inner = std::max(0.0, c.Radius - ProfileReach);
+  const int rays = static_cast<int>(onRim.size());
+  for (int y = static_cast<int>(std::ceil(c.Y - outer)); y <= static_cast<int>(std::floor(c.Y + outer)); ++y)
+    for (int x = static_cast<int>(std::ceil(c.X - outer)); x <= static_cast<int>(std::floor(c.X + outer)); ++x) {
+      const double dx = x - c.X, dy = y - c.Y, d2 = dx * dx + dy * dy;
+      if (d2 > outer * outer || d2 < inner * inner || !red.Inside(x, y)) continue;
+      const double angle = std::atan2(dy, dx);
+      const int ray = static_cast<int>(std::lround(angle / (2 * std::numbers::pi) * rays) + rays) % rays;
+      if (onRim[ray]) samples.push_back({std::sqrt(d2), angle, red.Pixel(x, y)});
+    }
+  return samples;
+}
+
 }  // namespace
 
 TBallCircle FitBallOutline(const TBitmap& picture, TBallCircle guess) {
@@ -153,24 +190,30 @@ std::optional<TBallCircle> FindBallOutline(const TBitmap& picture, TBallCircle g
   TBallCircle circle = guess;
   std::vector<double> profile;
   std::vector<TPlace> places;
+  int rays = MinRays;
+  bool found = false;
   for (int pass = 0; pass < Passes; ++pass) {
     const double reach = circle.Radius * (pass == 0 ? FirstReach : LaterReach) + 2;
     const double from = std::max(0.0, circle.Radius - reach), to = circle.Radius + reach;
-    const int rays = std::clamp(static_cast<int>(std::lround(2 * std::numbers::pi * circle.Radius)), MinRays, MaxRays);
+    rays = std::clamp(static_cast<int>(std::lround(2 * std::numbers::pi * circle.Radius)), MinRays, MaxRays);
     places.clear();
     for (int k = 0; k < rays; ++k) {
       const double angle = 2 * std::numbers::pi * k / rays;
       const double cosA = std::cos(angle), sinA = std::sin(angle);
       if (const std::optional<double> t = RimOnRay(red, circle, cosA, sinA, from, to, profile))
-        places.push_back({circle.X + *t * cosA, circle.Y + *t * sinA});
+        places.push_back({circle.X + *t * cosA, circle.Y + *t * sinA, k});
     }
     // Most of the rim must be seen; a ball cut by the picture's edge keeps what it has.
-    const std::optional<TBallCircle> fitted = pass == 0 ? std::nullopt : std::optional(circle);
-    if (places.size() < std::max(MinPlaces, static_cast<size_t>(rays) / 2)) return fitted;
+    if (places.size() < std::max(MinPlaces, static_cast<size_t>(rays) / 2)) break;
     const std::optional<TBallCircle> fit = RobustCircle(places);
-    if (!fit || !SeenAllRound(places, *fit, rays)) return fitted;
+    if (!fit || !SeenAllRound(places, *fit, rays)) break;
     circle = *fit;
+    found = true;
   }
+  if (!found) return std::nullopt;
+  // The radius from the light across the rim where the rays saw it.
+  const std::vector<TRimSample> samples = RimSamples(red, circle, RaysOnRim(places, circle, rays));
+  circle.Radius = ProfileRadius(samples, circle.Radius, ProfileReach).value_or(circle.Radius);
   return circle;
 }
 

@@ -2,7 +2,9 @@
 // A ball's outline to a fraction of a pixel: from a rough centre and radius,
 // rays from the centre find where the red channel falls fastest (the middle
 // of the soft rim between the bright ball and its surroundings), and a
-// circle is fitted to those places, leaving out places far off it.
+// circle is fitted to those places, leaving out places far off it. Its
+// radius is then taken from the light across the rim (BallOutlineProfile.h),
+// where the rays saw the rim on the circle.
 #include <optional>
 #include <vector>
 

@@ -1,7 +1,9 @@
 #include "detection/ScaleSearch.h"
 
+#include <QRect>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 
@@ -55,6 +57,22 @@ class TScaleObserver : public TRunObserver {
 
  private:
   TRunObserver& FOuter;
+};
+
+// Names the stages of one scale's run after the scale for the listener, if any.
+class TScaleStages : public TStageListener {
+ public:
+  explicit TScaleStages(TStageListener* outer) : FOuter(outer) {}
+  void Scale(double reduction) { FPrefix = ReductionText(reduction) + " "; }
+  void StageDone(const char* stage) override {
+    if (FOuter) FOuter->StageDone((FPrefix + stage).c_str());
+  }
+  // What a run is handed: nothing when nobody listens.
+  TStageListener* Listener() { return FOuter ? this : nullptr; }
+
+ private:
+  TStageListener* FOuter;
+  std::string FPrefix;
 };
 
 // A ball accepted at a scale other than the halved picture's, in halved pixels.
@@ -125,8 +143,10 @@ class TScalePictures {
 // The balls one detection run accepts on the picture at the reduction that
 // are not listed yet, fitted on the picture of their fit reduction.
 std::vector<TScaleBall> BallsAtScale(double reduction, TScalePictures& pictures, const tLabelObjcts& listed,
-                                     const TDetectionTargets& targets, TRunObserver& outer) {
+                                     const TDetectionTargets& targets, TRunObserver& outer, TScaleStages& stages) {
+  stages.Scale(reduction);
   const TBitmap* found = pictures.At(reduction);
+  stages.StageDone("reduce");
   if (!found) return {};
   TBitmap scaled, accu, edge, votes;
   scaled.Assign(found->Image());
@@ -137,7 +157,7 @@ std::vector<TScaleBall> BallsAtScale(double reduction, TScalePictures& pictures,
   tLabelObjcts objects;
   TDetectionDetails details;
   TScaleObserver observer(outer);
-  DetectRefBalls(run, objects, observer, &details);
+  DetectRefBalls(run, objects, observer, &details, stages.Listener());
 
   const TBitmap& fit = pictures.FitPicture(reduction);
   const double sx = static_cast<double>(fit.Width()) / std::max(1, scaled.Width());
@@ -161,6 +181,7 @@ std::vector<TScaleBall> BallsAtScale(double reduction, TScalePictures& pictures,
     ball.Votes = details.RadiusVotes[i];
     balls.push_back(ball);
   }
+  stages.StageDone("outline");
   return balls;
 }
 
@@ -176,10 +197,23 @@ tLabelObs ObjectOf(const TBallCircle& c) {
   return o;
 }
 
-// The number and red cross at the centre, the outline in lime, as the halved run marks its balls.
-void MarkBall(TBitmap& picture, const tLabelObs& ball, size_t number) {
+// The pixels a ball's marks cover: its number's box, the cross and the outline.
+QRect MarkRect(const TCanvas& canvas, const tLabelObs& ball, const std::string& number) {
+  // A glyph may reach a pixel or two past the box the font names.
+  QRect rect = QRect(ball.X, ball.Y, canvas.TextWidth(number), canvas.TextHeight(number)).adjusted(-2, -2, 2, 2);
+  rect |= QRect(ball.X - 1, ball.Y - 1, 3, 3);
+  for (const TPoint& p : ball.Border) rect |= QRect(p.X, p.Y, 1, 1);
+  return rect;
+}
+
+// The number and red cross at the centre, the outline in lime, as the halved
+// run marks its balls; the pixels beneath are kept to take the marks off again.
+void MarkBall(TBitmap& picture, const tLabelObs& ball, size_t number, std::vector<TMarkPatch>& patches) {
   TCanvas& canvas = picture.Canvas();
-  canvas.TextOut(ball.X, ball.Y, IntToStr(static_cast<int64_t>(number)));
+  const std::string text = IntToStr(static_cast<int64_t>(number));
+  const QRect under = MarkRect(canvas, ball, text) & QRect(0, 0, picture.Width(), picture.Height());
+  if (!under.isEmpty()) patches.push_back({under.x(), under.y(), picture.Image().copy(under)});
+  canvas.TextOut(ball.X, ball.Y, text);
   const TPoint cross[] = {{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}};
   for (const TPoint d : cross) canvas.SetPixel(ball.X + d.X, ball.Y + d.Y, clRed);
   for (const TPoint& p : ball.Border) canvas.SetPixel(p.X, p.Y, clLime);
@@ -252,7 +286,7 @@ void StartWithoutHalvedRun(tLabelObjcts& objects, TDetectionDetails& details, do
 }
 
 void Search(TDetectionTargets& targets, tLabelObjcts& FObjects, TRunObserver& observer,
-            const TScaleChoice& choice, TScaleReport& report, TDetectionDetails& details) {
+            const TScaleChoice& choice, TScaleReport& report, TDetectionDetails& details, TScaleStages& stages) {
   const uint32_t start = GetTickCount();
   // Every scale reads the picture as opened, never the marks a run draws
   // into it: the shared pixels part when the first mark is drawn.
@@ -263,7 +297,8 @@ void Search(TDetectionTargets& targets, tLabelObjcts& FObjects, TRunObserver& ob
   tLabelObjcts objects;
   int32_t largestEdge = 0;
   if (choice.Automatic) {
-    DetectRefBalls(targets, objects, observer, &details);
+    stages.Scale(HalvedReduction);
+    DetectRefBalls(targets, objects, observer, &details, stages.Listener());
     report.Reductions.assign(objects.size(), HalvedReduction);
     report.Searched.push_back(HalvedReduction);
     if (AnyAccepted(objects)) report.Found.push_back(HalvedReduction);
@@ -279,22 +314,22 @@ void Search(TDetectionTargets& targets, tLabelObjcts& FObjects, TRunObserver& ob
     // Scales whose balls the halved picture's edges rule out are skipped.
     if (choice.Automatic && !ScaleMayFindBall(reduction, largestEdge)) continue;
     report.Searched.push_back(reduction);
-    AppendBalls(BallsAtScale(reduction, pictures, objects, targets, observer), objects, details, report);
+    AppendBalls(BallsAtScale(reduction, pictures, objects, targets, observer, stages), objects, details, report);
   }
   // Balls too small for the halved picture, only when nothing else is there;
   // beside other balls, those at the lower end of the halved picture's.
   if (choice.Automatic && choice.LoadFullPicture && !AnyAccepted(objects)) {
     for (double reduction : FineReductions) {
       report.Searched.push_back(reduction);
-      AppendBalls(BallsAtScale(reduction, pictures, objects, targets, observer), objects, details, report);
+      AppendBalls(BallsAtScale(reduction, pictures, objects, targets, observer, stages), objects, details, report);
     }
   } else if (choice.Automatic && SmallBallLeftOver(objects, details.EdgeBoxes)) {
     report.Searched.push_back(EnlargedReduction);
-    AppendBalls(BallsAtScale(EnlargedReduction, pictures, objects, targets, observer), objects, details, report);
+    AppendBalls(BallsAtScale(EnlargedReduction, pictures, objects, targets, observer, stages), objects, details, report);
   }
 
   if (targets.Draw.Marks) {
-    for (size_t i = first; i < objects.size(); ++i) MarkBall(targets.Picture, objects[i], i);
+    for (size_t i = first; i < objects.size(); ++i) MarkBall(targets.Picture, objects[i], i, report.Marks);
     observer.PictureMarked(targets.Picture);
   }
   if (!choice.Automatic)
@@ -314,6 +349,19 @@ std::vector<double> CoarseReductions(int32_t width, int32_t height) {
     reductions.push_back(reduction);
   }
   return reductions;
+}
+
+void UnmarkAppendedBalls(TBitmap& picture, const TScaleReport& report) {
+  // Latest first, so that where marks overlap the oldest pixels come back last.
+  for (auto patch = report.Marks.rbegin(); patch != report.Marks.rend(); ++patch) {
+    const QRect rect(patch->X, patch->Y, patch->Pixels.width(), patch->Pixels.height());
+    if (!QRect(0, 0, picture.Width(), picture.Height()).contains(rect)) continue;
+    const QImage pixels = patch->Pixels.convertToFormat(picture.Image().format());
+    const int bytes = pixels.depth() / 8;
+    for (int y = 0; y < pixels.height(); ++y)
+      std::memcpy(picture.ScanLine(rect.y() + y) + rect.x() * bytes, pixels.constScanLine(y),
+                  static_cast<size_t>(pixels.width()) * bytes);
+  }
 }
 
 size_t HalvedRunEntries(const TScaleReport& report) {
@@ -352,18 +400,21 @@ std::string ScaleReportLine(const TScaleChoice& choice, const TScaleReport& repo
 }
 
 void DetectAtScales(TDetectionTargets& targets, tLabelObjcts& FObjects, TRunObserver& observer,
-                    const TScaleChoice& choice, TScaleReport* report, TDetectionDetails* details) {
+                    const TScaleChoice& choice, TScaleReport* report, TDetectionDetails* details,
+                    TStageListener* stages) {
   if (!choice.Automatic && !(choice.Reduction >= 1)) throw std::invalid_argument("DetectAtScales: reduction below 1");
   TScaleReport scaleReport;
   TDetectionDetails scaleDetails;
+  TScaleStages scaleStages(stages);
   try {
     if (!choice.Automatic && choice.Reduction == HalvedReduction) {
-      DetectRefBalls(targets, FObjects, observer, &scaleDetails);
+      scaleStages.Scale(HalvedReduction);
+      DetectRefBalls(targets, FObjects, observer, &scaleDetails, scaleStages.Listener());
       scaleReport.Reductions.assign(FObjects.size(), HalvedReduction);
       scaleReport.Searched.push_back(HalvedReduction);
       if (AnyAccepted(FObjects)) scaleReport.Found.push_back(HalvedReduction);
     } else {
-      Search(targets, FObjects, observer, choice, scaleReport, scaleDetails);
+      Search(targets, FObjects, observer, choice, scaleReport, scaleDetails, scaleStages);
     }
   } catch (const std::bad_alloc&) {
     throw EOutOfMemory();

@@ -5,6 +5,7 @@
 // other scale accepts a ball, balls too small. Balls found at other scales are
 // fitted to a fraction of a pixel on the picture they were found in and
 // appended to the matched objects in pixels of the halved picture.
+#include <QImage>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,17 +22,29 @@ struct TScaleChoice {
   std::function<void(TBitmap&)> LoadFullPicture;
 };
 
+// The pixels of the picture under one appended ball's marks, before they were drawn.
+struct TMarkPatch {
+  int32_t X = 0, Y = 0;
+  QImage Pixels;
+};
+
 // What the search did, for the "Report" page and the command line.
 struct TScaleReport {
   std::vector<double> Reductions;  // per FObjects entry, the scale that found it
   std::vector<double> Searched;    // every scale run, in order
   std::vector<double> Found;       // the scales that accepted a ball, each once, in order
+  std::vector<TMarkPatch> Marks;   // per ball marked after the halved run's, in order
   bool AnyBall() const { return !Found.empty(); }
 };
 
 // How many FObjects entries, background included, the halved picture's run
 // gave: they come first. 0 when the report does not say.
 size_t HalvedRunEntries(const TScaleReport& report);
+
+// Takes the marks of the balls appended after the halved run's off the
+// picture they were drawn on, as when their entries are dropped again: the
+// picture is as the halved run marked it.
+void UnmarkAppendedBalls(TBitmap& picture, const TScaleReport& report);
 
 // The scales the automatic search runs after the halved picture on a picture
 // loaded at width x height: factors of the square root of 2 apart, up to 32
@@ -53,6 +66,9 @@ std::string ScaleReportLine(const TScaleChoice& choice, const TScaleReport& repo
 // itself. Other runs draw nothing on the pages; the balls they accept are
 // marked on the picture with their numbers when targets.Draw.Marks. details,
 // when given, gets a vote row and a chart title for every appended entry.
+// stages, when given, hears of every stage of every scale's run, named
+// with the scale first ("5.7 gradients"), and of each scale's "reduce" and
+// "outline" (the outline fits of the balls it accepts).
 void DetectAtScales(TDetectionTargets& targets, tLabelObjcts& FObjects, TRunObserver& observer,
                     const TScaleChoice& choice, TScaleReport* report = nullptr,
-                    TDetectionDetails* details = nullptr);
+                    TDetectionDetails* details = nullptr, TStageListener* stages = nullptr);

@@ -50,6 +50,12 @@ const TRefBall& BallOf(const TRefBalls* balls, int32_t index) {
   return balls->Items(index);
 }
 
+std::string TotalLabel(const TTriangles& triangles, const std::string& suffix) {
+  const double total = triangles.TotalArea();
+  if (!std::isfinite(total)) throw EKorvellaError(kTotalNotFiniteMessage);
+  return FormatFloat("#0.0000", total) + " " + suffix;
+}
+
 }  // namespace
 
 std::string AreaCommand(TRefBalls* FBalls, TTriangles& FTriangles, const TBallTable& table,
@@ -68,7 +74,11 @@ std::string AreaCommand(TRefBalls* FBalls, TTriangles& FTriangles, const TBallTa
     canvas.LineTo(ball.X, ball.Y);
     triangle.ComputeArea(ball.Scale);
   }
-  const double total = FTriangles.TotalArea();
-  if (!std::isfinite(total)) throw EKorvellaError(kTotalNotFiniteMessage);
-  return FormatFloat("#0.0000", total) + " " + suffix;
+  return TotalLabel(FTriangles, suffix);
+}
+
+std::string ScaledAreaCommand(TTriangles& FTriangles, double scale, const std::string& unit) {
+  CheckNoSelfIntersection(FTriangles);
+  for (int t = 0; t < FTriangles.Count(); ++t) FTriangles[t].ComputeArea(scale);
+  return TotalLabel(FTriangles, "q" + unit);
 }

@@ -27,3 +27,8 @@ extern const char* const kTotalNotFiniteMessage;
 // is the length unit the areas are named in (the "Unit" setting).
 std::string AreaCommand(TRefBalls* FBalls, TTriangles& FTriangles, const TBallTable& table,
                         TBitmap& picture, const std::string& unit);
+
+// The area command on a picture scaled by a line: every triangle takes
+// scale (square units per square pixel), no ball and no line to one is
+// involved. Checks, total and label as AreaCommand's.
+std::string ScaledAreaCommand(TTriangles& FTriangles, double scale, const std::string& unit);

@@ -20,3 +20,10 @@ double ScaledPerimeter(const TTriangles& triangles, const TRefBalls& balls, int 
 double ScaledPerimeter(const TTriangles& fan, const TRefBalls& balls) {
   return ScaledPerimeter(fan, balls, 0, fan.Count());
 }
+
+double ScaledPerimeter(const std::vector<TPoint>& polygon, double scale) {
+  double perimeter = 0;
+  for (size_t i = 0; i < polygon.size(); ++i)
+    perimeter += EdgeLength(polygon[i], polygon[(i + 1) % polygon.size()]) * std::sqrt(scale);
+  return perimeter;
+}

@@ -1,6 +1,8 @@
 #pragma once
 // A polygon's real length along its outline, each edge scaled like the fan
 // triangle it closes.
+#include <vector>
+
 #include "measurement/RefBalls.h"
 #include "measurement/Triangles.h"
 
@@ -11,3 +13,7 @@ double ScaledPerimeter(const TTriangles& triangles, const TRefBalls& balls, int 
 
 // The same over a whole fan.
 double ScaledPerimeter(const TTriangles& fan, const TRefBalls& balls);
+
+// A closed polygon's outline with one scale for every edge (a line scale),
+// summed edge by edge as the fan's are.
+double ScaledPerimeter(const std::vector<TPoint>& polygon, double scale);

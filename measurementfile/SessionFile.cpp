@@ -27,22 +27,24 @@ namespace {
 
 // The rows of the file fit the halved run's balls and not the whole search's:
 // the session goes back to the halved run's balls, the table to their rows.
-void KeepHalvedRunWhenSavedSo(const TMeasurement& measurement, size_t halvedEntries, TMeasurementSession& session,
+bool KeepHalvedRunWhenSavedSo(const TMeasurement& measurement, size_t halvedEntries, TMeasurementSession& session,
                               TBallTable& table) {
   tLabelObjcts& objects = session.Objects();
   const size_t rows = measurement.Diameters.size();
-  if (halvedEntries == 0 || halvedEntries >= objects.size() || rows + 1 != halvedEntries) return;
+  if (halvedEntries == 0 || halvedEntries >= objects.size() || rows + 1 != halvedEntries) return false;
   objects.resize(halvedEntries);
   session.TakeDetection();
   table.SetRowCount(static_cast<int>(halvedEntries));
+  return true;
 }
 
 }  // namespace
 
 void ApplyMeasurement(const TMeasurement& measurement, const std::string& fileName, TMeasurementSession& session,
-                      TBallTable& table, TBitmap& picture, size_t halvedEntries) {
+                      TBallTable& table, TBitmap& picture, size_t halvedEntries,
+                      const std::function<void()>& othersDropped) {
   CheckPolygonsOnPicture(measurement, session, fileName);
-  KeepHalvedRunWhenSavedSo(measurement, halvedEntries, session, table);
+  if (KeepHalvedRunWhenSavedSo(measurement, halvedEntries, session, table) && othersDropped) othersDropped();
   const TRefBalls none;
   RestoreDiameters(measurement, session.Balls() ? *session.Balls() : none, table, fileName);
   for (size_t p = 0; p < measurement.Polygons.size(); ++p) {

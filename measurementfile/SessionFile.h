@@ -1,5 +1,6 @@
 #pragma once
 // A measurement session saved to a file and rebuilt from one.
+#include <functional>
 #include <string>
 
 #include "measurement/BallTable.h"
@@ -24,6 +25,8 @@ void CheckPolygonsOnPicture(const TMeasurement& measurement, const TMeasurementS
 // halvedEntries: the objects, background included, the halved picture's run
 // gave (they come first; 0 when not known). A file saved before balls of
 // other scales were added lists those rows alone; it keeps its balls, and
-// the others go.
+// the others go; othersDropped, when given, is then called before any region
+// is drawn, to take their marks off the picture.
 void ApplyMeasurement(const TMeasurement& measurement, const std::string& fileName, TMeasurementSession& session,
-                      TBallTable& table, TBitmap& picture, size_t halvedEntries = 0);
+                      TBallTable& table, TBitmap& picture, size_t halvedEntries = 0,
+                      const std::function<void()>& othersDropped = {});

@@ -13,10 +13,15 @@
 inline constexpr int kSeedRadius = 7;
 inline constexpr int kMinTolerance = 16, kMaxTolerance = 100;
 
-// The default tolerance for a click: six times the largest standard
-// deviation of a colour channel in the square around it, kept within
-// kMinTolerance .. kMaxTolerance. kMinTolerance outside the picture.
-int DefaultTolerance(const TBitmap& picture, TPoint seed);
+// The default tolerance for a click: the region grown first with six
+// times the largest standard deviation of a colour channel in the square
+// around it; then halfway, in the channel that differs most, between the
+// square's mean colour and the mean of the ring 3-6 pixels around that
+// region (balls left out), so that a pixel on the edge counts when it is
+// more region than surroundings, as the pixel classes count it. The larger
+// of the two, kept within kMinTolerance .. kMaxTolerance; kMinTolerance
+// outside the picture or in a ball's disc.
+int DefaultTolerance(const TBitmap& picture, const TRefBalls& balls, TPoint seed);
 
 // The pixels 8-connected to the seed whose every channel lies within
 // tolerance of the square's mean colour, with the accepted balls' discs left

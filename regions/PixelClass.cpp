@@ -18,15 +18,34 @@ cv::Mat1b ExcessGreen(const cv::Mat& picture) {
   return excess;
 }
 
-// Otsu's split, moved to halfway between the means of its two sides: a
+// The median of the values where the mask is set (0 when it is set nowhere).
+double MedianWhere(const cv::Mat1b& values, const cv::Mat1b& mask) {
+  const int channels[] = {0};
+  const int bins[] = {256};
+  const float range[] = {0, 256};
+  const float* ranges[] = {range};
+  cv::Mat histogram;
+  cv::calcHist(&values, 1, channels, mask, histogram, 1, bins, ranges);
+  const double half = cv::sum(histogram)[0] / 2;
+  double below = 0;
+  for (int v = 0; v < 256; ++v) {
+    below += histogram.at<float>(v);
+    if (below >= half && half > 0) return v;
+  }
+  return 0;
+}
+
+// Otsu's split, moved to halfway between the medians of its two sides: a
 // pixel on an object's edge then counts when it is more object than
 // background, so edges neither add to nor take from an object's pixels.
+// Means would not do: the edge pixels of small objects pull their side's
+// mean toward the other, and the threshold with it.
 double SplitThreshold(const cv::Mat1b& values) {
   cv::Mat1b above;
   const double otsu = cv::threshold(values, above, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
   const int high = cv::countNonZero(above);
   if (high == 0 || static_cast<size_t>(high) == values.total()) return otsu;
-  return (cv::mean(values, above)[0] + cv::mean(values, ~above)[0]) / 2;
+  return (MedianWhere(values, above) + MedianWhere(values, ~above)) / 2;
 }
 
 cv::Mat1b GreenMask(const cv::Mat& picture) {

@@ -16,9 +16,9 @@ struct TRegionMeasure {
   double Area = 0;       // square units: the outline's fan less its holes' fans
   double Perimeter = 0;  // units: the outline's edges, each scaled like its fan triangle
   // Square units: the pixel count at the scale of the ball nearest the
-  // centroid. The outline runs through the border pixels' centres, half a
-  // pixel inside the region's edge, so Area is short by about half the
-  // perimeter in pixels; the count is not.
+  // centroid; the outline runs along the pixels' edges, so Area differs
+  // from it only by the simplification and the scale's change over the
+  // region.
   double PixelArea = 0;
   bool Corrected = false;  // the perspective model measured it
   double CorrectedArea = 0, CorrectedPerimeter = 0;  // on the surface

@@ -3,6 +3,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "measurement/SelfIntersection.h"
+#include "regions/PixelEdges.h"
 
 namespace {
 
@@ -35,6 +36,26 @@ void FillHoles(cv::Mat1b& mask, bool all, int64_t minHolePixels) {
   }
 }
 
+// The first pixel of the mask row by row; (-1, -1) when there is none.
+cv::Point FirstPixel(const cv::Mat1b& mask) {
+  for (int y = 0; y < mask.rows; ++y) {
+    const uint8_t* row = mask[y];
+    for (int x = 0; x < mask.cols; ++x)
+      if (row[x]) return {x, y};
+  }
+  return {-1, -1};
+}
+
+// An outline along the pixels' edges as a polygon of whole pixels: moved by
+// half a pixel up and to the left, its corners fall on pixel centres, and a
+// move changes no area.
+std::vector<TPoint> EdgePolygon(const cv::Mat1b& mask, cv::Point start, bool eightConnected, cv::Point origin) {
+  std::vector<TPoint> polygon;
+  for (const cv::Point& c : SimplifiedCorners(PixelEdgeCorners(mask, start, eightConnected), kOutlineTolerance))
+    polygon.push_back(TPoint{c.x + origin.x - 1, c.y + origin.y - 1});
+  return polygon;
+}
+
 // Pixel statistics and outlines of the mask's one region.
 TRegionOutline OutlineOf(const cv::Mat1b& mask, cv::Point origin) {
   TRegionOutline region;
@@ -44,16 +65,17 @@ TRegionOutline OutlineOf(const cv::Mat1b& mask, cv::Point origin) {
   region.CentroidX = origin.x + moments.m10 / moments.m00;
   region.CentroidY = origin.y + moments.m01 / moments.m00;
   // The outer outline and the holes inside it
-  std::vector<std::vector<cv::Point>> contours;
-  std::vector<cv::Vec4i> hierarchy;
-  cv::findContours(mask, contours, hierarchy, cv::RETR_CCOMP, cv::CHAIN_APPROX_NONE, origin);
-  int outer = -1;
-  for (int i = 0; i < static_cast<int>(contours.size()); ++i)
-    if (hierarchy[i][3] < 0 && (outer < 0 || contours[i].size() > contours[outer].size())) outer = i;
-  if (outer < 0) return region;
-  region.Outline = SimplifiedOutline(contours[outer]);
-  for (int child = hierarchy[outer][2]; child >= 0; child = hierarchy[child][0])
-    region.Holes.push_back(SimplifiedOutline(contours[child]));
+  region.Outline = EdgePolygon(mask, FirstPixel(mask), true, origin);
+  cv::Mat1i labels, stats;
+  cv::Mat centroids;
+  const int count = cv::connectedComponentsWithStats(HolesOf(mask), labels, stats, centroids, 4, CV_32S);
+  for (int label = 1; label < count; ++label) {
+    const cv::Mat1b hole = labels == label;
+    const int top = stats(label, cv::CC_STAT_TOP);
+    cv::Point first(stats(label, cv::CC_STAT_LEFT), top);
+    while (!hole(first)) ++first.x;
+    region.Holes.push_back(EdgePolygon(hole, first, false, origin));
+  }
   return region;
 }
 
@@ -78,15 +100,6 @@ void KeepLargestPart(cv::Mat1b& mask) {
 }
 
 }  // namespace
-
-std::vector<TPoint> SimplifiedOutline(const std::vector<cv::Point>& contour) {
-  std::vector<cv::Point> simple;
-  cv::approxPolyDP(contour, simple, kOutlineTolerance, true);
-  std::vector<TPoint> polygon;
-  polygon.reserve(simple.size());
-  for (const cv::Point& p : simple) polygon.push_back(TPoint{p.x, p.y});
-  return polygon;
-}
 
 TRegionOutline RegionOfMask(cv::Mat1b& mask, cv::Point origin, bool fillHoles, int64_t minHolePixels) {
   FillHoles(mask, fillHoles, minHolePixels);

@@ -7,12 +7,14 @@
 
 #include "imaging/Vision.h"
 
-// The simplified outline stays within this many pixels of the pixel outline.
+// The simplified outline stays within about this many pixels of the pixels' edges.
 inline constexpr double kOutlineTolerance = 1.0;
 
 struct TRegionOutline {
-  // Through the centres of the region's border pixels, in pixels of the
-  // halved picture, as a clicked polygon; empty for no region.
+  // Along the region's pixel edges, moved half a pixel up and to the left
+  // so that every vertex is a whole pixel of the halved picture, as a
+  // clicked polygon: it encloses as much as the pixels cover (before it is
+  // simplified); empty for no region.
   std::vector<TPoint> Outline;
   std::vector<std::vector<TPoint>> Holes;  // holes the region keeps, each its own polygon
   int64_t PixelCount = 0;                  // the region's pixels, holes left out
@@ -20,9 +22,6 @@ struct TRegionOutline {
 
   bool Empty() const { return Outline.empty(); }
 };
-
-// A pixel contour simplified to at most kOutlineTolerance pixels from it.
-std::vector<TPoint> SimplifiedOutline(const std::vector<cv::Point>& contour);
 
 // The region of one 8-connected component. mask: 255 on the component, 0
 // elsewhere, with a row and column of 0 all round; origin: the picture

@@ -7,5 +7,5 @@
 
 // Draws every region's outline and its holes' in yellow, lines about a
 // six-hundredth of the picture's width, and its number (1, 2, ...) in a
-// black box at its centroid.
+// black box at the point deepest inside it (nearest its centroid of those).
 void DrawRegionOverlay(TBitmap& picture, const std::vector<TRegionOutline>& regions);

@@ -2,17 +2,42 @@
 
 #include <utility>
 
-void TLatestRow::Put(std::vector<TResultRow>& rows, TResultRow row, const std::string& picturePath,
+// The last rows are recognised by their texts, so rows removed or added by
+// other means since are never overwritten.
+bool TLatestRow::StillLast(const std::vector<TResultRow>& rows) const {
+  if (FFields.empty() || rows.size() < FFields.size()) return false;
+  const size_t first = rows.size() - FFields.size();
+  for (size_t i = 0; i < FFields.size(); ++i)
+    if (ResultFields(rows[first + i], '.') != FFields[i]) return false;
+  return true;
+}
+
+void TLatestRow::Remember(const std::vector<TResultRow>& group) {
+  FFields.clear();
+  for (const TResultRow& row : group) FFields.push_back(ResultFields(row, '.'));
+}
+
+void TLatestRow::Put(std::vector<TResultRow>& rows, std::vector<TResultRow> group, const std::string& picturePath,
                      std::vector<std::vector<TPoint>> polygons) {
-  // The last row is recognised by its texts, so a row removed or added by
-  // other means since is never overwritten.
-  const bool same = !rows.empty() && ResultFields(rows.back(), '.') == FFields && picturePath == FPicturePath &&
-                    polygons == FPolygons;
-  FFields = ResultFields(row, '.');
+  const bool same = StillLast(rows) && picturePath == FPicturePath && polygons == FPolygons;
+  if (same) rows.resize(rows.size() - FFields.size());
+  Remember(group);
   FPicturePath = picturePath;
   FPolygons = std::move(polygons);
-  if (same)
-    rows.back() = std::move(row);
-  else
-    rows.push_back(std::move(row));
+  for (TResultRow& row : group) rows.push_back(std::move(row));
+}
+
+bool TLatestRow::Rename(std::vector<TResultRow>& rows, int32_t region, const std::vector<TPoint>& polygon,
+                        const std::string& picturePath, const std::string& name) {
+  if (!StillLast(rows) || picturePath != FPicturePath || region < 1 || static_cast<size_t>(region) > FPolygons.size() ||
+      FPolygons[static_cast<size_t>(region) - 1] != polygon)
+    return false;
+  const size_t first = rows.size() - FFields.size();
+  for (size_t i = first; i < rows.size(); ++i)
+    if (rows[i].Region == region) {
+      rows[i].Name = name;
+      FFields[i - first] = ResultFields(rows[i], '.');
+      return true;
+    }
+  return false;
 }

@@ -36,6 +36,10 @@ std::vector<std::string> PerspectiveTexts(const TResultRow& row, char decimalSep
           WithSeparator(FormatFloat("#0.0", p.Distance), decimalSeparator)};
 }
 
+std::string NumberOrEmpty(const std::optional<double>& value, char decimalSeparator) {
+  return value ? WithSeparator(FormatFloat("#0.0000", *value), decimalSeparator) : "";
+}
+
 // "± 1,2 %", empty without a known uncertainty.
 std::string UncertaintyText(const TResultRow& row, char decimalSeparator) {
   if (!row.Perspective || !(row.Perspective->Uncertainty > 0)) return "";
@@ -49,8 +53,12 @@ int32_t CountPolygons(const TTriangles& triangles) {
 }
 
 std::vector<TResultBall> BallsUsed(const TRefBalls* balls, const TTriangles& triangles) {
+  return BallsUsed(balls, triangles, 0, triangles.Count());
+}
+
+std::vector<TResultBall> BallsUsed(const TRefBalls* balls, const TTriangles& triangles, int first, int end) {
   std::set<int32_t> indices;
-  for (int t = 0; t < triangles.Count(); ++t) indices.insert(triangles[t].BallIndex);
+  for (int t = first; t < end; ++t) indices.insert(triangles[t].BallIndex);
   std::vector<TResultBall> used;
   for (const int32_t index : indices) {
     if (!balls || index < 0 || index >= balls->Count()) continue;
@@ -70,12 +78,48 @@ TResultRow MakeResultRow(const std::string& picturePath, const std::string& when
                     perspective};
 }
 
+std::vector<TResultRow> MakeResultRows(const std::string& picturePath, const std::string& when,
+                                       const TRefBalls* balls, const TTriangles& triangles,
+                                       const std::vector<TRegionResult>& regions, const std::string& lengthUnit,
+                                       const std::optional<TResultPerspective>& perspective,
+                                       const std::optional<TResultLineScale>& lineScale) {
+  const std::vector<std::pair<int, int>> ranges = FanRanges(triangles);
+  std::vector<TResultRow> rows;
+  for (size_t k = 0; k < regions.size() && k < ranges.size(); ++k) {
+    const TRegionResult& r = regions[k];
+    TResultRow& row = rows.emplace_back();
+    row.Picture = FileNameOf(picturePath);
+    row.When = when;
+    row.Area = r.Area;
+    row.LengthUnit = lengthUnit;
+    row.Polygons = 1;
+    row.Balls = BallsUsed(balls, triangles, ranges[k].first, ranges[k].second);
+    // The tilt and distance are the surface's, the same for every region
+    if (perspective && r.Corrected)
+      row.Perspective =
+          TResultPerspective{r.CorrectedArea, perspective->TiltDegrees, perspective->Distance, r.Uncertainty};
+    row.Region = r.Number;
+    row.Name = r.Name;
+    row.Perimeter = r.Perimeter;
+    if (perspective && r.Corrected) row.CorrectedPerimeter = r.CorrectedPerimeter;
+    row.LineScale = lineScale;
+  }
+  TResultRow& total = rows.emplace_back(MakeResultRow(picturePath, when, balls, triangles, lengthUnit, perspective));
+  total.LineScale = lineScale;
+  return rows;
+}
+
+std::string LineScaleText(const TResultLineScale& scale, const std::string& lengthUnit) {
+  return "Strecke " + FloatToStr(scale.Length) + " " + lengthUnit + " = " + FormatFloat("#0.0", scale.Pixels) + " px";
+}
+
 std::vector<std::string> ResultHeadings() {
   // The corrected area is the true one on a tilted photo, so it comes first
   // and is named so; the ball-scaled area beside it. The distance is in the
   // length unit of the row's "Einheit", so its heading names no unit.
   return {"Bild",     "Datum/Zeit", "Wahre Fläche (perspektivisch korrigiert)", "Fläche (ohne Perspektive)",
-          "Einheit",  "Neigung (°)", "Abstand", "Polygone", "Kugeln", "Unsicherheit perspektivisch"};
+          "Einheit",  "Neigung (°)", "Abstand", "Polygone", "Kugeln", "Unsicherheit perspektivisch",
+          "Nr.",      "Name",        "Umfang",  "Umfang (perspektivisch korrigiert)", "Maßstab"};
 }
 
 std::vector<std::string> ResultFields(const TResultRow& row, char decimalSeparator) {
@@ -89,5 +133,10 @@ std::vector<std::string> ResultFields(const TResultRow& row, char decimalSeparat
           perspective[2],
           IntToStr(row.Polygons),
           BallsText(row, decimalSeparator),
-          UncertaintyText(row, decimalSeparator)};
+          UncertaintyText(row, decimalSeparator),
+          row.Region > 0 ? IntToStr(row.Region) : "",
+          row.Region > 0 ? TRegionResult{row.Region, row.Name}.ShownName() : "Gesamt",
+          NumberOrEmpty(row.Perimeter, decimalSeparator),
+          NumberOrEmpty(row.CorrectedPerimeter, decimalSeparator),
+          row.LineScale ? WithSeparator(LineScaleText(*row.LineScale, row.LengthUnit), decimalSeparator) : "Kugeln"};
 }

@@ -24,7 +24,17 @@ TJson RowJson(const TResultRow& row) {
                            {"tilt", row.Perspective->TiltDegrees},
                            {"distance", row.Perspective->Distance},
                            {"uncertainty", row.Perspective->Uncertainty}};
+  // Written only where there is something: a total row reads as before
+  if (row.Region > 0) json["region"] = {{"number", row.Region}, {"name", row.Name}};
+  if (row.Perimeter) json["perimeter"] = *row.Perimeter;
+  if (row.CorrectedPerimeter) json["corrected_perimeter"] = *row.CorrectedPerimeter;
+  if (row.LineScale) json["line_scale"] = {{"length", row.LineScale->Length}, {"pixels", row.LineScale->Pixels}};
   return json;
+}
+
+std::optional<double> OptionalNumber(const TJson& json, const char* key) {
+  if (!json.contains(key)) return std::nullopt;
+  return json.at(key).get<double>();
 }
 
 TResultRow RowFrom(const TJson& json) {
@@ -41,6 +51,16 @@ TResultRow RowFrom(const TJson& json) {
     row.Perspective = TResultPerspective{p.at("area").get<double>(), p.at("tilt").get<double>(),
                                          p.at("distance").get<double>(), p.at("uncertainty").get<double>()};
   }
+  if (json.contains("region")) {
+    row.Region = json.at("region").at("number").get<int32_t>();
+    row.Name = json.at("region").at("name").get<std::string>();
+    if (row.Region < 1) throw std::runtime_error("keine Flächennummer");
+  }
+  row.Perimeter = OptionalNumber(json, "perimeter");
+  row.CorrectedPerimeter = OptionalNumber(json, "corrected_perimeter");
+  if (json.contains("line_scale"))
+    row.LineScale = TResultLineScale{json.at("line_scale").at("length").get<double>(),
+                                     json.at("line_scale").at("pixels").get<double>()};
   return row;
 }
 

@@ -5,6 +5,7 @@
 
 #include "camera/SurfacePerimeter.h"
 #include "measurement/AreaCommand.h"
+#include "measurement/FanPerimeter.h"
 #include "measurement/Marking.h"
 #include "measurement/NearestBall.h"
 
@@ -28,6 +29,7 @@ void TMeasurementSession::OpenPicture(const std::string& path, int32_t origWidth
   FObjects.clear();
   FBalls.reset();
   FRegionNames.clear();
+  FLineScale.reset();
 }
 
 std::unique_ptr<TRefBalls> TMeasurementSession::TakeDetection() {
@@ -79,10 +81,12 @@ void TMeasurementSession::RedrawRegions(TBitmap& picture) const {
 }
 
 std::string TMeasurementSession::ComputeArea(const TBallTable& table, const std::string& unit, TBitmap& picture) {
+  if (FLineScale) return ScaledAreaCommand(FTriangles, FLineScale->Scale(), unit);
   return AreaCommand(FBalls.get(), FTriangles, table, picture, unit);
 }
 
 TPerspectiveRun TMeasurementSession::Perspective(double settingFocal35, double commandLineFocal35) const {
+  if (FLineScale) return {};
   const TRefBalls none;
   return RunPerspective(FObjects, FBalls ? *FBalls : none, FTriangles, FPicturePath, FOrigWidth, FOrigHeight,
                         &FUnmarked, settingFocal35, commandLineFocal35);
@@ -111,14 +115,22 @@ void TMeasurementSession::DeleteRegion(size_t region) {
 
 std::vector<TRegionResult> TMeasurementSession::Regions(const TPerspectiveRun* perspective) const {
   const TRefBalls none;
-  return RegionResults(FTriangles, FBalls ? *FBalls : none, FRegionNames, perspective ? &perspective->Model : nullptr);
+  if (!FLineScale)
+    return RegionResults(FTriangles, FBalls ? *FBalls : none, FRegionNames, perspective ? &perspective->Model : nullptr);
+  std::vector<TRegionResult> regions = RegionResults(FTriangles, none, FRegionNames, nullptr);
+  for (TRegionResult& r : regions) r.Perimeter = ScaledPerimeter(r.Polygon, FLineScale->Scale());
+  return regions;
 }
 
 TMeasurementSession::TLength TMeasurementSession::MeasureLength(TPoint a, TPoint b, const TBallTable& table,
                                                                double settingFocal35, double commandLineFocal35) {
+  TLength length;
+  if (FLineScale) {
+    length.Length = FLineScale->Units(std::hypot(double(b.X) - a.X, double(b.Y) - a.Y));
+    return length;
+  }
   if (!HasAcceptedBall()) throw EKorvellaError(kNoAcceptedBallMessage);
   FBalls->ApplyDiameters(table.Column(1));
-  TLength length;
   length.Ball = NearestBall({(a.X + b.X) / 2, (a.Y + b.Y) / 2}, FBalls.get());
   length.Length = std::hypot(double(b.X) - a.X, double(b.Y) - a.Y) * std::sqrt((*FBalls)[length.Ball].Scale);
   const TPerspectiveRun perspective = Perspective(settingFocal35, commandLineFocal35);

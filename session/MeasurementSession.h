@@ -6,12 +6,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "camera/TrueAreaRun.h"
 #include "imaging/Vision.h"
 #include "measurement/BallTable.h"
+#include "measurement/LineScale.h"
 #include "measurement/RefBalls.h"
 #include "measurement/Triangles.h"
 #include "platform/Errors.h"
@@ -37,7 +39,7 @@ class TMeasurementSession {
   // A picture opened: its file, its size as loaded and the halved picture
   // before anything is drawn into it. The regions, objects and balls of the
   // earlier picture go: a picture's area is only ever computed with balls
-  // detected on that picture.
+  // detected on that picture, or with a line scale set on it.
   void OpenPicture(const std::string& path, int32_t origWidth, int32_t origHeight, const TBitmap& halved);
   const std::string& PicturePath() const { return FPicturePath; }
   int32_t OrigWidth() const { return FOrigWidth; }
@@ -78,13 +80,25 @@ class TMeasurementSession {
   // the triangles left as they are.
   void RedrawRegions(TBitmap& picture) const;
 
+  // --- A scale without balls ("Maßstab aus Strecke setzen…")
+  // From now on the picture's areas, perimeters and lengths use the line's
+  // scale instead of the balls', also after a detection that finds balls.
+  void SetLineScale(const TLineScale& scale) { FLineScale = scale; }
+  void ClearLineScale() { FLineScale.reset(); }
+  const std::optional<TLineScale>& LineScale() const { return FLineScale; }
+  // A scale for the area command: the line's, or an accepted ball.
+  bool HasScale() const { return FLineScale || HasAcceptedBall(); }
+
   // --- The totals
   // The area command on the table's diameters: lines drawn into picture;
-  // returns "#0.0000 q" + unit. Throws as AreaCommand does.
+  // returns "#0.0000 q" + unit. Throws as AreaCommand does. With a line
+  // scale every triangle takes that, and nothing is drawn.
   std::string ComputeArea(const TBallTable& table, const std::string& unit, TBitmap& picture);
   double Total() const { return FTriangles.TotalArea(); }
   // The perspective-corrected total of the same balls and fans; the focal
-  // length from the command line, else the picture's EXIF data, else the setting.
+  // length from the command line, else the picture's EXIF data, else the
+  // setting. With a line scale there is no model (not valid): the balls'
+  // surface says nothing about a picture scaled by a line.
   TPerspectiveRun Perspective(double settingFocal35, double commandLineFocal35 = 0) const;
   // Each region's figures after ComputeArea; with perspective's model when
   // it is valid also on the surface. Their areas add up to Total().
@@ -92,8 +106,8 @@ class TMeasurementSession {
 
   // --- Lengths ("Strecke")
   struct TLength {
-    double Length = 0;  // units: pixel length times the square root of its ball's scale
-    int Ball = -1;      // the accepted ball nearest the line's middle, as a fan triangle takes one
+    double Length = 0;  // units: pixel length times the square root of its ball's (or the line's) scale
+    int Ball = -1;      // the accepted ball nearest the line's middle, as a fan triangle takes one; -1: line scale
     bool Corrected = false;  // measured on the surface too
     double CorrectedLength = 0;
   };
@@ -111,4 +125,5 @@ class TMeasurementSession {
   std::unique_ptr<TRefBalls> FBalls;
   TTriangles FTriangles;
   std::vector<std::string> FRegionNames;
+  std::optional<TLineScale> FLineScale;
 };

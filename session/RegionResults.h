@@ -26,6 +26,7 @@ struct TRegionResult {
   double Perimeter = 0;          // units, each edge scaled like its triangle; 0 while one has no ball
   bool Corrected = false;        // the perspective model measured it
   double CorrectedArea = 0, CorrectedPerimeter = 0;  // on the surface
+  double Uncertainty = 0;  // of CorrectedArea, relative; 0: not known
 
   // The name, or "Fläche N" for an unnamed region.
   std::string ShownName() const;
@@ -49,3 +50,4 @@ std::optional<std::vector<double>> RunningShares(const TTriangles& triangles,
 // no corrected figures then.
 std::vector<TRegionResult> RegionResults(const TTriangles& triangles, const TRefBalls& balls,
                                          const std::vector<std::string>& names, const TPerspective* model);
+

@@ -2,10 +2,12 @@
 // rough guesses, guesses kept where no rim can be seen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 #include "detection/BallOutline.h"
+#include "detection/BallOutlineProfile.h"
 #include "tools/synthetic/SyntheticPicture.h"
 
 namespace {
@@ -20,7 +22,43 @@ void Scene(TBitmap& picture, double x, double y, double radius, int32_t width, i
   RenderScene(scene, picture);
 }
 
+// The pixels around a ball of radius at (0.3, -0.2): each mixes the ground
+// with the ball's light by the share of it the ball covers, which falls
+// across 1.5 px around the outline; the light of a lit sphere, brighter on
+// one side, and the ground darker in one quarter, as under a shadow.
+std::vector<TRimSample> LitBallSamples(double radius, double ground, double light) {
+  std::vector<TRimSample> samples;
+  const double reach = radius + 6;
+  for (int y = static_cast<int>(-reach); y <= reach; ++y)
+    for (int x = static_cast<int>(-reach); x <= reach; ++x) {
+      const double dx = x - 0.3, dy = y + 0.2, d = std::hypot(dx, dy), angle = std::atan2(dy, dx);
+      const double cover = std::clamp((radius - d) / 1.5 + 0.5, 0.0, 1.0), q = std::min(d / radius, 1.0);
+      const double under = angle > 0 && angle < 1.5 ? ground - 40 : ground;
+      const double lit = light + 0.1 * light * std::cos(angle) + 40 * std::sqrt(1 - q * q);
+      samples.push_back({d, angle, std::nearbyint(under + (lit - under) * cover)});
+    }
+  return samples;
+}
+
 }  // namespace
+
+// The lit sphere's shading pulls the steepest fall of its light inwards;
+// the fit of the light across the rim finds the outline itself.
+TEST(ProfileRadius, FindsTheOutlineOfALitBallFromNearBy) {
+  struct Case {
+    double radius, start;
+  };
+  for (const Case c : {Case{10, 10.3}, Case{10, 9.7}, Case{18, 17.8}, Case{60, 60.4}}) {
+    SCOPED_TRACE(c.start);
+    const std::optional<double> r = ProfileRadius(LitBallSamples(c.radius, 104, 200), c.start, 4);
+    ASSERT_TRUE(r);
+    EXPECT_NEAR(*r, c.radius, 0.03);  // the steepest fall lies 0.1 px inside at 10 px
+  }
+  // No ball: flat ground, or a dark disc on a bright one.
+  EXPECT_FALSE(ProfileRadius(LitBallSamples(10, 104, 104 - 40), 10, 4));
+  EXPECT_FALSE(ProfileRadius(LitBallSamples(10, 200, 60), 10, 4));
+  EXPECT_FALSE(ProfileRadius({}, 10, 4));
+}
 
 TEST(FitBallOutline, FindsTheRimFromAGuessAQuarterOff) {
   struct Case {

@@ -264,6 +264,14 @@ TEST(CliArguments, MalformedOptionValuesGiveCodeTwoWithTheReason) {
       {{"area", "--polygon", square, "--diameters", "1=12,2=-0"}, "Der Durchmesser '-0' ist ungültig"},
       {{"area", "--polygon", square, "--focal-35mm", "30,5"}, "'30.5' statt '30,5'"},
       {{"area", "--polygon", square, "--model", "foo"}, "--model ist text oder perspective, nicht 'foo'"},
+      {{"area", "--polygon", square, "--scale", "10,10=5"}, "--scale braucht zwei Enden und die Länge"},
+      {{"area", "--polygon", square, "--scale", "10,10 50,10"}, "--scale braucht zwei Enden und die Länge"},
+      {{"area", "--polygon", square, "--scale", "10,10 50,10=0"}, "die Länge '0' ist keine Zahl größer als 0"},
+      {{"area", "--polygon", square, "--scale", "10,10 50,10=2,5"}, "'2.5' statt '2,5'"},
+      {{"area", "--polygon", square, "--scale", "10,10 10,10=5"}, "Anfang und Ende der Strecke sind derselbe Punkt"},
+      {{"area", "--polygon", square, "--scale", "10,10 50,10=5", "--diameter", "12"}, "--diameter geht nicht mit --scale"},
+      {{"area", "--polygon", square, "--scale", "10,10 50,10=5", "--model", "perspective"},
+       "--model geht nicht mit --scale"},
       {{"detect", "--jobs", "x"}, "--jobs braucht eine Anzahl Bilder"},
       {{"detect", "--reduction", "2,5"}, "'2.5' statt '2,5'"},
       {{"regions", "--min-area", "1,5"}, "'1.5' statt '1,5'"},
@@ -280,6 +288,29 @@ TEST(CliArguments, MalformedOptionValuesGiveCodeTwoWithTheReason) {
     EXPECT_NE(r.Err.find(c.message), std::string::npos) << r.Err;
     EXPECT_TRUE(r.Out.empty()) << r.Out;
   }
+}
+
+// --scale: a line of 200 px over 50 mm scales the picture, the balls
+// undetected; text, CSV and JSON say so.
+TEST(CliArea, LineScaleInsteadOfTheBalls) {
+  const QStringList args = {"area", BallsPicture(), "--polygon", "100,100 150,100 150,150 100,150", "--scale",
+                            "100,20 300,20=50", "--line", "10,200 50,200", "--unit", "mm"};
+  const TCliResult text = RunCli(args);
+  ASSERT_EQ(text.Exit, 0) << text.Err;
+  EXPECT_EQ(text.Out.rfind("156.2500 qmm\n", 0), 0u) << text.Out;  // 50 x 50 px at a quarter mm each
+  EXPECT_NE(text.Out.find("line 1: 10.0000 mm (line scale)\n"), std::string::npos) << text.Out;
+  EXPECT_NE(text.Out.find("scale: line 100,20 300,20 = 50 mm (200.0 px), no balls\n"), std::string::npos) << text.Out;
+  const TCliResult csv = RunCli(QStringList(args) << "--csv" << "-");
+  EXPECT_EQ(csv.Out, "file,region,name,area,perimeter,unit,scale,scale_length,scale_pixels,error\n" +
+                         BallsPicture().toStdString() + ",1,,156.25,50,mm,line,50,200,\n");
+  const TCliResult json = RunCli(QStringList(args) << "--json");
+  const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(json.Out)).object();
+  EXPECT_EQ(o["total"].toDouble(), 156.25);
+  EXPECT_TRUE(o["balls"].toArray().isEmpty());
+  EXPECT_EQ(QJsonDocument(o["scale"].toObject()).toJson(QJsonDocument::Compact),
+            R"({"from":[100,20],"length":50,"pixels":200,"source":"line","to":[300,20]})");
+  EXPECT_TRUE(o["lines"].toArray()[0].toObject()["ball"].isNull());
+  EXPECT_NE(RunCli({"--help"}).Out.find("--scale \"X,Y X,Y=LENGTH\""), std::string::npos);
 }
 
 // An option of one value given twice takes the last; --version answers

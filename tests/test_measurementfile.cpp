@@ -263,7 +263,13 @@ TEST(MeasurementFile, FileOfTheHalvedRunAloneKeepsItsBalls) {
       EXPECT_EQ(session.Triangles().Count(), 0);
       continue;
     }
-    ApplyMeasurement(m, "m.json", session, table, picture, c.halvedEntries);
+    // Told when the others go, before the regions are drawn.
+    int dropped = 0;
+    ApplyMeasurement(m, "m.json", session, table, picture, c.halvedEntries, [&] {
+      EXPECT_EQ(session.Triangles().Count(), 0);
+      ++dropped;
+    });
+    EXPECT_EQ(dropped, c.rows < objects.size() - 1 ? 1 : 0);
     ASSERT_EQ(session.Balls()->Count(), static_cast<int>(c.rows));
     ASSERT_EQ(table.RowCount(), static_cast<int>(c.rows) + 1);
     for (size_t i = 0; i < c.rows; ++i) EXPECT_EQ(table.Cell(1, static_cast<int>(i) + 1), FloatToStr(*c.diameters[i]));

@@ -18,8 +18,10 @@
 #include "regions/FindRegions.h"
 #include "regions/GrowRegion.h"
 #include "regions/PictureMat.h"
+#include "regions/PixelEdges.h"
 #include "regions/RegionMeasure.h"
 #include "regions/RegionOverlay.h"
+#include "tools/photocheck/RegionCheck.h"
 #include "tools/synthetic/CameraPhoto.h"
 #include "tools/synthetic/LeafSheet.h"
 
@@ -177,13 +179,32 @@ TEST(RegionOutlines, HolesKeptFilledOrFilledWhenSmall) {
     const TRegionOutline region = RegionOfMask(mask, cv::Point(100, 50), c.FillAll, c.MinHole);
     EXPECT_EQ(region.PixelCount, c.Pixels);
     EXPECT_EQ(region.Holes.size(), c.Holes);
-    // The outline through the border pixels' centres, placed at the origin
-    EXPECT_EQ(PolygonArea(region.Outline), 29.0 * 19.0);
+    // Along the pixels' edges, half a pixel up and to the left, placed at
+    // the origin: the outline encloses the pixels, each hole its own
+    EXPECT_EQ(PolygonArea(region.Outline), 30.0 * 20.0);
     for (const TPoint& v : region.Outline) {
-      EXPECT_TRUE(v.X == 102 || v.X == 131) << v.X;
-      EXPECT_TRUE(v.Y == 52 || v.Y == 71) << v.Y;
+      EXPECT_TRUE(v.X == 101 || v.X == 131) << v.X;
+      EXPECT_TRUE(v.Y == 51 || v.Y == 71) << v.Y;
     }
+    double holes = 0;
+    for (const std::vector<TPoint>& hole : region.Holes) holes += PolygonArea(hole);
+    EXPECT_EQ(PolygonArea(region.Outline) - holes, static_cast<double>(c.Pixels));
   }
+}
+
+TEST(RegionOutlines, PixelEdgesRunClockwiseFromTheFirstPixel) {
+  // An L of three pixels
+  cv::Mat1b mask(6, 6, uint8_t{0});
+  mask(1, 1) = mask(2, 1) = mask(2, 2) = 255;
+  EXPECT_EQ(PixelEdgeCorners(mask, {1, 1}, true),
+            (std::vector<cv::Point>{{1, 1}, {2, 1}, {2, 2}, {3, 2}, {3, 3}, {1, 3}}));
+  EXPECT_TRUE(PixelEdgeCorners(mask, {1, 2}, true).empty());  // not the first pixel
+  EXPECT_TRUE(PixelEdgeCorners(mask, {0, 0}, true).empty());
+  // Two pixels meeting at a corner
+  cv::Mat1b diagonal(5, 5, uint8_t{0});
+  diagonal(1, 1) = diagonal(2, 2) = 255;
+  EXPECT_EQ(PixelEdgeCorners(diagonal, {1, 1}, true).size(), 8u);  // around both, through their shared corner
+  EXPECT_EQ(PixelEdgeCorners(diagonal, {1, 1}, false).size(), 4u);  // around the first alone
 }
 
 TEST(RegionOutlines, SimplifiedOutlineStaysWithinOnePixelOfThePixels) {
@@ -195,8 +216,16 @@ TEST(RegionOutlines, SimplifiedOutlineStaysWithinOnePixelOfThePixels) {
   ASSERT_EQ(contours.size(), 1u);
   const std::vector<cv::Point> polygon = CvPolygon(region.Outline);
   EXPECT_LT(polygon.size(), contours[0].size() / 4);  // far fewer vertices than pixels
-  for (const cv::Point& p : contours[0])
-    EXPECT_LE(std::abs(cv::pointPolygonTest(polygon, cv::Point2f(p), true)), 1.0 + 1e-9);
+  // Each border pixel's centre, moved as the outline is, lies half a pixel
+  // (a diagonal's up to 0.71) inside the pixels' edge; the simplified
+  // outline stays within a pixel of that edge
+  for (const cv::Point& p : contours[0]) {
+    const double inside = cv::pointPolygonTest(polygon, cv::Point2f(p) - cv::Point2f(0.5f, 0.5f), true);
+    EXPECT_GE(inside, 0.5 - 1.0 - 1e-6);
+    EXPECT_LE(inside, std::sqrt(0.5) + 1.0 + 1e-6);
+  }
+  const double pixels = cv::countNonZero(mask);
+  EXPECT_NEAR(PolygonArea(region.Outline) / pixels, 1, 0.005);
   EXPECT_FALSE(SelfIntersects(region.Outline));
   EXPECT_NEAR(region.CentroidX, 80, 0.05);
   EXPECT_NEAR(region.CentroidY, 60, 0.05);
@@ -212,7 +241,7 @@ TEST(RegionOutlines, PartsJoinedAtACornerGiveASimplePolygon) {
   const TRegionOutline region = RegionOfMask(mask, cv::Point(0, 0), false, 1);
   EXPECT_FALSE(SelfIntersects(region.Outline));
   EXPECT_EQ(region.PixelCount, 400);
-  EXPECT_EQ(PolygonArea(region.Outline), 19.0 * 19.0);
+  EXPECT_EQ(PolygonArea(region.Outline), 20.0 * 20.0);
 }
 
 // ------------------------------------------------------------------ found on a leaf sheet
@@ -246,11 +275,11 @@ TEST(RegionsFound, AreaIsTheClickedPolygonsAndNearTheDrawnLeaf) {
     SCOPED_TRACE(leaf);
     const TRegionMeasure measure = MeasureRegion(region, photo.Balls, nullptr);
     EXPECT_EQ(measure.Area, ClickedArea(photo, region.Outline));
-    // The outline runs through the border pixels' centres, half a pixel
-    // inside the leaf's edge; the balls measure a shade off their drawn size
+    // The outline encloses the leaf's pixels; the balls measure a shade off
+    // their drawn size
     const double truth = Sheet().LeafArea(static_cast<size_t>(leaf));
-    EXPECT_NEAR(measure.Area / truth, 1, 0.025);
-    EXPECT_NEAR(measure.PixelArea / truth, 1, 0.025);  // edge blocks half leaf, half ground count whole
+    EXPECT_NEAR(measure.Area / truth, 1, 0.015);
+    EXPECT_NEAR(measure.PixelArea / truth, 1, 0.015);
     EXPECT_GT(measure.Perimeter, 2 * std::sqrt(std::numbers::pi * truth));  // no shape beats the circle
   }
 }
@@ -302,17 +331,21 @@ TEST(RegionsGrown, OneClickInEachLeafOutlinesIt) {
       }
     }
     SCOPED_TRACE(inside.X);
-    const int tolerance = DefaultTolerance(photo.Picture, inside);
+    const int tolerance = DefaultTolerance(photo.Picture, photo.Balls, inside);
     EXPECT_GE(tolerance, kMinTolerance);
     EXPECT_LE(tolerance, kMaxTolerance);
     const TRegionOutline grown = GrowRegion(photo.Picture, photo.Balls, inside, tolerance, true);
     ASSERT_FALSE(grown.Empty());
     EXPECT_EQ(LeafAt(Sheet(), grown.CentroidX, grown.CentroidY), LeafAt(Sheet(), region.CentroidX, region.CentroidY));
-    // The default takes in the blotches near the click; a wider tolerance, as
-    // the user sets it while watching the outline, the whole leaf
-    EXPECT_NEAR(static_cast<double>(grown.PixelCount) / static_cast<double>(region.PixelCount), 1, 0.04);
+    // The default and a wider tolerance, as the user may set it while
+    // watching the outline, take in the whole leaf: its pixels as drawn
+    // (halved pixels half leaf, half ground count one way or the other)
+    const int leaf = LeafAt(Sheet(), inside.X, inside.Y);
+    ASSERT_GE(leaf, 0);
+    const double drawn = static_cast<double>(RegionPixelCount(Sheet().Leaves[static_cast<size_t>(leaf)], 1600, 1200)) / 4;
     const TRegionOutline wider = GrowRegion(photo.Picture, photo.Balls, inside, 40, true);
-    EXPECT_NEAR(static_cast<double>(wider.PixelCount) / static_cast<double>(region.PixelCount), 1, 0.01);
+    for (const TRegionOutline* r : {&region, &grown, &wider})
+      EXPECT_NEAR(static_cast<double>(r->PixelCount) / drawn, 1, 0.015);
     for (const TRegionOutline* r : {&grown, &wider})
       EXPECT_EQ(MeasureRegion(*r, photo.Balls, nullptr).Area, ClickedArea(photo, r->Outline));
   }
@@ -393,6 +426,27 @@ TEST(RegionsOnCameraPhotos, CorrectedAreaWithinOneAndAHalfPercentAtEveryTilt) {
   }
 }
 
+// Five leaves of a tilted photo: every one found once without clicks and
+// grown from one click inside it, each time measured as its outline clicked,
+// and on the surface within 1.5 % of the drawn leaf.
+TEST(RegionsOnCameraPhotos, EveryLeafByBothRoutesWithinOneAndAHalfPercent) {
+  const TRegionsCheck check = CheckRegions(LeavesPhoto(30));
+  ASSERT_EQ(check.AcceptedBalls, 6);
+  ASSERT_TRUE(check.ModelValid);
+  EXPECT_EQ(check.RegionsFound, check.Leaves.size());
+  ASSERT_EQ(check.Leaves.size(), 5u);
+  for (size_t k = 0; k < check.Leaves.size(); ++k) {
+    SCOPED_TRACE(k);
+    const TLeafCheck& leaf = check.Leaves[k];
+    EXPECT_EQ(leaf.FoundCount, 1);
+    for (const TRouteCheck* route : {&leaf.Found, &leaf.Clicked}) {
+      ASSERT_TRUE(route->Found);
+      EXPECT_TRUE(route->SameAsClicked);
+      EXPECT_NEAR(TLeafCheck::Error(*route, leaf.TrueArea), 0, 0.015);
+    }
+  }
+}
+
 // ------------------------------------------------------------------ overlay
 
 TEST(RegionOverlay, OutlinesInYellowAndNumbersInBlackBoxes) {
@@ -411,4 +465,24 @@ TEST(RegionOverlay, OutlinesInYellowAndNumbersInBlackBoxes) {
   for (int y = 40; y < 70; ++y)
     for (int x = 45; x < 75; ++x) black += pixels.at<cv::Vec3b>(y, x) == cv::Vec3b(0, 0, 0);
   EXPECT_GT(black, 50);
+}
+
+TEST(RegionOverlay, NumberInsideARegionWhoseCentroidIsNot) {
+  // A bar with two arms hanging down: the centroid (60, 49) lies between
+  // the arms, the number goes where the region is deepest
+  TBitmap picture;
+  PaintPicture(picture, 200, 120, cv::Scalar(60, 78, 88), {});
+  TRegionOutline region;
+  region.Outline = {{20, 20}, {100, 20}, {100, 90}, {80, 90}, {80, 40}, {40, 40}, {40, 90}, {20, 90}};
+  region.CentroidX = 60;
+  region.CentroidY = 49;
+  DrawRegionOverlay(picture, {region});
+  const cv::Mat pixels = PictureMat(picture);
+  int inside = 0, outside = 0;
+  for (int y = 0; y < pixels.rows; ++y)
+    for (int x = 0; x < pixels.cols; ++x)
+      if (pixels.at<cv::Vec3b>(y, x) == cv::Vec3b(0, 0, 0))
+        ++(cv::pointPolygonTest(CvPolygon(region.Outline), cv::Point2f(x, y), false) > 0 ? inside : outside);
+  EXPECT_GT(inside, 50);
+  EXPECT_EQ(outside, 0);
 }

@@ -135,6 +135,7 @@ TEST(ScaleSearch, FindsEveryBallFromTwentyToAThousandPixelsOnce) {
   };
   const Case cases[] = {
       {"small, only at full size", 640, 420, {20, 26, 32, 38}, 0.015},
+      {"small, fitted within half a percent", 900, 600, {20, 24, 28, 32, 36}, 0.005},
       {"mixed sizes", 1800, 1200, {48, 72, 90, 130, 200, 330}, 0.005},
       {"40 px beside larger ones", 1800, 1200, {40, 40, 40, 40, 64, 64}, 0.015},
       {"large", 2400, 1200, {620, 1000}, 0.005},
@@ -282,6 +283,13 @@ TEST(ScaleSearch, MarksAppendedBallsOnThePictureOnly) {
   for (const TPoint& p : ball.Border) EXPECT_EQ(run.Picture.Canvas().GetPixel(p.X, p.Y), clLime);
   // The picture the run read is untouched.
   EXPECT_NE(run.Halved.Canvas().GetPixel(ball.Border[0].X, ball.Border[0].Y), clLime);
+  // Taken off again, the marks leave the picture as the halved run marks it.
+  TScaleRun halved(photo);
+  TDetectionTargets halvedTargets = halved.Targets();
+  halvedTargets.Draw.Marks = true;
+  DetectRefBalls(halvedTargets, halved.Objects, observer);
+  UnmarkAppendedBalls(run.Picture, run.Report);
+  EXPECT_TRUE(run.Picture.Image() == halved.Picture.Image());
 }
 
 TEST(ScaleSearch, NamesTheRangeSearchedWhenNoBallIsFound) {

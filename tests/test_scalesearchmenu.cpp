@@ -107,12 +107,14 @@ TEST_F(TScaleSearchMenuTest, MeasurementOfTheHalvedRunAloneOpensWithItsBalls) {
     int balls;
     std::vector<std::string> diameters;
     double total;
+    QImage picture;  // as shown, balls and regions drawn
   };
   const auto open = [&] {
     Main->OpenMeasurement1->trigger();
     WaitForRun();
     EXPECT_TRUE(Errors.empty()) << Errors.front();
-    return Opened{Main->Session().Balls()->Count(), Tools->BallTable().Column(1), Main->Session().Total()};
+    return Opened{Main->Session().Balls()->Count(), Tools->BallTable().Column(1), Main->Session().Total(),
+                  Main->Image1->Picture().Image().copy()};
   };
   const Opened asBefore = open();
   Main->ScaleSearch->mnAutomatic->trigger();
@@ -121,7 +123,12 @@ TEST_F(TScaleSearchMenuTest, MeasurementOfTheHalvedRunAloneOpensWithItsBalls) {
   EXPECT_EQ(automatic.diameters, asBefore.diameters);
   EXPECT_EQ(automatic.total, asBefore.total);
   EXPECT_GT(asBefore.total, 0);
-  // The search itself finds the large ball too.
+  // The search itself finds the large ball too; its outline, drawn when
+  // the measurement was opened, went again with its entry.
   Click(Tools->sbRefBall);
   EXPECT_EQ(Main->Session().Balls()->Count(), rows + 1);
+  const tLabelObs& large = Main->Session().Objects().back();
+  ASSERT_FALSE(large.Border.empty());
+  for (const TPoint& p : large.Border)  // its lower half, away from the region's lime frame
+    if (p.Y > large.Y) EXPECT_NE(automatic.picture.pixel(p.X, p.Y), qRgb(0, 255, 0));
 }

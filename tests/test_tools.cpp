@@ -637,21 +637,29 @@ TEST_F(TPaletteTest, PerspectiveLineBelowTheArea) {
   EXPECT_NEAR(d.captured(1).toInt(), 25, 1);
   EXPECT_NEAR(d.captured(2).toInt(), 330, 3);
 
-  // The same polygons measured again update their row; the results table
-  // carries the figures shown, the corrected area first, its uncertainty last.
-  ASSERT_EQ(Main->FResults.size(), 1u);
-  ASSERT_TRUE(Main->FResults[0].Perspective);
-  const TResultPerspective& corrected = *Main->FResults[0].Perspective;
+  // The same polygon measured again updates its rows, the region's and the
+  // total's; the results table carries the figures shown, the corrected area
+  // first, its uncertainty after the balls. The single region's figures are the total's.
+  ASSERT_EQ(Main->FResults.size(), 2u);
+  ASSERT_TRUE(Main->FResults[1].Perspective);
+  const TResultPerspective& corrected = *Main->FResults[1].Perspective;
+  EXPECT_EQ(Main->FResults[0].Perspective, corrected);
+  EXPECT_EQ(Main->FResults[0].Area, Main->FResults[1].Area);
   const std::string uncertainty = "± " + FormatFloat("#0.0", 100 * corrected.Uncertainty) + " %";
   EXPECT_EQ(Tools->LabelTrueArea->text().toStdString(), FormatFloat("#0.0000", corrected.Area) + " qmm");
   EXPECT_EQ(Tools->Label3->text().toStdString(), uncertainty + " (Neigung " + FormatFloat("#0", corrected.TiltDegrees) +
                                                      "°, Abstand " + FormatFloat("#0", corrected.Distance) + " mm)");
   const QTableWidget* table = Main->Results->Table;
-  EXPECT_EQ(table->item(0, 9)->text().toStdString(), uncertainty);
-  EXPECT_EQ(table->item(0, 2)->text().toStdString(), FormatFloat("#0.0000", corrected.Area));
-  EXPECT_EQ(table->item(0, 3)->text().toStdString(), area.substr(0, area.find(' ')));
-  EXPECT_EQ(table->item(0, 5)->text().toStdString(), FormatFloat("#0.0", corrected.TiltDegrees));
-  EXPECT_EQ(table->item(0, 6)->text().toStdString(), FormatFloat("#0.0", corrected.Distance));
+  for (const int row : {0, 1}) {
+    EXPECT_EQ(table->item(row, 9)->text().toStdString(), uncertainty);
+    EXPECT_EQ(table->item(row, 2)->text().toStdString(), FormatFloat("#0.0000", corrected.Area));
+    EXPECT_EQ(table->item(row, 3)->text().toStdString(), area.substr(0, area.find(' ')));
+    EXPECT_EQ(table->item(row, 5)->text().toStdString(), FormatFloat("#0.0", corrected.TiltDegrees));
+    EXPECT_EQ(table->item(row, 6)->text().toStdString(), FormatFloat("#0.0", corrected.Distance));
+  }
+  EXPECT_EQ(table->item(0, 11)->text(), "Fläche 1");
+  EXPECT_EQ(table->item(1, 11)->text(), "Gesamt");
+  EXPECT_FALSE(table->item(0, 13)->text().isEmpty());  // the corrected perimeter
 }
 
 // ---------------------------------------------------------------- measurement files
@@ -815,8 +823,8 @@ TEST_F(TPaletteTest, BallTableNumbersAreFixedAndRowsTellTheirBall) {
   EXPECT_TRUE(Tools->Label2->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
 }
 
-// Every successful area command appends a row; Ctrl+C in the table copies
-// it for a spreadsheet; "Ergebnisse speichern…" writes it as CSV in the
+// Every successful area command appends a row per region and the total's;
+// Ctrl+C in the table copies them for a spreadsheet; "Ergebnisse speichern…" writes it as CSV in the
 // locale's style.
 TEST_F(TPaletteTest, AreaResultsAreCollectedCopiedAndSaved) {
   const char saved = DecimalSeparator();
@@ -832,29 +840,30 @@ TEST_F(TPaletteTest, AreaResultsAreCollectedCopiedAndSaved) {
   SetDiameters([](const TRefBall&) { return "abc"; });
   Click(Tools->sbAreaCalc);  // fails: no row
   SetDiameters([](const TRefBall& ball) { return FloatToStr(2 * ball.PixelDiameter); });
-  Click(Tools->sbAreaCalc);  // the same polygon again: its row is updated
+  Click(Tools->sbAreaCalc);  // the same polygon again: its rows are updated
   ASSERT_EQ(Errors.size(), 1u);
-  ASSERT_EQ(Main->FResults.size(), 1u);
-  EXPECT_NEAR(Main->FResults[0].Area, 40000, 1e-6);
-  Click(Tools->sbAreaSelect);  // a second polygon: a row of its own
+  ASSERT_EQ(Main->FResults.size(), 2u);
+  EXPECT_NEAR(Main->FResults[1].Area, 40000, 1e-6);
+  Click(Tools->sbAreaSelect);  // a second polygon: rows of their own
   Click(Tools->sbAreaSelect);
   MarkPolygon(kSmallSquare);
   Click(Tools->sbAreaCalc);
 
-  ASSERT_EQ(Main->FResults.size(), 2u);
+  ASSERT_EQ(Main->FResults.size(), 5u);
   EXPECT_TRUE(Main->Results->isVisible());
-  EXPECT_EQ(Main->Results->Table->rowCount(), 2);
-  const TResultRow& first = Main->FResults[0];
+  EXPECT_EQ(Main->Results->Table->rowCount(), 5);
+  const TResultRow& first = Main->FResults[1];
   EXPECT_EQ(first.Picture, "balls.bmp");
   EXPECT_NEAR(first.Area, 40000, 1e-6);
-  EXPECT_NEAR(Main->FResults[1].Area, 50000, 1e-6);
+  EXPECT_NEAR(Main->FResults[4].Area, 50000, 1e-6);
+  EXPECT_EQ(Main->FResults[2].Area + Main->FResults[3].Area, Main->FResults[4].Area);
   EXPECT_EQ(first.Polygons, 1);
-  EXPECT_EQ(Main->FResults[1].Polygons, 2);
+  EXPECT_EQ(Main->FResults[4].Polygons, 2);
   EXPECT_EQ(first.LengthUnit, "mm");
   EXPECT_FALSE(first.Balls.empty());
   EXPECT_TRUE(
       QDateTime::fromString(QString::fromStdString(first.When), "yyyy-MM-dd HH:mm:ss").isValid());
-  EXPECT_EQ(Main->Results->Table->item(1, 3)->text(), "50000,0000");
+  EXPECT_EQ(Main->Results->Table->item(4, 3)->text(), "50000,0000");
 
   // Ctrl+C copies the selected row, or every row when none is selected.
   QApplication::setActiveWindow(Main.get());
@@ -862,16 +871,18 @@ TEST_F(TPaletteTest, AreaResultsAreCollectedCopiedAndSaved) {
   Main->Results->Table->clearSelection();
   QTest::keyClick(Main->Results->Table, Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), ResultsTabText(Main->FResults));
-  Main->Results->Table->selectRow(1);
+  Main->Results->Table->selectRow(4);
   QTest::keyClick(Main->Results->Table, Qt::Key_C, Qt::ControlModifier);
   const QStringList lines = QGuiApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
   ASSERT_EQ(lines.size(), 2);
   EXPECT_EQ(lines[0],
             "Bild\tDatum/Zeit\tWahre Fläche (perspektivisch korrigiert)\tFläche (ohne Perspektive)\tEinheit\t"
-            "Neigung (°)\tAbstand\tPolygone\tKugeln\tUnsicherheit perspektivisch");
+            "Neigung (°)\tAbstand\tPolygone\tKugeln\tUnsicherheit perspektivisch\tNr.\tName\tUmfang\t"
+            "Umfang (perspektivisch korrigiert)\tMaßstab");
   // No corrected total for these balls: its cells stay empty.
-  EXPECT_TRUE(lines[1].startsWith("balls.bmp\t" + QString::fromStdString(Main->FResults[1].When) +
+  EXPECT_TRUE(lines[1].startsWith("balls.bmp\t" + QString::fromStdString(Main->FResults[4].When) +
                                   "\t\t50000,0000\tqmm\t\t\t2\tKugel "));
+  EXPECT_TRUE(lines[1].endsWith("\t\tGesamt\t\t\tKugeln")) << lines[1].toStdString();
 
   // Saved in German and in another locale, named ".csv" when typed without.
   for (const char decimal : {',', '.'}) {
@@ -1046,7 +1057,7 @@ std::string ReadFileBytes(const std::string& path) {
 TEST_F(TPaletteTest, UnsavedWorkIsAskedForAndTheTableIsKept) {
   SquareMarkedOnBalls();
   Click(Tools->sbAreaCalc);
-  ASSERT_EQ(Main->FResults.size(), 1u);
+  ASSERT_EQ(Main->FResults.size(), 2u);
   ASSERT_TRUE(Main->MeasurementUnsaved() && Main->ResultsUnsaved());
   const std::string photo = Folder + "/balls.bmp";
 
@@ -1079,17 +1090,21 @@ TEST_F(TPaletteTest, UnsavedWorkIsAskedForAndTheTableIsKept) {
   EXPECT_FALSE(Main->ResultsUnsaved());
   ASSERT_TRUE(Errors.empty()) << Errors.front();
 
-  // Started again: the row is back; "Zeilen löschen" removes the selected one for good.
+  // Started again: the rows are back; "Zeilen löschen" removes the selected ones for good.
   const std::vector<TResultRow> rows = Main->FResults;
   Stop();
   Start();
-  ASSERT_EQ(Main->FResults.size(), 1u);
+  ASSERT_EQ(Main->FResults.size(), 2u);
   EXPECT_EQ(ResultsTabText(Main->FResults), ResultsTabText(rows));
-  EXPECT_EQ(Main->Results->Table->rowCount(), 1);
+  EXPECT_EQ(Main->Results->Table->rowCount(), 2);
   EXPECT_FALSE(Main->ResultsUnsaved());
   EXPECT_FALSE(Main->mnDeleteResults->isEnabled());
   Main->Results->Table->selectRow(0);
   ASSERT_TRUE(Main->mnDeleteResults->isEnabled());
+  Main->mnDeleteResults->trigger();
+  ASSERT_EQ(Main->FResults.size(), 1u);
+  EXPECT_EQ(ResultsTabText(Main->FResults), ResultsTabText({rows[1]}));
+  Main->Results->Table->selectRow(0);
   Main->mnDeleteResults->trigger();
   EXPECT_TRUE(Main->FResults.empty());
   EXPECT_EQ(Main->Results->Table->rowCount(), 0);
@@ -1297,17 +1312,17 @@ TEST_P(TrustedNumbers, AreaOnlyWithThisPicturesBallsAndTheTrueAreaAsHeadline) {
   EXPECT_TRUE(Tools->LabelTrueArea->font().bold());
   EXPECT_GE(Tools->LabelTrueArea->font().pixelSize(), Tools->Label2->font().pixelSize());
   EXPECT_GT(Tools->LabelTrueArea->y(), Tools->Label2->y());
-  ASSERT_EQ(Main->FResults.size(), 1u);
+  ASSERT_EQ(Main->FResults.size(), 2u);  // the region's row and the total's
   const QTableWidget* table = Main->Results->Table;
   EXPECT_EQ(table->horizontalHeaderItem(2)->text(), "Wahre Fläche (perspektivisch korrigiert)");
-  EXPECT_EQ(table->item(0, 3)->text().toStdString() + " qmm", label);
-  if (Main->FResults[0].Perspective) {
+  EXPECT_EQ(table->item(1, 3)->text().toStdString() + " qmm", label);
+  if (Main->FResults[1].Perspective) {
     EXPECT_EQ(Tools->LabelTrueArea->text().toStdString(),
-              FormatFloat("#0.0000", Main->FResults[0].Perspective->Area) + " qmm");
-    EXPECT_EQ(table->item(0, 2)->text(), Tools->LabelTrueArea->text().chopped(4));
+              FormatFloat("#0.0000", Main->FResults[1].Perspective->Area) + " qmm");
+    EXPECT_EQ(table->item(1, 2)->text(), Tools->LabelTrueArea->text().chopped(4));
   } else {
     EXPECT_EQ(Tools->LabelTrueArea->text(), "nicht verfügbar");
-    EXPECT_EQ(table->item(0, 2)->text(), "");
+    EXPECT_EQ(table->item(1, 2)->text(), "");
     EXPECT_FALSE(Tools->Label3->text().isEmpty());
   }
 
@@ -1320,7 +1335,7 @@ TEST_P(TrustedNumbers, AreaOnlyWithThisPicturesBallsAndTheTrueAreaAsHeadline) {
   Main->FocalLength->mnFocalLength->trigger();
   EXPECT_EQ(ReadSettings().FocalLength35, 30);
   EXPECT_EQ(Tools->Label3->text().indexOf("braucht die Brennweite"), -1) << Tools->Label3->text().toStdString();
-  EXPECT_EQ(Main->FResults.size(), 1u);
+  EXPECT_EQ(Main->FResults.size(), 2u);
   Main->FocalLength->AskHook = [](double current) {
     EXPECT_EQ(current, 30);
     return std::optional<double>(0);  // none again

@@ -4,7 +4,9 @@
 #include <QScrollArea>
 
 #include "camera/TrueAreaRun.h"
+#include "measurement/LineScale.h"
 #include "platform/NumberText.h"
+#include "results/ResultRow.h"
 
 const char* const kTrueAreaHeading = "Wahre Fläche (perspektivisch korrigiert)";
 const char* const kNoTrueArea = "nicht verfügbar";
@@ -46,4 +48,16 @@ void ShowTrueArea(const TTrueAreaLabels& labels, const TPerspectiveRun& run, con
   labels.Value->setText(run.Model.Valid() ? QString::fromStdString(FormatFloat("#0.0000", run.Total) + " q" + unit)
                                           : QString::fromUtf8(kNoTrueArea));
   labels.Details->setText(QString::fromStdString(PerspectiveDetails(run, unit)));
+}
+
+std::string LineScaleCaption(const TLineScale& scale, const std::string& unit) {
+  return "Maßstab: " + LineScaleText({scale.Length, scale.Pixels()}, unit);
+}
+
+void ShowLineScale(const TTrueAreaLabels& labels, const TLineScale& scale, const std::string& unit) {
+  labels.Value->setText(QString::fromUtf8(kNoTrueArea));
+  labels.Details->setText(QString::fromStdString(
+      LineScaleCaption(scale, unit) +
+      "\nDie perspektivische Korrektur braucht die Referenzkugeln; mit dem Maßstab aus einer Strecke ist sie "
+      "nicht verfügbar."));
 }

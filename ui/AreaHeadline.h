@@ -9,6 +9,7 @@
 class QLabel;
 class QWidget;
 struct TPerspectiveRun;
+struct TLineScale;
 
 struct TTrueAreaLabels {
   QLabel* Heading = nullptr;  // "Wahre Fläche (perspektivisch korrigiert)"
@@ -25,3 +26,9 @@ TTrueAreaLabels CreateTrueAreaLabels(QWidget& palette, const QLabel& total, int 
                                      int bottom);
 
 void ShowTrueArea(const TTrueAreaLabels& labels, const TPerspectiveRun& run, const std::string& unit);
+
+// A picture scaled by a line: no corrected area, and the scale used
+// ("Maßstab: Strecke 100 mm = 812,4 px").
+void ShowLineScale(const TTrueAreaLabels& labels, const TLineScale& scale, const std::string& unit);
+// "Maßstab: Strecke 100 mm = 812,4 px"
+std::string LineScaleCaption(const TLineScale& scale, const std::string& unit);

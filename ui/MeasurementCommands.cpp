@@ -21,12 +21,21 @@
 namespace {
 
 const char* const kMeasurementFilter = "Messungen (*.json);;Alle Dateien (*)";
+// A measurement file keeps balls and diameters, not a line scale: opened
+// again, its areas would come out by another scale.
+const char* const kLineScaleNotSaved =
+    "Eine Messung mit dem Maßstab aus einer Strecke lässt sich nicht als Messung speichern; die Ergebnistabelle "
+    "behält ihre Zahlen.";
 
 }  // namespace
 
 void TfMain::SaveMeasurement1Click() { SaveMeasurementAsked(); }
 
 bool TfMain::SaveMeasurementAsked() {
+  if (FSession->LineScale()) {
+    ShowError(kLineScaleNotSaved);
+    return false;
+  }
   // A name typed without an extension gets ".json".
   const std::string path = AskSavePath(SaveRequest("", kMeasurementFilter, "json"), TFileContent::Measurement,
                                        [](const std::string& typed) { return WithDefaultExtension(typed, "json"); });
@@ -57,6 +66,7 @@ void TfMain::OpenMeasurement1Click() {
 void TfMain::SaveMeasurement(const std::string& path) {
   if (FSession->PicturePath().empty() || !FSession->Balls() || !FTools)
     throw EMeasurementFile("Es gibt noch keine Messung: öffnen Sie ein Bild und erkennen Sie die Referenzkugeln.");
+  if (FSession->LineScale()) throw EMeasurementFile(kLineScaleNotSaved);
   WriteMeasurementFile(path, SavedMeasurement(path, *FSession, FTools->BallTable(), RefreshSettings().Unit));
   FMeasurementUnsaved = false;
 }
@@ -88,7 +98,8 @@ void TfMain::OpenMeasurement(const std::string& path) {
   DetectAside(pages, [this, pages, m, path, diameter] {
     TTextTable table;
     pages->Session->FillBallTable(table, diameter);
-    ApplyMeasurement(m, path, *pages->Session, table, pages->Picture, HalvedRunEntries(pages->Report));
+    ApplyMeasurement(m, path, *pages->Session, table, pages->Picture, HalvedRunEntries(pages->Report),
+                     [&pages] { UnmarkAppendedBalls(pages->Picture, pages->Report); });
 
     ShowOpenedMeasurement(*pages, std::move(pages->Session));
     RestoreDiameters(m, *FSession->Balls(), FTools->BallTable(), path);

@@ -1,6 +1,7 @@
 #include "ui/RegionCommands.h"
 
 #include <QAction>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -8,12 +9,14 @@
 #include <QPolygonF>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <cmath>
 #include <exception>
 
 #include "measurement/AreaCommand.h"
 #include "platform/NumberText.h"
 #include "regions/FindRegions.h"
 #include "regions/GrowRegion.h"
+#include "ui/AreaHeadline.h"
 #include "ui/ErrorBox.h"
 #include "ui/GridBallTable.h"
 #include "ui/RegionsDock.h"
@@ -40,6 +43,13 @@ void StrokeOutline(QPainter& painter, const QPolygonF& outline, const QColor& co
   painter.drawPolygon(outline);
 }
 
+// The session's balls; none before the detection ran.
+const TRefBalls& BallsOf(TMeasurementSession& session) {
+  static const TRefBalls none;
+  const TRefBalls* balls = session.Balls();
+  return balls ? *balls : none;
+}
+
 }  // namespace
 
 TRegionCommands::TRegionCommands(TfMain& main) : QObject(&main), FMain(main) {
@@ -51,6 +61,9 @@ TRegionCommands::TRegionCommands(TfMain& main) : QObject(&main), FMain(main) {
   OutlineTool->setCheckable(true);
   LengthTool = Menu->addAction(QStringLiteral("Strecke"), this, &TRegionCommands::LengthToolClick);
   LengthTool->setCheckable(true);
+  ScaleTool = Menu->addAction(QStringLiteral("Maßstab aus Strecke setzen…"), this, &TRegionCommands::ScaleToolClick);
+  ScaleTool->setCheckable(true);
+  ClearScale = Menu->addAction(QStringLiteral("Maßstab aus Strecke entfernen"), this, &TRegionCommands::ClearScaleClick);
   FindRegions = Menu->addAction(QStringLiteral("Flächen automatisch finden"), this, &TRegionCommands::FindRegionsClick);
   Menu->addSeparator();
   ShowList = Dock->toggleViewAction();
@@ -77,10 +90,15 @@ TRegionCommands::TRegionCommands(TfMain& main) : QObject(&main), FMain(main) {
 }
 
 void TRegionCommands::updateActions() {
-  const bool ready = !FMain.State.RunInProgress && FMain.Session().Balls() && !FMain.Image1->Picture().Empty();
-  OutlineTool->setEnabled(ready);
-  LengthTool->setEnabled(ready);
+  const TMeasurementSession& session = FMain.Session();
+  const bool open = !FMain.State.RunInProgress && !FMain.Image1->Picture().Empty();
+  const bool ready = open && session.Balls();
+  const bool scaled = open && (session.Balls() || session.LineScale());
+  OutlineTool->setEnabled(scaled);
+  LengthTool->setEnabled(scaled);
   FindRegions->setEnabled(ready);
+  ScaleTool->setEnabled(open);
+  ClearScale->setEnabled(open && session.LineScale());
   if (!ready && !FGrown.Empty()) {
     FGrown = TRegionOutline();
     FMain.Image1->update();
@@ -91,6 +109,7 @@ void TRegionCommands::updateActions() {
 
 void TRegionCommands::OutlineToolClick() {
   LengthTool->setChecked(false);
+  ScaleTool->setChecked(false);
   FLineStart.reset();
   FSeed.reset();
   FGrown = TRegionOutline();
@@ -101,17 +120,21 @@ void TRegionCommands::OutlineToolClick() {
                                                   "anpassen, Rechtsklick übernimmt den Umriss"));
 }
 
+bool TRegionCommands::LineToolOn() const {
+  return (LengthTool->isChecked() && LengthTool->isEnabled()) || (ScaleTool->isChecked() && ScaleTool->isEnabled());
+}
+
 bool TRegionCommands::MouseDown(Qt::MouseButton button, int x, int y) {
-  if (LengthTool->isChecked() && LengthTool->isEnabled() && button == Qt::LeftButton) {
+  if (LineToolOn() && button == Qt::LeftButton) {
     LineClick({x, y});
     return true;
   }
   if (!OutlineTool->isChecked() || !OutlineTool->isEnabled()) return false;
   if (button == Qt::LeftButton) {
-    // The tolerance starts from the clicked neighbourhood's own spread
+    // The tolerance starts from the clicked neighbourhood and its surroundings
     FSeed = TPoint{x, y};
     const QSignalBlocker quiet(Dock->Tolerance);
-    Dock->Tolerance->setValue(DefaultTolerance(FMain.Session().UnmarkedPicture(), *FSeed));
+    Dock->Tolerance->setValue(DefaultTolerance(FMain.Session().UnmarkedPicture(), BallsOf(FMain.Session()), *FSeed));
     Grow();
     return true;
   }
@@ -126,27 +149,36 @@ bool TRegionCommands::MouseDown(Qt::MouseButton button, int x, int y) {
 // Holes count in: a region of the window is one polygon.
 void TRegionCommands::Grow() {
   if (!FSeed || !OutlineTool->isChecked()) return;
-  const TRefBalls none;
-  const TRefBalls* balls = FMain.Session().Balls();
-  FGrown = GrowRegion(FMain.Session().UnmarkedPicture(), balls ? *balls : none, *FSeed, Dock->Tolerance->value(), true);
+  FGrown = GrowRegion(FMain.Session().UnmarkedPicture(), BallsOf(FMain.Session()), *FSeed, Dock->Tolerance->value(),
+                      true);
   FMain.Image1->update();
 }
 
 // --- "Strecke" --------------------------------------------------------------------
 
 void TRegionCommands::LengthToolClick() {
+  LineToolChecked(LengthTool, "Strecke: Anfang und Ende mit der linken Maustaste anklicken");
+}
+
+void TRegionCommands::ScaleToolClick() {
+  LineToolChecked(ScaleTool, "Maßstab: Anfang und Ende einer Strecke bekannter Länge (z. B. eines Lineals) "
+                             "mit der linken Maustaste anklicken");
+}
+
+// One of the two tools of two clicks on, the other tools off.
+void TRegionCommands::LineToolChecked(QAction* tool, const char* hint) {
   OutlineTool->setChecked(false);
+  (tool == LengthTool ? ScaleTool : LengthTool)->setChecked(false);
   FSeed.reset();
   FGrown = TRegionOutline();
   FLineStart.reset();
-  if (LengthTool->isChecked()) Dock->show();
+  FLine.reset();
+  if (tool->isChecked()) Dock->show();
   FMain.Image1->update();
-  if (LengthTool->isChecked())
-    FMain.statusBar()->showMessage(QStringLiteral("Strecke: Anfang und Ende mit der linken Maustaste anklicken"));
+  if (tool->isChecked()) FMain.statusBar()->showMessage(QString::fromUtf8(hint));
 }
 
-// The first click starts the line, the second measures it with the ball
-// table's diameters.
+// The first click starts the line, the second measures it or sets the scale by it.
 void TRegionCommands::LineClick(TPoint p) {
   if (!FLineStart) {
     FLineStart = p;
@@ -158,13 +190,24 @@ void TRegionCommands::LineClick(TPoint p) {
   FLineStart.reset();
   FLine = std::pair{a, p};
   FMain.Image1->update();
+  if (ScaleTool->isChecked())
+    SetScale(a, p);
+  else
+    MeasureLine(a, p);
+}
+
+// With the ball table's diameters, or the line scale.
+void TRegionCommands::MeasureLine(TPoint a, TPoint b) {
   if (!FMain.Tools()) return;
   try {
     const TSettings& settings = FMain.RefreshSettings();
     const TMeasurementSession::TLength length =
-        FMain.Session().MeasureLength(a, p, FMain.Tools()->BallTable(), settings.FocalLength35);
-    std::string text = "Strecke: " + FormatFloat("#0.0000", length.Length) + " " + settings.Unit + " (Kugel " +
-                       std::to_string(length.Ball + 1) + ")";
+        FMain.Session().MeasureLength(a, b, FMain.Tools()->BallTable(), settings.FocalLength35);
+    std::string text = "Strecke: " + FormatFloat("#0.0000", length.Length) + " " + settings.Unit;
+    if (const auto& line = FMain.Session().LineScale())
+      text += " (" + LineScaleCaption(*line, settings.Unit) + ")";
+    else
+      text += " (Kugel " + std::to_string(length.Ball + 1) + ")";
     if (length.Corrected)
       text += ", auf der Fläche " + FormatFloat("#0.00", length.CorrectedLength) + " " + settings.Unit;
     Dock->LengthLabel->setText(QString::fromStdString(text));
@@ -172,6 +215,57 @@ void TRegionCommands::LineClick(TPoint p) {
     Dock->LengthLabel->clear();
     ShowError(error.what());
   }
+}
+
+std::optional<double> TRegionCommands::AskLength(double pixels, const std::string& unit) {
+  if (AskLengthHook) return AskLengthHook(pixels, unit);
+  bool ok = false;
+  const double length = QInputDialog::getDouble(
+      &FMain, QStringLiteral("Maßstab aus Strecke"),
+      QString::fromStdString("Wahre Länge der Strecke (" + FormatFloat("#0.0", pixels) + " px) in " + unit + ":"), 0,
+      0, 1e9, 4, &ok);
+  return ok ? std::optional(length) : std::nullopt;
+}
+
+// The scale for every later area, perimeter and length of this picture; a
+// total on show is brought up to date.
+void TRegionCommands::SetScale(TPoint a, TPoint b) {
+  ScaleTool->setChecked(false);
+  FLine.reset();
+  FMain.Image1->update();
+  try {
+    const std::string unit = FMain.RefreshSettings().Unit;
+    const double pixels = std::hypot(double(b.X) - a.X, double(b.Y) - a.Y);
+    const std::optional<double> length = AskLength(pixels, unit);
+    if (!length) return;
+    FMain.Session().SetLineScale(MakeLineScale(a, b, *length));
+    FMain.MeasurementChanged();
+    FMain.statusBar()->showMessage(
+        QString::fromStdString(LineScaleCaption(*FMain.Session().LineScale(), unit) + " gesetzt"), 5000);
+  } catch (const std::exception& error) {
+    ShowError(error.what());
+    return;
+  }
+  ScaleChanged();
+}
+
+void TRegionCommands::ClearScaleClick() {
+  FMain.Session().ClearLineScale();
+  FMain.MeasurementChanged();
+  FMain.statusBar()->showMessage(QStringLiteral("Maßstab aus Strecke entfernt: die Kugeln skalieren die Flächen"), 5000);
+  ScaleChanged();
+}
+
+// A total on show is recomputed by the new scale; with none left it goes.
+void TRegionCommands::ScaleChanged() {
+  FComputed = false;
+  if (!FMain.Session().HasScale()) {
+    FMain.State.AreaLabelsShown = false;
+    FMain.State.AreaShown = false;
+  }
+  FillList();
+  RunAreaCommandIfShown();
+  FMain.updateActions();
 }
 
 // --- "Flächen automatisch finden" ----------------------------------------------
@@ -262,8 +356,8 @@ void TRegionCommands::RegionsChanged() {
   FillList();
 }
 
-void TRegionCommands::AreaComputed() {
-  FPerspective = FMain.Session().Perspective(FMain.RefreshSettings().FocalLength35);
+void TRegionCommands::AreaComputed(const TPerspectiveRun& perspective) {
+  FPerspective = perspective;
   FComputed = true;
   FillList();
 }
@@ -284,13 +378,14 @@ void TRegionCommands::NameEdited(int region, const QString& name) {
   unnamed.Number = region + 1;
   FMain.Session().SetRegionName(static_cast<size_t>(region), typed == unnamed.ShownName() ? "" : typed);
   FMain.MeasurementChanged();
+  FMain.RenameResult(static_cast<size_t>(region));
   FillList();
 }
 
 void TRegionCommands::Paint(QPainter& painter) const {
   const std::vector<std::vector<TPoint>> polygons = FMain.Session().Triangles().FanPolygons();
   const bool highlighted = FHighlighted >= 0 && static_cast<size_t>(FHighlighted) < polygons.size();
-  const bool line = LengthTool->isChecked() && (FLine || (FLineStart && FCursor));
+  const bool line = (LengthTool->isChecked() || ScaleTool->isChecked()) && (FLine || (FLineStart && FCursor));
   if (!highlighted && FGrown.Empty() && !line) return;
   painter.save();
   painter.scale(FMain.Image1->Zoom(), FMain.Image1->Zoom());

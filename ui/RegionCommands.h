@@ -4,6 +4,7 @@
 // automatisch finden"). Outlines found either way close as a clicked polygon
 // closes (marks, fan, nearest balls) and are measured by the area command.
 #include <QObject>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,12 @@ class TRegionCommands : public QObject {
   QMenu* Menu = nullptr;
   QAction *OutlineTool = nullptr, *FindRegions = nullptr, *ShowList = nullptr;
   QAction* LengthTool = nullptr;  // "Strecke": two left clicks, the real length between them
+  // "Maßstab aus Strecke setzen…": two left clicks over a known length, then
+  // that length; "Maßstab aus Strecke entfernen" gives the balls back.
+  QAction *ScaleTool = nullptr, *ClearScale = nullptr;
+  // Asks the line's real length in unit, pixels long; none: cancelled.
+  // Tests answer in its place.
+  std::function<std::optional<double>(double pixels, const std::string& unit)> AskLengthHook;
   TRegionsDock* Dock = nullptr;
 
   // A mouse button on the picture while "Umriss automatisch" is on: a left
@@ -42,8 +49,8 @@ class TRegionCommands : public QObject {
   // The regions changed (closed, taken out, a new picture): the list shows
   // their names until the area command has measured them.
   void RegionsChanged();
-  // The area command has measured every region.
-  void AreaComputed();
+  // The area command has measured every region; perspective: its corrected figures.
+  void AreaComputed(const TPerspectiveRun& perspective);
   void updateActions();
 
   // The outline the tool shows, empty for none.
@@ -52,12 +59,20 @@ class TRegionCommands : public QObject {
  public slots:
   void OutlineToolClick();
   void LengthToolClick();
+  void ScaleToolClick();
+  void ClearScaleClick();
   void FindRegionsClick();
   void DeleteRegion(int region);
 
  private:
   void Grow();
   void LineClick(TPoint p);
+  void MeasureLine(TPoint a, TPoint b);
+  void SetScale(TPoint a, TPoint b);
+  void ScaleChanged();
+  std::optional<double> AskLength(double pixels, const std::string& unit);
+  void LineToolChecked(QAction* tool, const char* hint);
+  bool LineToolOn() const;
   void CloseOutlines(const std::vector<std::vector<TPoint>>& outlines);
   void RedrawRegions();
   void RunAreaCommandIfShown();

@@ -1,6 +1,6 @@
 #pragma once
-// The results table "Ergebnisse": one row per successful area command, shown
-// in a dock of the main window. Ctrl+C in the table copies the selected rows
+// The results table "Ergebnisse": per successful area command a row per
+// region and the total row, shown in a dock of the main window. Ctrl+C in the table copies the selected rows
 // (all rows when none is selected) tab-separated with the headings, so they
 // paste into a spreadsheet.
 #include <QDockWidget>

@@ -18,12 +18,15 @@ QString StepHint(const TWorkflowState& state) {
   if (state.AreaShown)
     return QStringLiteral(
         "Fläche ermittelt – weiteres Polygon: Flächenmarkierung aus- und einschalten");
+  const bool line = !state.LineScale.isEmpty();
+  if (state.AreaReady && line) return QStringLiteral("Flächenermittlung");
   // Balls of an earlier picture never scale this one.
   if (state.AreaReady && !state.Detected)
     return QStringLiteral("Referenzkugelerkennung ausführen, dann Flächenermittlung");
   if (state.AreaReady) return QStringLiteral("Durchmesser prüfen, dann Flächenermittlung");
   if (state.Marking)
     return QStringLiteral("Eckpunkte mit Linksklick setzen, Rechtsklick schließt das Polygon");
+  if (line) return QStringLiteral("Flächenmarkierung einschalten");
   if (!state.Detected) return QStringLiteral("Referenzkugelerkennung ausführen");
   // Without a ball there is nothing to measure with, so no further step.
   if (state.AcceptedBalls == 0) return state.NoBallText.isEmpty() ? AcceptedBallsText(0) : state.NoBallText;
@@ -31,10 +34,20 @@ QString StepHint(const TWorkflowState& state) {
          QStringLiteral(" – Flächenmarkierung einschalten");
 }
 
+// Which scale the areas take is said whenever it is not the balls': a
+// detection that finds balls later does not replace a line scale.
+QString ScaleNote(const TWorkflowState& state) {
+  if (state.LineScale.isEmpty() || state.RunInProgress) return {};
+  if (state.Detected && state.AcceptedBalls > 0) return state.LineScale + QStringLiteral(" (statt der Kugeln)");
+  return state.LineScale;
+}
+
 }  // namespace
 
 QString NextStepHint(const TWorkflowState& state) {
-  const QString step = StepHint(state);
+  QString step = StepHint(state);
+  const QString scale = ScaleNote(state);
+  if (!scale.isEmpty()) step = scale + QStringLiteral(" – ") + step;
   return state.Note.isEmpty() || state.RunInProgress ? step : state.Note + QStringLiteral(" – ") + step;
 }
 

@@ -17,6 +17,7 @@ struct TWorkflowState {
   bool AreaShown = false;  // the area of the closed polygons is shown
   QString Note;            // what the last detection changed in the ball table
   QString NoBallText;      // why the run found no ball, when it can tell
+  QString LineScale;       // "Maßstab: Strecke 100 mm = 812,4 px" when one is set; empty: the balls
 };
 
 QString NextStepHint(const TWorkflowState& state);

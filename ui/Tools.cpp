@@ -232,13 +232,15 @@ void TfTools::sbCalcClick() {
   });
 }
 
-// The corrected total beside the area command's, from the same balls and fans;
-// the figures shown, for the results table, when there is a corrected total.
-std::optional<TResultPerspective> TfTools::ShowPerspective(const TSettings& settings) {
+// The corrected total beside the area command's, from the same balls and
+// fans; a picture scaled by a line has none, and says which scale it used.
+TPerspectiveRun TfTools::ShowPerspective(const TSettings& settings) {
   const TPerspectiveRun run = FMain.Session().Perspective(settings.FocalLength35);
-  ShowTrueArea({LabelTrue, LabelTrueArea, Label3}, run, settings.Unit);
-  if (!run.Model.Valid()) return std::nullopt;
-  return TResultPerspective{run.Total, run.Model.Plane.TiltDegrees(), run.Model.Plane.AxisDistance(), run.Uncertainty};
+  if (const auto& line = FMain.Session().LineScale())
+    ShowLineScale({LabelTrue, LabelTrueArea, Label3}, *line, settings.Unit);
+  else
+    ShowTrueArea({LabelTrue, LabelTrueArea, Label3}, run, settings.Unit);
+  return run;
 }
 
 void TfTools::sbAreaCalcClick() {
@@ -248,7 +250,7 @@ void TfTools::sbAreaCalcClick() {
     const std::string total = FMain.Session().ComputeArea(*FBallTable, settings.Unit, FMain.Image1->Picture());
     Label2->setText(QString::fromStdString(total));
     Label2->adjustSize();
-    const std::optional<TResultPerspective> perspective = ShowPerspective(settings);
+    const TPerspectiveRun perspective = ShowPerspective(settings);
     FMain.State.AreaLabelsShown = true;
     FMain.State.AreaShown = true;
     FMain.State.DetectionNote.clear();

@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "results/ResultRow.h"
+#include "camera/TrueAreaRun.h"
 
 class QLabel;
 class QProgressBar;
@@ -61,7 +61,7 @@ class TfTools : public QWidget {
   QToolButton* ToggleButton(const char* caption, int top);
   void CreateBallGrid();
   void CreateShortcuts();
-  std::optional<TResultPerspective> ShowPerspective(const TSettings& settings);
+  TPerspectiveRun ShowPerspective(const TSettings& settings);
   void BallsDetected(const TRunOutcome& run);
   std::string TakeDetection();
   void RaiseWhenDone(const TRunOutcome& run, QToolButton* button);

@@ -26,8 +26,10 @@
 #include "measurement/ClosingCheck.h"
 #include "platform/FileName.h"
 #include "results/ResultsFile.h"
+#include "camera/TrueAreaRun.h"
 #include "platform/FilePath.h"
 #include "platform/PlaneCache.h"
+#include "ui/AreaHeadline.h"
 #include "ui/BackgroundRun.h"
 #include "ui/Diagnostics.h"
 #include "ui/ScaleSearchMenu.h"
@@ -252,8 +254,8 @@ void TfMain::updateActions() {
   FTools->sbAreaSelect->setChecked(marking);
   FTools->sbTest->setEnabled(idle && marking);
   FTools->sbCalc->setEnabled(idle && marking);
-  // Only balls detected on this picture may scale its polygons.
-  FTools->sbAreaCalc->setEnabled(idle && State.AreaCalcEnabled && FSession->Balls());
+  // Only balls detected on this picture, or a line scale set on it, may scale its polygons.
+  FTools->sbAreaCalc->setEnabled(idle && State.AreaCalcEnabled && (FSession->Balls() || FSession->LineScale()));
   FTools->sgBalls->setVisible(State.BallTableShown);
   FTools->pb1->setVisible(State.Detecting);
   FTools->Label1->setVisible(State.AreaLabelsShown);
@@ -276,6 +278,8 @@ void TfMain::UpdateStatus() {
   workflow.Note = QString::fromStdString(State.DetectionNote);
   if (ScaleSearch->Automatic() && !FScaleReport.Searched.empty() && !FScaleReport.AnyBall())
     workflow.NoBallText = QString::fromStdString(NoBallMessage(ScaleSearch->Choice(FSession->PicturePath())));
+  if (const auto& line = FSession->LineScale())
+    workflow.LineScale = QString::fromStdString(LineScaleCaption(*line, FSettings.Unit));
   StatusLine->ShowHint(workflow);
 }
 
@@ -499,24 +503,48 @@ void TfMain::SaveVote1Click() { SaveShownPicture(*Image4, "votes"); }
 
 // --- Results ------------------------------------------------------------------
 
-void TfMain::AddResult(const std::optional<TResultPerspective>& perspective) {
+void TfMain::AddResult(const TPerspectiveRun& perspective) {
   const std::string when =
       QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
+  std::optional<TResultPerspective> corrected;
+  const TPerspective& model = perspective.Model;
+  if (model.Valid())
+    corrected = TResultPerspective{perspective.Total, model.Plane.TiltDegrees(), model.Plane.AxisDistance(),
+                                   perspective.Uncertainty};
+  std::vector<TRegionResult> regions = FSession->Regions(&perspective);
+  // A single region's fan is every triangle: its uncertainty is the total's.
+  // Estimated for each of several regions it would refit the model a few
+  // times per region (seconds for a sheet of leaves), so their rows leave it open.
+  if (model.Valid() && regions.size() == 1 && regions[0].Corrected) regions[0].Uncertainty = perspective.Uncertainty;
+  const bool first = FResults.empty();
+  std::optional<TResultLineScale> line;
+  if (const auto& scale = FSession->LineScale()) line = TResultLineScale{scale->Length, scale->Pixels()};
   FLatestRow.Put(FResults,
-                 MakeResultRow(FSession->PicturePath(), when, FSession->Balls(), FSession->Triangles(),
-                               FSettings.Unit, perspective),
+                 MakeResultRows(FSession->PicturePath(), when, FSession->Balls(), FSession->Triangles(), regions,
+                                FSettings.Unit, corrected, line),
                  FSession->PicturePath(), FSession->Triangles().FanPolygons());
   FResultsUnsaved = true;
   StoreResults();
   Results->Refresh();
-  RegionCommands->AreaComputed();
-  // The table appears with its first row, a few rows high so the picture
+  RegionCommands->AreaComputed(perspective);
+  // The table appears with its first rows, a few rows high so the picture
   // keeps most of the window; after that the menu shows and hides it.
-  if (FResults.size() == 1) {
+  if (first) {
     Results->show();
     resizeDocks({Results}, {120}, Qt::Vertical);
   }
   updateActions();
+}
+
+void TfMain::RenameResult(size_t region) {
+  const std::vector<std::vector<TPoint>> polygons = FSession->Triangles().FanPolygons();
+  if (region >= polygons.size() || region >= FSession->RegionNames().size()) return;
+  if (!FLatestRow.Rename(FResults, static_cast<int32_t>(region) + 1, polygons[region], FSession->PicturePath(),
+                         FSession->RegionNames()[region]))
+    return;
+  FResultsUnsaved = true;
+  StoreResults();
+  Results->Refresh();
 }
 
 void TfMain::mnSaveResultsClick() { SaveResultsAsked(); }

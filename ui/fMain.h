@@ -83,7 +83,7 @@ class TfMain : public QMainWindow {
   bool FToolsVisible = false;
   TPolygonMarking FPolygonMarking;  // marking mode FMarking, PolyPoints, PolyCount
   CTImage EdgeImage, MagImage;
-  std::vector<TResultRow> FResults;   // one row per successful area command
+  std::vector<TResultRow> FResults;   // per successful area command a row per region, then the total row
   TScaleReport FScaleReport;  // of the last completed run
   // The shown picture's measurement: its file (absolute, empty before the
   // first), size as loaded, unmarked halved picture, objects, balls and fans.
@@ -131,9 +131,13 @@ class TfMain : public QMainWindow {
   void ToggleAreaMarking();
   void ShowPolygon(TRunDone done);
   void CountBlackPixels(TRunDone done);
-  // A row of the results table for the area the palette has just computed,
-  // with its perspective-corrected figures when there are any.
-  void AddResult(const std::optional<TResultPerspective>& perspective);
+  // The rows of the results table for the area the palette has just
+  // computed, a row per region and the total, with their perspective-corrected
+  // figures when there are any.
+  void AddResult(const TPerspectiveRun& perspective);
+  // A region renamed in the list: its row of the last area command, when
+  // that measured the regions as they are, takes the name.
+  void RenameResult(size_t region);
   // Measurement files. Both throw; a file that is damaged or does not fit
   // its picture's balls changes nothing in the window. An opened
   // measurement is shown once its detection run has ended; a refusal found

@@ -3,10 +3,9 @@
 #include "detection/DetectRefBalls.h"
 #include "detection/ScaleSearch.h"
 #include "imaging/PictureFile.h"
-#include "measurement/AreaCommand.h"
 #include "measurement/BallTable.h"
-#include "measurement/Marking.h"
 #include "platform/RunObserver.h"
+#include "tools/photocheck/ClickPolygon.h"
 
 TPhotoMeasurement MeasurePhoto(const TCameraPhoto& photo, double focal35, const TLighting* light, bool scaleSearch) {
   TPhotoMeasurement m;
@@ -35,13 +34,8 @@ TPhotoMeasurement MeasurePhoto(const TCameraPhoto& photo, double focal35, const 
   FillBallGrid(balls, table, photo.BallDiameter);
   const std::vector<TPoint> clicked = ClickedOutline(photo);
   m.TrueArea = TrueClickedArea(photo, clicked);
-  TPolygonMarking marking;
-  TTriangles triangles;
-  marking.ToggleAreaMarking();
-  for (const TPoint& v : clicked) marking.Image1MouseDown(TMouseButton::mbLeft, v.X, v.Y, picture, triangles, &balls);
-  marking.Image1MouseDown(TMouseButton::mbRight, 0, 0, picture, triangles, &balls);
   if (m.AcceptedBalls == 0) return m;
-  AreaCommand(&balls, triangles, table, picture, "mm");
+  const TTriangles triangles = ClickPolygon(clicked, balls, table, picture);
   m.TextTotal = triangles.TotalArea();
   // The perspective model beside it
   TCamera camera = TCamera::FromFocal35(focal35 == 0 ? photo.Focal35 : focal35, photo.Width, photo.Height);

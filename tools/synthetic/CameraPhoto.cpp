@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "platform/Errors.h"
+#include "tools/synthetic/LeafShapes.h"
 #include "tools/synthetic/SyntheticPicture.h"
 
 namespace {
@@ -117,14 +118,40 @@ void PaintBall(const TCameraPhoto& photo, const TFrame& frame, TSurfacePoint at,
 
 }  // namespace
 
-bool OnLeaf(const TCameraPhoto& photo, TSurfacePoint p) {
+namespace {
+
+bool Inside(const std::vector<TSurfacePoint>& poly, TSurfacePoint p) {
   bool inside = false;
-  const std::vector<TSurfacePoint>& poly = photo.Leaf;
   for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
     const TSurfacePoint a = poly[i], b = poly[j];
     if ((a.T > p.T) != (b.T > p.T) && p.S < a.S + (p.T - a.T) * (b.S - a.S) / (b.T - a.T)) inside = !inside;
   }
   return inside;
+}
+
+}  // namespace
+
+bool OnLeaf(const TCameraPhoto& photo, TSurfacePoint p) {
+  if (Inside(photo.Leaf, p)) return true;
+  for (const std::vector<TSurfacePoint>& leaf : photo.MoreLeaves)
+    if (Inside(leaf, p)) return true;
+  return false;
+}
+
+std::vector<std::vector<TSurfacePoint>> AllLeaves(const TCameraPhoto& photo) {
+  std::vector<std::vector<TSurfacePoint>> leaves;
+  if (!photo.Leaf.empty()) leaves.push_back(photo.Leaf);
+  leaves.insert(leaves.end(), photo.MoreLeaves.begin(), photo.MoreLeaves.end());
+  return leaves;
+}
+
+double SurfaceArea(const std::vector<TSurfacePoint>& outline) {
+  double twice = 0;
+  for (size_t i = 0; i < outline.size(); ++i) {
+    const TSurfacePoint a = outline[i], b = outline[(i + 1) % outline.size()];
+    twice += a.S * b.T - b.S * a.T;
+  }
+  return std::abs(twice) / 2;
 }
 
 double TCameraPhoto::FocalPixels() const {
@@ -164,9 +191,11 @@ void RenderCameraPhoto(const TCameraPhoto& photo, TBitmap& bitmap) {
     PaintBall(photo, frame, photo.Balls[k], k < photo.Lifts.size() ? photo.Lifts[k] : 0, bitmap);
 }
 
-std::vector<TPoint> ClickedOutline(const TCameraPhoto& photo) {
+std::vector<TPoint> ClickedOutline(const TCameraPhoto& photo) { return ClickedOutline(photo, photo.Leaf); }
+
+std::vector<TPoint> ClickedOutline(const TCameraPhoto& photo, const std::vector<TSurfacePoint>& outline) {
   std::vector<TPoint> clicked;
-  for (const TSurfacePoint& p : photo.Leaf) {
+  for (const TSurfacePoint& p : outline) {
     double u = 0, v = 0;
     if (!photo.Project(p, u, v)) continue;
     // Halved pixel x covers loaded pixels 2x and 2x + 1
@@ -182,26 +211,13 @@ double TrueClickedArea(const TCameraPhoto& photo, const std::vector<TPoint>& cli
     photo.BackProject(2.0 * c.X + 0.5, 2.0 * c.Y + 0.5, p);
     onSurface.push_back(p);
   }
-  double twice = 0;
-  for (size_t i = 0; i < onSurface.size(); ++i) {
-    const TSurfacePoint a = onSurface[i], b = onSurface[(i + 1) % onSurface.size()];
-    twice += a.S * b.T - b.S * a.T;
-  }
-  return std::abs(twice) / 2;
+  return SurfaceArea(onSurface);
 }
 
-TCameraPhoto LeafPhoto(double tiltDegrees, int ballCount, double azimuthDegrees) {
-  TCameraPhoto photo;
-  photo.TiltDegrees = tiltDegrees;
-  photo.AzimuthDegrees = azimuthDegrees;
-  // A lens-shaped leaf, 150 x 80 mm, with a wavy edge
-  constexpr int kSteps = 24;
-  for (int k = 0; k < 2 * kSteps; ++k) {
-    const double a = std::numbers::pi * k / kSteps;
-    const double wave = 1 + 0.06 * std::sin(5 * a);
-    photo.Leaf.push_back({75 * std::cos(a) * wave, 40 * std::sin(a) * std::abs(std::sin(a)) * wave});
-  }
-  // Balls on an ellipse of picture spots around it, starting at the right
+namespace {
+
+// Balls on an ellipse of picture spots, starting at the right.
+void AddBallRing(TCameraPhoto& photo, int ballCount) {
   for (int k = 0; k < ballCount; ++k) {
     const double a = 2 * std::numbers::pi * (k + 0.5) / ballCount;
     const double u = (photo.Width - 1) / 2.0 + 0.36 * photo.Width * std::cos(a);
@@ -210,6 +226,61 @@ TCameraPhoto LeafPhoto(double tiltDegrees, int ballCount, double azimuthDegrees)
     photo.BackProject(u, v, p);
     photo.Balls.push_back(p);
   }
+}
+
+// A lens-shaped leaf along S with a wavy edge, 2 halfLength x 2 halfWidth
+// around a surface point.
+std::vector<TSurfacePoint> WavyLens(TSurfacePoint centre, double halfLength, double halfWidth, double wave) {
+  constexpr int kSteps = 24;
+  std::vector<TSurfacePoint> leaf;
+  for (int k = 0; k < 2 * kSteps; ++k) {
+    const double a = std::numbers::pi * k / kSteps;
+    const double w = 1 + wave * std::sin(5 * a);
+    leaf.push_back({centre.S + halfLength * std::cos(a) * w, centre.T + halfWidth * std::sin(a) * std::abs(std::sin(a)) * w});
+  }
+  return leaf;
+}
+
+// The surface point seen at the picture spot (fx, fy) fractions of the
+// picture's size from its centre.
+TSurfacePoint AtSpot(const TCameraPhoto& photo, double fx, double fy) {
+  TSurfacePoint p;
+  photo.BackProject((photo.Width - 1) / 2.0 + fx * photo.Width, (photo.Height - 1) / 2.0 + fy * photo.Height, p);
+  return p;
+}
+
+std::vector<TSurfacePoint> OnSurface(const std::vector<TShapePoint>& shape) {
+  std::vector<TSurfacePoint> outline;
+  for (const TShapePoint& p : shape) outline.push_back({p.X, p.Y});
+  return outline;
+}
+
+}  // namespace
+
+TCameraPhoto LeafPhoto(double tiltDegrees, int ballCount, double azimuthDegrees) {
+  TCameraPhoto photo;
+  photo.TiltDegrees = tiltDegrees;
+  photo.AzimuthDegrees = azimuthDegrees;
+  photo.Leaf = WavyLens({0, 0}, 75, 40, 0.06);  // 150 x 80 mm
+  AddBallRing(photo, ballCount);
+  return photo;
+}
+
+TCameraPhoto LeavesPhoto(double tiltDegrees) {
+  TCameraPhoto photo;
+  photo.TiltDegrees = tiltDegrees;
+  AddBallRing(photo, 6);
+  constexpr int kSteps = 72;
+  const TSurfacePoint middle = AtSpot(photo, 0, 0), upperLeft = AtSpot(photo, -0.17, -0.15),
+                      upperRight = AtSpot(photo, 0.17, -0.15), lowerLeft = AtSpot(photo, -0.17, 0.16),
+                      lowerRight = AtSpot(photo, 0.17, 0.16);
+  photo.MoreLeaves = {
+      WavyLens(middle, 32, 18, 0.06),
+      OnSurface(LobedOutline(upperLeft.S, upperLeft.T, 32, 0.3, kSteps)),
+      OnSurface(CrescentOutline(upperRight.S, upperRight.T, 34, 2.6, kSteps)),
+      WavyLens(lowerLeft, 34, 26, 0),
+      WavyLens(lowerRight, 42, 13, 0.03),
+  };
   return photo;
 }
 

@@ -40,6 +40,7 @@ struct TCameraPhoto {
   std::vector<TSurfacePoint> Balls;  // where each ball touches the surface
   std::vector<double> Lifts;         // per ball: mm it rests above the surface (on a block); missing: 0
   std::vector<TSurfacePoint> Leaf;   // leaf outline on the surface; empty for none
+  std::vector<std::vector<TSurfacePoint>> MoreLeaves;  // further leaves, apart from it and from each other
   uint32_t Seed = 1;
   int32_t Texture = 40;       // grey levels either side of the ground's base
 
@@ -58,8 +59,14 @@ struct TFrame {
 };
 TFrame FrameOf(const TCameraPhoto& photo);
 
-// Whether a surface point lies on the leaf (even-odd rule; false without one).
+// Whether a surface point lies on a leaf (even-odd rule; false without one).
 bool OnLeaf(const TCameraPhoto& photo, TSurfacePoint p);
+
+// Leaf, when there is one, then MoreLeaves.
+std::vector<std::vector<TSurfacePoint>> AllLeaves(const TCameraPhoto& photo);
+
+// Real area (mm^2) of an outline on the surface (shoelace formula).
+double SurfaceArea(const std::vector<TSurfacePoint>& outline);
 
 // Paints the photo at its full size, 24 bits per pixel: the surface's
 // texture and the leaf in surface coordinates, then the balls, shaded and
@@ -69,6 +76,8 @@ void RenderCameraPhoto(const TCameraPhoto& photo, TBitmap& bitmap);
 // The leaf outline as a user clicks it on the halved picture: each outline
 // point's projection, halved and rounded to a whole pixel.
 std::vector<TPoint> ClickedOutline(const TCameraPhoto& photo);
+// The same for any outline on the surface.
+std::vector<TPoint> ClickedOutline(const TCameraPhoto& photo, const std::vector<TSurfacePoint>& outline);
 
 // Real area (mm^2) of the surface inside a polygon clicked on the halved
 // picture: each vertex's ray through its 2 x 2 block's centre meets the
@@ -79,6 +88,13 @@ double TrueClickedArea(const TCameraPhoto& photo, const std::vector<TPoint>& cli
 // ballCount 10 mm balls on a ring around a leaf of about 150 x 80 mm, placed
 // at fixed spots of the picture so that every tilt keeps them in view.
 TCameraPhoto LeafPhoto(double tiltDegrees, int ballCount, double azimuthDegrees = 0);
+
+// A photo of the usual kind (2400 x 1600, 30 mm, 330 mm away, the given
+// tilt, 6 balls on LeafPhoto's ring) with five leaves of known outline
+// inside the ring (MoreLeaves, no Leaf): a lens with a wavy edge in the
+// middle, around it a lobed leaf, a crescent, a broad and a narrow lens,
+// each 60-85 mm long, at fixed spots of the picture.
+TCameraPhoto LeavesPhoto(double tiltDegrees);
 
 // LeafPhoto at 25° tilt with 6 balls, taken with another lens from another
 // distance: the scene grows with the distance and shrinks with the focal

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
+
+#include "tools/synthetic/LeafShapes.h"
 
 namespace {
 
@@ -13,43 +14,10 @@ TPoint Whole(double x, double y) {
   return {static_cast<int32_t>(std::nearbyint(x)), static_cast<int32_t>(std::nearbyint(y))};
 }
 
-// A polar outline r(a) around (cx, cy), turned by `turn` radians.
-template <typename Radius>
-std::vector<TPoint> PolarOutline(double cx, double cy, double turn, Radius radius) {
-  std::vector<TPoint> outline;
-  for (int k = 0; k < kOutlineSteps; ++k) {
-    const double a = 2 * std::numbers::pi * k / kOutlineSteps;
-    const double r = radius(a);
-    outline.push_back(Whole(cx + r * std::cos(a + turn), cy + r * std::sin(a + turn)));
-  }
-  return outline;
-}
-
-// Five rounded lobes.
-std::vector<TPoint> LobedLeaf(double cx, double cy, double size, double turn) {
-  return PolarOutline(cx, cy, turn, [&](double a) { return size * (0.72 + 0.28 * std::cos(5 * a)); });
-}
-
-// The outer arc of one circle and the inner arc of a smaller one beside it:
-// a crescent that opens to one side.
-std::vector<TPoint> Crescent(double cx, double cy, double size, double turn) {
-  std::vector<TPoint> outline;
-  const double inner = 0.75 * size, shift = 0.45 * size;
-  // Where the two circles meet, seen from each centre
-  const double xMeet = (size * size - inner * inner + shift * shift) / (2 * shift);
-  const double outerEnd = std::acos(xMeet / size), innerEnd = std::acos((xMeet - shift) / inner);
-  auto add = [&](double x, double y) {
-    outline.push_back(Whole(cx + x * std::cos(turn) - y * std::sin(turn), cy + x * std::sin(turn) + y * std::cos(turn)));
-  };
-  for (int k = 0; k <= kOutlineSteps / 2; ++k) {
-    const double a = outerEnd + (2 * std::numbers::pi - 2 * outerEnd) * k / (kOutlineSteps / 2);
-    add(size * std::cos(a), size * std::sin(a));
-  }
-  for (int k = 1; k < kOutlineSteps / 2; ++k) {
-    const double a = 2 * std::numbers::pi - innerEnd - (2 * std::numbers::pi - 2 * innerEnd) * k / (kOutlineSteps / 2);
-    add(shift + inner * std::cos(a), inner * std::sin(a));
-  }
-  return outline;
+std::vector<TPoint> Whole(const std::vector<TShapePoint>& outline) {
+  std::vector<TPoint> points;
+  for (const TShapePoint& p : outline) points.push_back(Whole(p.X, p.Y));
+  return points;
 }
 
 }  // namespace
@@ -82,8 +50,8 @@ TLeafSheet LeafSheet(int32_t width, int32_t height, uint32_t seed) {
         sheet.Leaves.push_back(LeafPolygon(c.X, c.Y, halfLength, halfWidth, 24));
         break;
       }
-      case 1: sheet.Leaves.push_back(LobedLeaf(cx, cy, size, turn)); break;
-      default: sheet.Leaves.push_back(Crescent(cx, cy, size, turn)); break;
+      case 1: sheet.Leaves.push_back(Whole(LobedOutline(cx, cy, size, turn, kOutlineSteps))); break;
+      default: sheet.Leaves.push_back(Whole(CrescentOutline(cx, cy, size, turn, kOutlineSteps))); break;
     }
   }
   return sheet;

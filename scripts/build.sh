@@ -6,6 +6,10 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${KORVELLA_BUILD_DIR:-$ROOT/build}"
+# Ninja for a new build folder: it compiles a program's own files while the
+# libraries it links are still being built, so both cores stay busy. A folder
+# configured before keeps its generator.
+command -v ninja >/dev/null && export CMAKE_GENERATOR="${CMAKE_GENERATOR:-Ninja}"
 options=()
 targets=()
 for arg in "$@"; do

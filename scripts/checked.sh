@@ -7,6 +7,8 @@
 # the batch runner's tests and a batch of the sample pictures on 3 workers.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+# Ninja for a new build folder, as in build.sh.
+command -v ninja >/dev/null && export CMAKE_GENERATOR="${CMAKE_GENERATOR:-Ninja}"
 if [ "${1:-}" = tsan ]; then
   BUILD="${KORVELLA_TSAN_BUILD_DIR:-$ROOT/build-tsan}"
   LAUNCHER=()

@@ -17,8 +17,8 @@ namespace korvella_area {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
-// The red bytes of a 24-bit row as floats; red is room for the bytes.
-void RedRow(const uint8_t* bgr, int32_t width, uint8_t* red, float* values) {
+// The red bytes of a 24-bit row.
+void RedRow(const uint8_t* bgr, int32_t width, uint8_t* red) {
   const hn::ScalableTag<uint8_t> d8;
   const int32_t n8 = static_cast<int32_t>(hn::Lanes(d8));
   int32_t x = 0;
@@ -28,11 +28,16 @@ void RedRow(const uint8_t* bgr, int32_t width, uint8_t* red, float* values) {
     hn::StoreU(r, d8, red + x);
   }
   for (; x < width; ++x) red[x] = bgr[3 * x + 2];
+}
+
+// Bytes as floats.
+void ToFloats(const uint8_t* red, int32_t width, float* values) {
   const hn::ScalableTag<float> df;
   const hn::Rebind<int32_t, decltype(df)> di;
   const hn::Rebind<uint8_t, decltype(df)> dq;
-  const int32_t nf = static_cast<int32_t>(hn::Lanes(df));
-  for (x = 0; x + nf <= width; x += nf) hn::StoreU(hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(dq, red + x))), df, values + x);
+  const int32_t n = static_cast<int32_t>(hn::Lanes(df));
+  int32_t x = 0;
+  for (; x + n <= width; x += n) hn::StoreU(hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(dq, red + x))), df, values + x);
   for (; x < width; ++x) values[x] = red[x];
 }
 
@@ -86,15 +91,17 @@ bool PlanRuns(const TAreaWeights& w, int32_t reducedSize, TAcrossRuns& runs) {
 }
 
 // Runs are stored in order, each whole vector overwriting the lanes past
-// the one before; sums has a vector's room past the reduced extent.
-void PermuteAcross(const float* values, const TAcrossRuns& runs, int32_t taps, float* sums) {
+// the one before; sums has a vector's room past the reduced extent, red
+// holds zeros for a vector past the row.
+void PermuteAcross(const uint8_t* red, const TAcrossRuns& runs, int32_t taps, float* sums) {
   const hn::ScalableTag<float> df;
   const hn::RebindToSigned<decltype(df)> di;
+  const hn::Rebind<uint8_t, decltype(df)> dq;
   const size_t n = hn::Lanes(df);
   const int32_t* lanes = runs.Lanes.data();
   const float* weights = runs.Weights.data();
   for (size_t r = 0; r < runs.Reduced.size(); ++r) {
-    const auto block = hn::LoadU(df, values + runs.Source[r]);
+    const auto block = hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(dq, red + runs.Source[r])));
     const auto tap = [&] {
       const auto picked = hn::TableLookupLanes(block, hn::IndicesFromVec(df, hn::LoadU(di, lanes)));
       const auto weighted = hn::Mul(picked, hn::LoadU(df, weights));
@@ -140,9 +147,10 @@ void ReduceRed(const uint8_t* source, size_t sourceStride, int32_t width, int32_
   TAcrossRuns runs;
   const bool permuted = PlanRuns(across, reducedWidth, runs);
   const int32_t lanes = static_cast<int32_t>(hn::Lanes(hn::ScalableTag<float>()));
-  std::vector<uint8_t> red(static_cast<size_t>(std::max(width, across.Padded)));
   // Zeros past the row: a vector's room for the runs, the taps' for the gathers.
-  std::vector<float> values(static_cast<size_t>(width + std::max(lanes, across.Taps)), 0.f);
+  const size_t rowBytes = static_cast<size_t>(width + std::max(lanes, across.Taps));
+  std::vector<uint8_t> red(rowBytes, 0), reduced(static_cast<size_t>(across.Padded));
+  std::vector<float> values(permuted ? 0 : rowBytes, 0.f);
   // The sums across of the rows last used, each in the slot of its row
   // modulo the taps down: the rows one reduced row reads never share a slot.
   const size_t rowRoom = static_cast<size_t>(across.Padded + lanes);
@@ -158,18 +166,20 @@ void ReduceRed(const uint8_t* source, size_t sourceStride, int32_t width, int32_
       const int32_t row = down.First[y] + k, slot = row % down.Taps;
       float* rowSums = sums.data() + static_cast<size_t>(slot) * rowRoom;
       if (held[slot] != row) {
-        RedRow(source + static_cast<size_t>(row) * sourceStride, width, red.data(), values.data());
-        if (permuted)
-          PermuteAcross(values.data(), runs, across.Taps, rowSums);
-        else
+        RedRow(source + static_cast<size_t>(row) * sourceStride, width, red.data());
+        if (permuted) {
+          PermuteAcross(red.data(), runs, across.Taps, rowSums);
+        } else {
+          ToFloats(red.data(), width, values.data());
           GatherAcross(values.data(), across, rowSums);
+        }
         held[slot] = row;
       }
       rows[count] = rowSums;
       weights[count++] = weight;
     }
-    SumDown(rows.data(), weights.data(), count, across.Padded, red.data());
-    PutRed(red.data(), reducedWidth, out + static_cast<size_t>(y) * outStride);
+    SumDown(rows.data(), weights.data(), count, across.Padded, reduced.data());
+    PutRed(reduced.data(), reducedWidth, out + static_cast<size_t>(y) * outStride);
   }
 }
 

@@ -12,6 +12,8 @@
 //                                    alone against the automatic search, with the perspective model
 //   bench_scales outline D ...       the outline fit alone on balls of these diameters, drawn
 //                                    clean and through JPEG 85, from a guess a tenth off
+//   bench_scales photo W H FILE      writes the mixed photo as a JPEG of quality 85, to time
+//                                    korvella-cli on it as a whole process
 #include <QApplication>
 #include <algorithm>
 #include <cmath>
@@ -230,7 +232,7 @@ void Scales(int rounds, int32_t width, int32_t height) {
 // at scattered sub-pixel places, fitted where they are drawn.
 void Outline(const std::vector<double>& diameters) {
   std::printf("outline fit from a guess 10 %% off, 12 balls each, diameter error in %% (mean, worst)\n");
-  std::printf("photo diameter   clean: mean   worst    JPEG 85: mean   worst\n");
+  std::printf("photo diameter   clean: mean  sd  worst  CPU per fit   JPEG 85: mean  sd  worst  CPU per fit\n");
   for (double d : diameters) {
     const int32_t cell = static_cast<int32_t>(d * 1.6 + 40);
     std::printf("%14.1f", d);
@@ -239,16 +241,19 @@ void Outline(const std::vector<double>& diameters) {
       TBitmap photo;
       RenderScene(scene, photo);
       if (jpeg) JpegRoundTrip(photo, 85);
-      double sum = 0, worst = 0, squares = 0;
+      double sum = 0, worst = 0, squares = 0, seconds = 0;
       for (const TSyntheticBall& ball : scene.Balls) {
+        const double start = ProcessCpuNanoseconds();
         const TBallCircle fit = FitBallOutline(photo, {ball.X + 0.05 * d, ball.Y - 0.03 * d, ball.Radius * 1.1});
+        seconds += (ProcessCpuNanoseconds() - start) / 1e9;
         const double error = 100 * (fit.Radius - ball.Radius) / ball.Radius;
         sum += error;
         squares += error * error;
         if (std::abs(error) > std::abs(worst)) worst = error;
       }
       const double n = static_cast<double>(scene.Balls.size()), mean = sum / n;
-      std::printf("  %+12.3f %5.3f %+6.3f", mean, std::sqrt(std::max(0.0, squares / n - mean * mean)), worst);
+      std::printf("  %+12.3f %5.3f %+6.3f %6.2f ms", mean, std::sqrt(std::max(0.0, squares / n - mean * mean)), worst,
+                  1e3 * seconds / n);
     }
     std::printf("\n");
   }
@@ -303,6 +308,12 @@ int main(int argc, char** argv) {
     const int32_t width = argc > 3 ? std::atoi(argv[3]) : 8000, height = argc > 4 ? std::atoi(argv[4]) : 6000;
     Scales(CountArgument(argc, argv, 2, 3), width, height);
     return 0;
+  }
+  if (argc > 4 && std::strcmp(argv[1], "photo") == 0) {
+    TSyntheticScene scene = BallSizesScene(std::atoi(argv[2]), std::atoi(argv[3]), {56, 150, 400, 56, 150, 400}, 3);
+    TBitmap photo;
+    RenderScene(scene, photo);
+    return photo.Image().save(QString::fromLocal8Bit(argv[4]), "JPG", 85) ? 0 : 1;
   }
   if (argc > 1 && std::strcmp(argv[1], "cost") == 0) {
     Cost(CountArgument(argc, argv, 2, 2));

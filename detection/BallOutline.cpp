@@ -77,13 +77,16 @@ struct TPlace {
 // shows no rim.
 std::optional<double> RimOnRay(const TRedChannel& red, const TBallCircle& c, double cosA, double sinA,
                                double from, double to, std::vector<double>& profile) {
-  profile.clear();
-  for (double t = from; t <= to; t += SampleStep) {
-    const double x = c.X + t * cosA, y = c.Y + t * sinA;
-    if (!red.Inside(x, y)) return std::nullopt;
-    profile.push_back(red.At(x, y));
-  }
-  const int n = static_cast<int>(profile.size());
+  // Each coordinate moves one way along the ray, so all its samples lie
+  // inside when the first and the last do.
+  int n = 0;
+  double last = from;
+  for (double t = from; t <= to; t += SampleStep, ++n) last = t;
+  if (!red.Inside(c.X + from * cosA, c.Y + from * sinA) || !red.Inside(c.X + last * cosA, c.Y + last * sinA))
+    return std::nullopt;
+  profile.resize(static_cast<size_t>(n));
+  double t = from;
+  for (int k = 0; k < n; ++k, t += SampleStep) profile[k] = red.At(c.X + t * cosA, c.Y + t * sinA);
   int best = -1;
   double bestFall = MinFall;
   for (int k = FallSpan / 2; k + FallSpan / 2 < n; ++k) {

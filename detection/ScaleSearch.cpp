@@ -5,12 +5,14 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <stdexcept>
 
 #include "detection/BallOutline.h"
 #include "imaging/AreaReduction.h"
 #include "platform/Errors.h"
 #include "platform/NumberText.h"
+#include "platform/PlaneCache.h"
 #include "platform/TickCount.h"
 
 namespace {
@@ -288,6 +290,11 @@ void StartWithoutHalvedRun(tLabelObjcts& objects, TDetectionDetails& details, do
 void Search(TDetectionTargets& targets, tLabelObjcts& FObjects, TRunObserver& observer,
             const TScaleChoice& choice, TScaleReport& report, TDetectionDetails& details, TScaleStages& stages) {
   const uint32_t start = GetTickCount();
+  // Each scale's run takes the planes the runs before it gave back, already
+  // faulted in, unless a cache of the caller's is in use already.
+  std::optional<TPlaneCache> planes;
+  std::optional<TPlaneCache::TUse> planesInUse;
+  if (!TPlaneCache::Current()) planesInUse.emplace(planes.emplace());
   // Every scale reads the picture as opened, never the marks a run draws
   // into it: the shared pixels part when the first mark is drawn.
   TBitmap unmarked;

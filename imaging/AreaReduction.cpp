@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "imaging/AreaWeights.h"
+#include "imaging/RedAreaReduction.h"
 #include "platform/Errors.h"
 #include "platform/PlaneAllocator.h"
 
@@ -39,7 +41,9 @@ QImage PlaneImage(int width, int height) {
 
 // OpenCV reads and writes the Qt pixel rows in place; only a source that is
 // not 24 bits per pixel is converted first. redOnly: the red channel is
-// taken out, reduced alone and put back beside zero blue and green.
+// taken out, reduced alone and put back beside zero blue and green; where
+// OpenCV would weigh the pixels, our own reduction gives its pixels at a
+// fraction of the cost.
 void Reduce(const TBitmap& source, double factor, TBitmap& reduced, bool redOnly) {
   if (!(factor > 0) || !std::isfinite(factor)) throw std::invalid_argument("ReducePicture: factor not above 0");
   if (source.Empty()) {
@@ -60,7 +64,9 @@ void Reduce(const TBitmap& source, double factor, TBitmap& reduced, bool redOnly
     const cv::Mat from(bgr.height(), bgr.width(), CV_8UC3, const_cast<uchar*>(bgr.constBits()),
                        static_cast<size_t>(bgr.bytesPerLine()));
     cv::Mat to(out.height(), out.width(), CV_8UC3, out.bits(), static_cast<size_t>(out.bytesPerLine()));
-    if (redOnly) {
+    if (redOnly && interpolation == cv::INTER_AREA && WeightedAreaReduction(from.cols, from.rows, to.cols, to.rows)) {
+      ReduceRedArea(from.data, from.step[0], from.cols, from.rows, to.data, to.step[0], to.cols, to.rows);
+    } else if (redOnly) {
       TBytePlane redPlane, smallPlane;
       cv::Mat red = PlaneMat(redPlane, from.rows, from.cols), small = PlaneMat(smallPlane, to.rows, to.cols);
       cv::extractChannel(from, red, 2);
@@ -71,6 +77,8 @@ void Reduce(const TBitmap& source, double factor, TBitmap& reduced, bool redOnly
       cv::resize(from, to, to.size(), 0, 0, interpolation);
     }
   } catch (const cv::Exception&) {
+    throw EOutOfMemory();
+  } catch (const std::bad_alloc&) {
     throw EOutOfMemory();
   }
   reduced.Assign(out);

@@ -55,15 +55,20 @@ class TPlaneCache {
   // The cache in use on the calling thread, or null.
   static TPlaneCache* Current() { return Active(); }
 
-  // A kept block of exactly that many bytes, or null.
+  // A kept block of that many bytes (a whole number of huge pages), or null:
+  // the smallest one large enough, its pages past bytes returned to the
+  // system, so that the plane is faulted in already and the block is again
+  // exactly the plane's. A smaller run after a larger one (the scale search's
+  // reduced pictures after the halved one) reuses the larger run's pages.
   void* Take(size_t bytes) {
-    for (size_t i = 0; i < FBlocks.size(); ++i) {
-      if (FBlocks[i].Bytes != bytes) continue;
-      void* block = FBlocks[i].Block;
-      FBlocks.erase(FBlocks.begin() + static_cast<std::ptrdiff_t>(i));
-      return block;
-    }
-    return nullptr;
+    size_t best = FBlocks.size();
+    for (size_t i = 0; i < FBlocks.size(); ++i)
+      if (FBlocks[i].Bytes >= bytes && (best == FBlocks.size() || FBlocks[i].Bytes < FBlocks[best].Bytes)) best = i;
+    if (best == FBlocks.size()) return nullptr;
+    const TBlock block = FBlocks[best];
+    FBlocks.erase(FBlocks.begin() + static_cast<std::ptrdiff_t>(best));
+    if (block.Bytes > bytes) Unmap(TBlock{static_cast<char*>(block.Block) + bytes, block.Bytes - bytes, false});
+    return block.Block;
   }
 
   // Keeps the block unless the cache is full; false: the caller frees it.

@@ -1,6 +1,6 @@
 // Planes kept between runs: a use takes back blocks of the size it asks for,
-// returns the kept blocks it did not take, and a use for another picture
-// size starts from nothing.
+// or the smallest larger one cut to size, returns the kept blocks it did not
+// take, and a use for another picture size starts from nothing.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -82,4 +82,23 @@ TEST(PlaneCache, PlanesOfAnySizeHoldTheirValuesAndComeBackForTheSameSize) {
       else if (bytes >= huge / 2) EXPECT_EQ(plane.data(), first);
     }
   }
+}
+
+TEST(PlaneCache, ASmallerPlaneTakesTheSmallestLargerBlockCutToItsSize) {
+  TPlaneCache cache;
+  const TPlaneCache::TUse use(cache);
+  const int32_t* large = nullptr;
+  {
+    TPlane huge(4 * kCells), larger(2 * kCells, 1);
+    large = larger.data();
+  }
+  EXPECT_EQ(cache.HeldBytes(), 6 * kBytes);
+  {
+    TPlane plane(kCells, 5);  // the 2 x block, cut: its first pages hold the plane
+    EXPECT_EQ(plane.data(), large);
+    EXPECT_EQ(plane[kCells - 1], 5);
+    EXPECT_EQ(cache.HeldBytes(), 4 * kBytes);
+  }
+  // Given back, it is kept at its new size.
+  EXPECT_EQ(cache.HeldBytes(), 5 * kBytes);
 }

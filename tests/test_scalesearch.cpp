@@ -13,6 +13,8 @@
 #include "imaging/AreaReduction.h"
 #include "imaging/PictureFile.h"
 #include "imaging/PictureReader.h"
+#include "platform/PlaneAllocator.h"
+#include "platform/PlaneCache.h"
 #include "tools/synthetic/CameraPhoto.h"
 #include "tools/synthetic/SyntheticPicture.h"
 
@@ -163,6 +165,29 @@ TEST(ScaleSearch, FindsEveryBallFromTwentyToAThousandPixelsOnce) {
       EXPECT_EQ(matches, 1);
     }
   }
+}
+
+// The runs at the coarser scales reuse the planes the runs before them gave
+// back, as the window's and the batch's runs reuse theirs: whatever such a
+// plane held before, the search gives the same balls.
+TEST(ScaleSearch, GivesTheSameBallsOnPlanesOtherRunsLeftBehind) {
+  TBitmap photo;
+  Photo(photo, 1800, 1200, {48, 72, 90, 130, 200, 330}, 23);
+  TScaleRun fresh(photo), reused(photo);
+  fresh.Detect(fresh.Choice());
+  TPlaneCache planes;
+  const TPlaneCache::TUse use(planes);
+  for (const size_t megabytes : {1, 2, 4, 8, 16, 32}) {
+    std::vector<uint8_t, TPlaneAllocator<uint8_t>> plane(megabytes << 20, 0xA5);
+  }
+  reused.Detect(reused.Choice());
+  EXPECT_EQ(Accepted(fresh.Objects), 6);
+  ASSERT_EQ(reused.Objects.size(), fresh.Objects.size());
+  for (size_t i = 0; i < fresh.Objects.size(); ++i) {
+    SCOPED_TRACE(i);
+    ExpectSameObject(reused.Objects[i], fresh.Objects[i]);
+  }
+  EXPECT_EQ(reused.Report.Reductions, fresh.Report.Reductions);
 }
 
 // Camera photos of six 10 mm balls beside a leaf, through lenses and from

@@ -558,6 +558,29 @@ TEST(PerspectivePhotos, RayCastRendersWithOrWithoutAFocalLength) {
   }
 }
 
+// The renderers ask each leaf's box before its edges: the same answer as the
+// even-odd rule over every leaf, on a grid across the leaves and beyond and
+// on the outlines' corners, where the rule is most delicate.
+TEST(PerspectivePhotos, LeafLookupAgreesWithTheEvenOddRule) {
+  TCameraPhoto none = LeafPhoto(0, 6);
+  none.Leaf.clear();
+  for (const TCameraPhoto& photo : {LeafPhoto(0, 7), LeafPhoto(35, 8, 120), LeavesPhoto(20), none}) {
+    const TLeafLookup onLeaf(photo);
+    std::vector<TSurfacePoint> points;
+    for (double s = -120; s <= 120; s += 0.7)
+      for (double t = -90; t <= 90; t += 0.7) points.push_back({s, t});
+    for (const std::vector<TSurfacePoint>& leaf : AllLeaves(photo))
+      for (const TSurfacePoint& p : leaf)
+        for (const double d : {0.0, 1e-12, -1e-12}) points.push_back({p.S + d, p.T}), points.push_back({p.S, p.T + d});
+    int inside = 0;
+    for (const TSurfacePoint& p : points) {
+      ASSERT_EQ(onLeaf(p), OnLeaf(photo, p)) << p.S << " " << p.T;
+      inside += OnLeaf(photo, p);
+    }
+    EXPECT_EQ(inside > 0, !photo.Leaf.empty() || !photo.MoreLeaves.empty());
+  }
+}
+
 // ------------------------------------------------------------------ the line
 
 TEST(PerspectiveLineText, TotalTiltDistanceOrWhyNot) {

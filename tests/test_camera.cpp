@@ -581,6 +581,28 @@ TEST(PerspectivePhotos, LeafLookupAgreesWithTheEvenOddRule) {
   }
 }
 
+// The lit renders skip a ball's exact overlap with the lamp where it surely
+// has none: wherever they skip, the overlap's own test (the discs' centres
+// at least their radii apart) would have found none either; and they skip
+// close to the shadow's edge, not only far from it.
+TEST(PerspectivePhotos, LampOverlapSkippedOnlyWhereThereIsNone) {
+  int skipped = 0, nearEdge = 0;
+  for (const double degrees : {0.05, 3.0, 8.0, 20.0}) {
+    const double lampRadius = degrees * kPi / 180;
+    for (double seen = 0; seen <= 1; seen += 1.0 / 64)
+      for (int k = -2000; k <= 2000; ++k) {
+        const double cosApart = std::clamp(std::cos(kPi * (k + 2000) / 4000.0) + 1e-9 * (k % 3), -1.0, 1.0);
+        if (!SurelyApart(cosApart, seen, lampRadius, std::sin(lampRadius))) continue;
+        const double gap = std::acos(cosApart) - (lampRadius + std::asin(seen));
+        ASSERT_GE(gap, 0) << degrees << "° lamp, seen " << seen << ", cosine " << cosApart;
+        ++skipped;
+        nearEdge += gap < 0.02;
+      }
+  }
+  EXPECT_GT(skipped, 100000);
+  EXPECT_GT(nearEdge, 100);
+}
+
 // ------------------------------------------------------------------ the line
 
 TEST(PerspectiveLineText, TotalTiltDistanceOrWhyNot) {

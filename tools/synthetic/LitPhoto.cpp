@@ -76,15 +76,16 @@ double CoveredShare(double r1, double r2, double d) {
 // it, and the part of the lamp's disc no ball covers.
 double SurfaceLight(const TScene& s, V3 at) {
   double sky = 1, lamp = 1;
-  const double lampRadius = Radians(std::max(0.05, s.Light.LampRadius));
+  const double lampRadius = Radians(std::max(0.05, s.Light.LampRadius)), sinLampRadius = std::sin(lampRadius);
   for (const TSphere& b : s.Spheres) {
     const V3 to = Add(b.Centre, Mul(-1, at));
     const double d = std::sqrt(Dot3(to, to));
     const double seen = std::min(1.0, b.Radius / d);
     sky -= seen * seen * std::max(0.0, Dot3(to, s.Frame.Normal) / d);
     if (s.Light.Lamp == 0) continue;  // no lamp, no shadow of it to find: its term stays 0
-    const double apart = std::acos(std::clamp(Dot3(to, s.ToLamp) / d, -1.0, 1.0));
-    lamp *= 1 - CoveredShare(lampRadius, std::asin(seen), apart);
+    const double cosApart = std::clamp(Dot3(to, s.ToLamp) / d, -1.0, 1.0);
+    if (SurelyApart(cosApart, seen, lampRadius, sinLampRadius)) continue;
+    lamp *= 1 - CoveredShare(lampRadius, std::asin(seen), std::acos(cosApart));
   }
   const double facing = std::max(0.0, Dot3(s.ToLamp, s.Frame.Normal));
   return s.Light.Sky * std::max(0.0, sky) + s.Light.Lamp * facing * lamp;
@@ -231,6 +232,12 @@ void Encode(const TPlanes& planes, const TLighting& light, uint32_t seed, TBitma
 }
 
 }  // namespace
+
+bool SurelyApart(double cosApart, double seen, double lampRadius, double sinLampRadius) {
+  constexpr double kMargin = 1e-6;
+  if (lampRadius + kPi / 2 * seen > kPi / 2 - kMargin) return false;
+  return cosApart <= 0 || std::sqrt(1 - cosApart * cosApart) >= sinLampRadius + seen + kMargin;
+}
 
 TLighting EvenLight() { return TLighting{}; }
 

@@ -1,7 +1,6 @@
 #include "camera/RimProfile.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -41,15 +40,19 @@ double BlurredRoot(double z) {
   if (z >= kTableTo) return std::sqrt(z) - 1 / (8 * z * std::sqrt(z));
   const double x = (z - kTableFrom) / kTableStep;
   const size_t i = std::min(size_t(x), table.size() - 2);
-  return table[i] + (x - i) * (table[i + 1] - table[i]);
+  const double* values = table.data();
+  return values[i] + (x - i) * (values[i + 1] - values[i]);
 }
 
-// The integral of t phi(z - t) over t > 0: the blurred linear rise.
-double BlurredRamp(double z) { return z * NormalCdf(z) + NormalDensity(z); }
+// Plain arrays in the fit's loops: they run for every sample at every place
+// tried, where a checked build's bounds checks and calls would dominate.
+using TLevels = double[kLevels];
 
-// Solves the symmetric system m x = b by elimination with pivoting; false when singular.
-bool SolveLevels(std::array<std::array<double, kLevels>, kLevels> m, std::array<double, kLevels> b,
-           std::array<double, kLevels>& x) {
+// Solves the symmetric system m x = b by elimination with pivoting (m is
+// spent, b kept); false when singular.
+bool SolveLevels(double (&m)[kLevels][kLevels], const TLevels& rhs, TLevels& x) {
+  TLevels b;
+  std::copy(rhs, rhs + kLevels, b);
   for (int c = 0; c < kLevels; ++c) {
     int pivot = c;
     for (int r = c + 1; r < kLevels; ++r)
@@ -71,39 +74,57 @@ bool SolveLevels(std::array<std::array<double, kLevels>, kLevels> m, std::array<
   return true;
 }
 
+// The model's five shapes at a sample, each blurred: the ground, the ball's
+// level at its rim, its root and linear rise inward, and the ground's slope
+// outward (a shadow's edge or the ball's own darkening of the ground near it).
+// A blurred linear rise, the integral of t phi(z - t) over t > 0, is
+// z Phi(z) + phi(z): the two ramps share the steps' tails and the density.
+// rootScale and rampScale are sqrt(2 blur / radius) and 2 blur / radius.
+void RimShapes(double s, double rim, double blur, double rootScale, double rampScale, TLevels& f) {
+  const double z = (rim - s) / blur;
+  const double below = NormalCdf(-z), above = NormalCdf(z), density = NormalDensity(z);
+  f[0] = below;
+  f[1] = above;
+  f[2] = rootScale * BlurredRoot(z);
+  f[3] = rampScale * (z * above + density);
+  f[4] = blur * (-z * below + density);
+}
+
+// The window's samples, and the sum of their squares, which no rim or blur changes.
 struct TRimWindow {
   const std::vector<double>& Light;
   double Step, Radius;
   int First, Last;  // samples fitted
+  double Squares = 0;
 };
 
-// The model's five shapes at a sample, each blurred: the ground, the ball's
-// level at its rim, its root and linear rise inward, and the ground's slope
-// outward (a shadow's edge or the ball's own darkening of the ground near it).
-std::array<double, kLevels> RimShapes(double s, double rim, double blur, double radius) {
-  const double z = (rim - s) / blur;
-  return {NormalCdf(-z), NormalCdf(z), std::sqrt(2 * blur / radius) * BlurredRoot(z), 2 * blur / radius * BlurredRamp(z),
-          blur * BlurredRamp(-z)};
+TRimWindow WindowOf(const std::vector<double>& light, double step, double radius, int first, int last) {
+  TRimWindow w{light, step, radius, first, last};
+  for (int i = first; i <= last; ++i) w.Squares += light[i] * light[i];
+  return w;
 }
 
 // Squared misfit of the best levels for a rim place and blur; the levels too.
-double RimMisfit(const TRimWindow& w, double rim, double blur, std::array<double, kLevels>& levels) {
-  std::array<std::array<double, kLevels>, kLevels> m{};
-  std::array<double, kLevels> b{};
-  double yy = 0;
+double RimMisfit(const TRimWindow& w, double rim, double blur, TLevels& levels) {
+  double m[kLevels][kLevels] = {}, b[kLevels] = {};
+  const double rootScale = std::sqrt(2 * blur / w.Radius), rampScale = 2 * blur / w.Radius;
+  const double* light = w.Light.data();
   for (int i = w.First; i <= w.Last; ++i) {
-    const std::array<double, kLevels> f = RimShapes(i * w.Step, rim, blur, w.Radius);
-    const double y = w.Light[i];
-    yy += y * y;
+    TLevels f;
+    RimShapes(i * w.Step, rim, blur, rootScale, rampScale, f);
+    const double y = light[i];
     for (int j = 0; j < kLevels; ++j) {
       b[j] += f[j] * y;
-      for (int k = 0; k < kLevels; ++k) m[j][k] += f[j] * f[k];
+      for (int k = j; k < kLevels; ++k) m[j][k] += f[j] * f[k];
     }
   }
+  // the normal matrix is symmetric
+  for (int j = 1; j < kLevels; ++j)
+    for (int k = 0; k < j; ++k) m[j][k] = m[k][j];
   if (!SolveLevels(m, b, levels)) return INFINITY;
   double explained = 0;
   for (int j = 0; j < kLevels; ++j) explained += levels[j] * b[j];
-  return yy - explained;
+  return w.Squares - explained;
 }
 
 // Golden sections for the smallest misfit over one parameter.
@@ -121,11 +142,12 @@ double SmallestOf(double a, double b, TCost cost) {
 }
 
 // The rim place (and the blur, unless it is given) that fit the window best; the levels too.
-double BestRim(const TRimWindow& w, double guess, double& blur, std::array<double, kLevels>& levels) {
+double BestRim(const TRimWindow& w, double guess, double& blur, TLevels& levels) {
   const bool given = blur > 0;
   double rim = guess, logBlur = std::log(given ? blur : 0.5);
   for (int round = 0; round < (given ? 1 : kFitRounds); ++round) {
-    rim = SmallestOf(guess - kFitReach, guess + kFitReach, [&](double e) { return RimMisfit(w, e, std::exp(logBlur), levels); });
+    const double roundBlur = std::exp(logBlur);
+    rim = SmallestOf(guess - kFitReach, guess + kFitReach, [&](double e) { return RimMisfit(w, e, roundBlur, levels); });
     if (!given)
       logBlur = SmallestOf(std::log(kLeastBlur), std::log(kMostBlur), [&](double b) { return RimMisfit(w, rim, std::exp(b), levels); });
   }
@@ -137,21 +159,27 @@ double BestRim(const TRimWindow& w, double guess, double& blur, std::array<doubl
 // The window's profile as the picture would show the fitted edge: blurred
 // by the lens in linear light, then encoded, and mixed by the halving and the
 // profile's interpolation in encoded values (a Gaussian of their spread).
-std::vector<double> Replayed(const TRimWindow& w, double rim, double blur, const std::array<double, kLevels>& levels,
-                             double gamma) {
+std::vector<double> Replayed(const TRimWindow& w, double rim, double blur, const TLevels& levels, double gamma) {
   const double lens = std::sqrt(std::max(kLeastBlur * kLeastBlur, blur * blur - kMixSpread * kMixSpread));
+  const double rootScale = std::sqrt(2 * lens / w.Radius), rampScale = 2 * lens / w.Radius;
   const int reach = int(std::ceil(3 * kMixSpread / kFineStep));
-  std::vector<double> weights(2 * reach + 1);
+  static const std::vector<double> weights = [reach] {
+    std::vector<double> values(2 * reach + 1);
+    for (int k = -reach; k <= reach; ++k) values[k + reach] = NormalDensity(k * kFineStep / kMixSpread);
+    return values;
+  }();
+  const double* weight = weights.data() + reach;
   double total = 0;
-  for (int k = -reach; k <= reach; ++k) total += weights[k + reach] = NormalDensity(k * kFineStep / kMixSpread);
+  for (int k = -reach; k <= reach; ++k) total += weight[k];
   std::vector<double> replay(w.Light.size(), 0);
   for (int i = w.First; i <= w.Last; ++i) {
     double mixed = 0;
     for (int k = -reach; k <= reach; ++k) {
-      const std::array<double, kLevels> f = RimShapes(i * w.Step + k * kFineStep, rim, lens, w.Radius);
+      TLevels f;
+      RimShapes(i * w.Step + k * kFineStep, rim, lens, rootScale, rampScale, f);
       double linear = 0;
       for (int j = 0; j < kLevels; ++j) linear += levels[j] * f[j];
-      mixed += weights[k + reach] * std::pow(std::max(0.0, linear), 1 / gamma);
+      mixed += weight[k] * std::pow(std::max(0.0, linear), 1 / gamma);
     }
     replay[i] = std::pow(mixed / total, gamma);
   }
@@ -165,18 +193,18 @@ TRimFit FitRim(const std::vector<double>& light, double step, double guess, doub
   TRimFit fit;
   if (!std::isfinite(guess) || !(radius > 0) || light.size() < 2) return fit;
   const double inside = std::min(kFitInside, kFitInsideShare * radius);
-  const TRimWindow w{light, step, radius, std::max(0, int(std::ceil((guess - kFitReach - inside) / step))),
-                     std::min(int(light.size()) - 1, int((guess + kFitReach + kFitOutside) / step))};
+  const TRimWindow w = WindowOf(light, step, radius, std::max(0, int(std::ceil((guess - kFitReach - inside) / step))),
+                                std::min(int(light.size()) - 1, int((guess + kFitReach + kFitOutside) / step)));
   if (w.Last - w.First < 2 * kLevels) return fit;
-  std::array<double, kLevels> levels;
+  TLevels levels;
   const double rim = BestRim(w, guess, blur, levels);
   // A lit ball brighter than the ground at its rim, its shading rising inward
   if (!std::isfinite(rim) || !(levels[1] > levels[0]) || !(levels[2] >= 0)) return fit;
   // Less the shift that mixing encoded values gives the fit
   const std::vector<double> replay = Replayed(w, rim, blur, levels, gamma);
   double replayBlur = blur;
-  std::array<double, kLevels> replayLevels;
-  const double shifted = BestRim({replay, step, radius, w.First, w.Last}, rim, replayBlur, replayLevels);
+  TLevels replayLevels;
+  const double shifted = BestRim(WindowOf(replay, step, radius, w.First, w.Last), rim, replayBlur, replayLevels);
   if (std::isfinite(shifted)) fit.Rim = 2 * rim - shifted, fit.Blur = blur, fit.Contrast = levels[1] - levels[0];
   return fit;
 }

@@ -5,11 +5,15 @@
 
 #include <cmath>
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <fstream>
 #include <numbers>
 
 #include "SettingsFixture.h"
 #include "camera/FocalRange.h"
+#include "camera/RimProfile.h"
+#include "reference/RimProfile.h"
 #include "TestSupport.h"
 #include "camera/TrueAreaRun.h"
 #include "settings/Settings.h"
@@ -119,6 +123,69 @@ TEST(PerspectiveBallCone, ShadowArcLeftOutAndAnOutlineOfNoBallNotTrusted) {
   const auto odd = FitBallCone(halves, kCamera);
   ASSERT_TRUE(odd);
   EXPECT_FALSE(odd->Trusted());
+}
+
+// ------------------------------------------------------------------ a rim's profile
+
+namespace {
+
+// A profile across a ball's rim as a halved 8-bit picture gives it, in
+// linear light: the ball's level rising inward as a lit sphere's shading,
+// the ground beyond, blurred, encoded, noisy and quantised.
+struct TRimCase {
+  double Rim, Radius, Blur, Ball, Shading, Ground, Noise;
+  uint32_t Seed;
+};
+
+std::vector<double> RimProfileOf(const TRimCase& c, double step, int samples) {
+  std::vector<double> light(samples);
+  uint32_t state = c.Seed;
+  for (int i = 0; i < samples; ++i) {
+    const double s = i * step, z = (c.Rim - s) / c.Blur;
+    const double inside = 0.5 * std::erfc(-z / std::numbers::sqrt2);
+    const double shading = c.Shading * std::sqrt(std::max(0.0, 2 * (c.Rim - s + c.Blur) / c.Radius));
+    state = state * 1664525u + 1013904223u;
+    const double noise = c.Noise * (double(state >> 8) / (1 << 24) - 0.5);
+    const double linear = c.Ground + inside * (c.Ball - c.Ground + shading);
+    const double level = std::clamp(std::nearbyint(255 * std::pow(linear, 1 / 2.2) + noise), 0.0, 255.0);
+    light[i] = std::pow(level / 255, 2.2);
+  }
+  return light;
+}
+
+uint64_t Bits(double x) { return std::bit_cast<uint64_t>(x); }
+
+}  // namespace
+
+// The fit shares each sample's Gaussian tails and density among its shapes
+// and sums only half the symmetric normal matrix: to the last bit what the
+// plain fit gives, over found and refused rims, free and given blurs,
+// guesses on and off the rim, and profiles too short or with no ball.
+TEST(PerspectiveRimFit, SameBitsAsThePlainFit) {
+  const TRimCase cases[] = {
+      {14, 20, 0.6, 0.7, 0.2, 0.08, 2, 1},   {10.3, 12, 0.9, 0.5, 0.4, 0.15, 4, 2},
+      {21.7, 30, 0.3, 0.9, 0.05, 0.02, 1, 3}, {8.1, 9, 1.4, 0.35, 0.3, 0.2, 6, 4},
+      {14, 20, 0.6, 0.1, 0, 0.4, 3, 5},      {14, 20, 0.6, 0.3, 0, 0.3, 8, 6},  // darker than the ground, none
+      {3, 4, 0.5, 0.8, 0.1, 0.1, 2, 7},      {17.45, 25, 0.25, 0.6, 0.6, 0.05, 12, 8}};
+  constexpr double kStep = 0.25, kGamma = 2.2;
+  int found = 0, refused = 0;
+  for (const TRimCase& c : cases)
+    for (const int samples : {6, int((c.Rim + 6) / kStep)})
+      for (const double off : {0.0, -0.6, 0.45})
+        for (const double blur : {0.0, 0.4, c.Blur}) {
+          SCOPED_TRACE(testing::Message() << "rim " << c.Rim << ", " << samples << " samples, guess off " << off
+                                          << ", blur given " << blur);
+          const std::vector<double> light = RimProfileOf(c, kStep, samples);
+          const TRimFit fast = FitRim(light, kStep, c.Rim + off, c.Radius, kGamma, blur);
+          const TRimFit plain = PlainFitRim(light, kStep, c.Rim + off, c.Radius, kGamma, blur);
+          EXPECT_EQ(Bits(fast.Rim), Bits(plain.Rim)) << fast.Rim << " " << plain.Rim;
+          EXPECT_EQ(Bits(fast.Blur), Bits(plain.Blur)) << fast.Blur << " " << plain.Blur;
+          EXPECT_EQ(Bits(fast.Contrast), Bits(plain.Contrast)) << fast.Contrast << " " << plain.Contrast;
+          ++(std::isfinite(plain.Rim) ? found : refused);
+        }
+  // both outcomes compared, not only refusals
+  EXPECT_GT(found, 20);
+  EXPECT_GT(refused, 20);
 }
 
 // ------------------------------------------------------------------ the surface
@@ -489,6 +556,51 @@ TEST(PerspectivePhotos, RayCastRendersWithOrWithoutAFocalLength) {
     EXPECT_EQ(m.Model.FocalFromBalls, !c.FocalKnown);
     EXPECT_NEAR(m.Model.Camera.Focal35(), c.Focal35, 0.05 * c.Focal35);
   }
+}
+
+// The renderers ask each leaf's box before its edges: the same answer as the
+// even-odd rule over every leaf, on a grid across the leaves and beyond and
+// on the outlines' corners, where the rule is most delicate.
+TEST(PerspectivePhotos, LeafLookupAgreesWithTheEvenOddRule) {
+  TCameraPhoto none = LeafPhoto(0, 6);
+  none.Leaf.clear();
+  for (const TCameraPhoto& photo : {LeafPhoto(0, 7), LeafPhoto(35, 8, 120), LeavesPhoto(20), none}) {
+    const TLeafLookup onLeaf(photo);
+    std::vector<TSurfacePoint> points;
+    for (double s = -120; s <= 120; s += 0.7)
+      for (double t = -90; t <= 90; t += 0.7) points.push_back({s, t});
+    for (const std::vector<TSurfacePoint>& leaf : AllLeaves(photo))
+      for (const TSurfacePoint& p : leaf)
+        for (const double d : {0.0, 1e-12, -1e-12}) points.push_back({p.S + d, p.T}), points.push_back({p.S, p.T + d});
+    int inside = 0;
+    for (const TSurfacePoint& p : points) {
+      ASSERT_EQ(onLeaf(p), OnLeaf(photo, p)) << p.S << " " << p.T;
+      inside += OnLeaf(photo, p);
+    }
+    EXPECT_EQ(inside > 0, !photo.Leaf.empty() || !photo.MoreLeaves.empty());
+  }
+}
+
+// The lit renders skip a ball's exact overlap with the lamp where it surely
+// has none: wherever they skip, the overlap's own test (the discs' centres
+// at least their radii apart) would have found none either; and they skip
+// close to the shadow's edge, not only far from it.
+TEST(PerspectivePhotos, LampOverlapSkippedOnlyWhereThereIsNone) {
+  int skipped = 0, nearEdge = 0;
+  for (const double degrees : {0.05, 3.0, 8.0, 20.0}) {
+    const double lampRadius = degrees * kPi / 180;
+    for (double seen = 0; seen <= 1; seen += 1.0 / 64)
+      for (int k = -2000; k <= 2000; ++k) {
+        const double cosApart = std::clamp(std::cos(kPi * (k + 2000) / 4000.0) + 1e-9 * (k % 3), -1.0, 1.0);
+        if (!SurelyApart(cosApart, seen, lampRadius, std::sin(lampRadius))) continue;
+        const double gap = std::acos(cosApart) - (lampRadius + std::asin(seen));
+        ASSERT_GE(gap, 0) << degrees << "° lamp, seen " << seen << ", cosine " << cosApart;
+        ++skipped;
+        nearEdge += gap < 0.02;
+      }
+  }
+  EXPECT_GT(skipped, 100000);
+  EXPECT_GT(nearEdge, 100);
 }
 
 // ------------------------------------------------------------------ the line

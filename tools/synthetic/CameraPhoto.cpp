@@ -47,6 +47,7 @@ void SetPixel(uint8_t* p, const int32_t rgb[3], int32_t delta) {
 }
 
 void PaintSurface(const TCameraPhoto& photo, TBitmap& bitmap) {
+  const TLeafLookup onLeaf(photo);
   for (int32_t y = 0; y < photo.Height; ++y) {
     uint8_t* row = bitmap.ScanLine(y);
     for (int32_t x = 0; x < photo.Width; ++x) {
@@ -55,7 +56,7 @@ void PaintSurface(const TCameraPhoto& photo, TBitmap& bitmap) {
         SetPixel(row + 3 * x, kGround, 0);
         continue;
       }
-      const bool leaf = OnLeaf(photo, p);
+      const bool leaf = onLeaf(p);
       const int32_t tx = static_cast<int32_t>(std::floor(p.S / kTexelMm)) + kTexelOffset;
       const int32_t ty = static_cast<int32_t>(std::floor(p.T / kTexelMm)) + kTexelOffset;
       const int32_t noise = TextureNoise(tx, ty, photo.Seed + (leaf ? 1 : 0)) - 128;
@@ -135,6 +136,26 @@ bool OnLeaf(const TCameraPhoto& photo, TSurfacePoint p) {
   if (Inside(photo.Leaf, p)) return true;
   for (const std::vector<TSurfacePoint>& leaf : photo.MoreLeaves)
     if (Inside(leaf, p)) return true;
+  return false;
+}
+
+TLeafLookup::TLeafLookup(const TCameraPhoto& photo) {
+  auto add = [this](const std::vector<TSurfacePoint>& leaf) {
+    if (leaf.empty()) return;
+    TBoxedLeaf box{&leaf, -INFINITY, INFINITY, -INFINITY};
+    for (const TSurfacePoint& p : leaf) box.S1 = std::max(box.S1, p.S), box.T0 = std::min(box.T0, p.T), box.T1 = std::max(box.T1, p.T);
+    // an edge's crossing may round a few units in the last place past its ends
+    box.S1 += 1e-9 * (1 + std::abs(box.S1));
+    Leaves.push_back(box);
+  };
+  add(photo.Leaf);
+  for (const std::vector<TSurfacePoint>& leaf : photo.MoreLeaves) add(leaf);
+}
+
+bool TLeafLookup::operator()(TSurfacePoint p) const {
+  for (const TBoxedLeaf& leaf : Leaves)
+    // an edge counts only when one end lies above p and one not, and p lies left of it
+    if (p.T >= leaf.T0 && p.T < leaf.T1 && p.S < leaf.S1 && Inside(*leaf.Outline, p)) return true;
   return false;
 }
 

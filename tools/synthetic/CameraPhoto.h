@@ -62,6 +62,21 @@ TFrame FrameOf(const TCameraPhoto& photo);
 // Whether a surface point lies on a leaf (even-odd rule; false without one).
 bool OnLeaf(const TCameraPhoto& photo, TSurfacePoint p);
 
+// OnLeaf for the many points of one render: a leaf is tried only for points
+// within its box, which no edge the even-odd rule counts lies outside of.
+class TLeafLookup {
+ public:
+  explicit TLeafLookup(const TCameraPhoto& photo);
+  bool operator()(TSurfacePoint p) const;
+
+ private:
+  struct TBoxedLeaf {
+    const std::vector<TSurfacePoint>* Outline;
+    double S1, T0, T1;  // the largest S (and a little), the span of T
+  };
+  std::vector<TBoxedLeaf> Leaves;
+};
+
 // Leaf, when there is one, then MoreLeaves.
 std::vector<std::vector<TSurfacePoint>> AllLeaves(const TCameraPhoto& photo);
 

@@ -33,11 +33,12 @@ struct TScene {
   V3 ToLamp;  // unit
   std::vector<TSphere> Spheres;
   double F, CX, CY;
+  TLeafLookup OnLeaf;
 };
 
 TScene SceneOf(const TCameraPhoto& photo, const TLighting& light) {
   TScene s{photo, light, FrameOf(photo), {}, {}, photo.FocalPixels(), (photo.Width - 1) / 2.0,
-           (photo.Height - 1) / 2.0};
+           (photo.Height - 1) / 2.0, TLeafLookup(photo)};
   const double e = Radians(light.LampElevation), a = Radians(light.LampAzimuth);
   s.ToLamp = Add(Mul(std::cos(e), Add(Mul(std::cos(a), s.Frame.E1), Mul(std::sin(a), s.Frame.E2))),
                  Mul(std::sin(e), s.Frame.Normal));
@@ -75,14 +76,16 @@ double CoveredShare(double r1, double r2, double d) {
 // it, and the part of the lamp's disc no ball covers.
 double SurfaceLight(const TScene& s, V3 at) {
   double sky = 1, lamp = 1;
-  const double lampRadius = Radians(std::max(0.05, s.Light.LampRadius));
+  const double lampRadius = Radians(std::max(0.05, s.Light.LampRadius)), sinLampRadius = std::sin(lampRadius);
   for (const TSphere& b : s.Spheres) {
     const V3 to = Add(b.Centre, Mul(-1, at));
     const double d = std::sqrt(Dot3(to, to));
     const double seen = std::min(1.0, b.Radius / d);
     sky -= seen * seen * std::max(0.0, Dot3(to, s.Frame.Normal) / d);
-    const double apart = std::acos(std::clamp(Dot3(to, s.ToLamp) / d, -1.0, 1.0));
-    lamp *= 1 - CoveredShare(lampRadius, std::asin(seen), apart);
+    if (s.Light.Lamp == 0) continue;  // no lamp, no shadow of it to find: its term stays 0
+    const double cosApart = std::clamp(Dot3(to, s.ToLamp) / d, -1.0, 1.0);
+    if (SurelyApart(cosApart, seen, lampRadius, sinLampRadius)) continue;
+    lamp *= 1 - CoveredShare(lampRadius, std::asin(seen), std::acos(cosApart));
   }
   const double facing = std::max(0.0, Dot3(s.ToLamp, s.Frame.Normal));
   return s.Light.Sky * std::max(0.0, sky) + s.Light.Lamp * facing * lamp;
@@ -123,7 +126,7 @@ void Shade(const TScene& s, V3 ray, double rgb[3]) {
   const V3 at = Mul(Dot3(s.Frame.Normal, s.Frame.Origin) / along, ray);
   const V3 rel = Add(at, Mul(-1, s.Frame.Origin));
   const TSurfacePoint p{Dot3(rel, s.Frame.E1), Dot3(rel, s.Frame.E2)};
-  const bool leaf = OnLeaf(s.Photo, p);
+  const bool leaf = s.OnLeaf(p);
   const double light = SurfaceLight(s, at) * TextureAt(s.Photo, p.S, p.T, s.Photo.Seed + (leaf ? 1 : 0));
   for (int c = 0; c < 3; ++c) rgb[c] = (leaf ? kLeaf[c] : kGround[c]) * light;
 }
@@ -171,6 +174,19 @@ void CastRays(const TScene& s, TPlanes& planes) {
     }
 }
 
+// One line through the kernel's 2 radius + 1 taps, its ends clamped; out
+// every stride floats. Away from the ends no index needs clamping.
+void BlurLine(const float* line, int32_t n, const float* kernel, int radius, float* out, size_t stride) {
+  for (int32_t x = 0; x < n; ++x) {
+    float v = 0;
+    if (x >= radius && x + radius < n)
+      for (int k = -radius; k <= radius; ++k) v += kernel[k + radius] * line[x + k];
+    else
+      for (int k = -radius; k <= radius; ++k) v += kernel[k + radius] * line[std::clamp(x + k, 0, n - 1)];
+    out[x * stride] = v;
+  }
+}
+
 // Separable Gaussian, edges clamped.
 void Blur(TPlanes& planes, double sigma) {
   if (!(sigma > 0)) return;
@@ -180,24 +196,17 @@ void Blur(TPlanes& planes, double sigma) {
   for (int k = -radius; k <= radius; ++k) total += kernel[k + radius] = float(std::exp(-k * k / (2 * sigma * sigma)));
   for (float& k : kernel) k /= total;
   const int32_t w = planes.Width, h = planes.Height;
-  std::vector<float> line;
+  std::vector<float> line(std::max(w, h));
   for (std::vector<float>& plane : planes.Channel) {
     for (int32_t y = 0; y < h; ++y) {  // along rows
-      line.assign(plane.begin() + size_t(y) * w, plane.begin() + size_t(y + 1) * w);
-      for (int32_t x = 0; x < w; ++x) {
-        float v = 0;
-        for (int k = -radius; k <= radius; ++k) v += kernel[k + radius] * line[std::clamp(x + k, 0, w - 1)];
-        plane[size_t(y) * w + x] = v;
-      }
+      float* row = plane.data() + size_t(y) * w;
+      std::copy(row, row + w, line.data());
+      BlurLine(line.data(), w, kernel.data(), radius, row, 1);
     }
     for (int32_t x = 0; x < w; ++x) {  // along columns
-      line.resize(h);
-      for (int32_t y = 0; y < h; ++y) line[y] = plane[size_t(y) * w + x];
-      for (int32_t y = 0; y < h; ++y) {
-        float v = 0;
-        for (int k = -radius; k <= radius; ++k) v += kernel[k + radius] * line[std::clamp(y + k, 0, h - 1)];
-        plane[size_t(y) * w + x] = v;
-      }
+      float* column = plane.data() + x;
+      for (int32_t y = 0; y < h; ++y) line[y] = column[size_t(y) * w];
+      BlurLine(line.data(), h, kernel.data(), radius, column, size_t(w));
     }
   }
 }
@@ -223,6 +232,12 @@ void Encode(const TPlanes& planes, const TLighting& light, uint32_t seed, TBitma
 }
 
 }  // namespace
+
+bool SurelyApart(double cosApart, double seen, double lampRadius, double sinLampRadius) {
+  constexpr double kMargin = 1e-6;
+  if (lampRadius + kPi / 2 * seen > kPi / 2 - kMargin) return false;
+  return cosApart <= 0 || std::sqrt(1 - cosApart * cosApart) >= sinLampRadius + seen + kMargin;
+}
 
 TLighting EvenLight() { return TLighting{}; }
 

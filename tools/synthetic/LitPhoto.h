@@ -22,6 +22,15 @@ struct TLighting {
   double Noise = 1.5;          // grey levels, standard deviation
 };
 
+// Whether a ball's disc, seen (the sine of its angular radius) from a point
+// of the surface, surely lies apart from the lamp's disc (angular radius
+// lampRadius, radians), their centres an angle of cosine cosApart apart: then
+// the ball covers none of the lamp, found without the angles themselves. The
+// ball's angular radius is at most seen pi / 2, and within a right angle the
+// sine of a sum of two angles is at most the sum of their sines; the margin
+// outweighs every rounding.
+bool SurelyApart(double cosApart, double seen, double lampRadius, double sinLampRadius);
+
 // Sky only: evenly lit, no shadows.
 TLighting EvenLight();
 // Sky and a lamp at the elevation (degrees), from the azimuth (degrees).

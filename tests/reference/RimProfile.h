@@ -1,0 +1,10 @@
+#pragma once
+// The rim fit as first written, each shape's Gaussian tails and density
+// evaluated afresh for every sample and every place tried: the reference the
+// fast fit is proven against, to the last bit.
+#include <vector>
+
+#include "camera/RimProfile.h"
+
+TRimFit PlainFitRim(const std::vector<double>& light, double step, double guess, double radius, double gamma,
+                    double blur = 0);

@@ -18,3 +18,13 @@ if(KORVELLA_SANITIZE)
   add_compile_options(${KORVELLA_SANITIZERS} -g1)
   add_link_options(${KORVELLA_SANITIZERS})
 endif()
+
+# Code only tests run (picture renderers, plain references) gets no fuzzer
+# coverage counters: no fuzzer runs it, and the counters slow the renders.
+function(korvella_without_fuzz_coverage target)
+  if(KORVELLA_FUZZ_COVERAGE)
+    get_target_property(options ${target} COMPILE_OPTIONS)
+    list(REMOVE_ITEM options ${KORVELLA_FUZZ_COVERAGE})
+    set_target_properties(${target} PROPERTIES COMPILE_OPTIONS "${options}")
+  endif()
+endfunction()

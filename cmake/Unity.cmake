@@ -1,13 +1,16 @@
-# Unity builds: the sources of each library of this folder are compiled a few
-# at a time as one file, so that the heavy headers they share (Qt, OpenCV,
-# nlohmann-json) are parsed once per batch instead of once per source. Runs
+# Unity builds: the sources of each library of this folder are compiled as
+# one file, so that the heavy headers they share (Qt, OpenCV, nlohmann-json)
+# are parsed, and their templates instantiated and optimised, once per library
+# instead of once per source (the command line's library: 53 s of compiling in
+# batches of 8, 23 s in one). A batch size of 8 or KORVELLA_UNITY=OFF suits
+# editing one file and rebuilding often. Runs
 # when the folder is done (cmake_language DEFER), so libraries added further
 # down are batched as well. Files that include themselves through Highway's
 # foreach_target.h stay on their own, and so do the tools' libraries built
 # only for the tests and benchmarks (EXCLUDE_FROM_ALL), whose files share
 # names of their own.
 option(KORVELLA_UNITY "Compile each library's sources in batches (unity build)" ON)
-set(KORVELLA_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
+set(KORVELLA_UNITY_BATCH_SIZE 0 CACHE STRING "Sources per unity batch (0: the whole library)")
 
 function(korvella_unity_libraries)
   if(NOT KORVELLA_UNITY)

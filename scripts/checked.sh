@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The checked build: clang with AddressSanitizer and UndefinedBehaviorSanitizer,
-# the tests and the libFuzzer targets, in build-fuzz/ (or
-# $KORVELLA_CHECKED_BUILD_DIR). "checked.sh test" also runs every test there.
+# The checked build: clang with AddressSanitizer and UndefinedBehaviorSanitizer
+# and the tests, in build-checked/ (or $KORVELLA_CHECKED_BUILD_DIR).
+# "checked.sh test" also runs every test there. The fuzzers have a build of
+# their own (scripts/fuzz.sh): their coverage counters on every comparison
+# made these tests run half as long again.
 # "checked.sh tsan" builds with ThreadSanitizer instead, in build-tsan/ (or
 # $KORVELLA_TSAN_BUILD_DIR), only the command line and its tests, and runs
 # the batch runner's tests and a batch of the sample pictures on 3 workers.
@@ -27,11 +29,11 @@ if [ "${1:-}" = tsan ]; then
   [ "$status" -le 1 ] || exit "$status"  # 1: a picture without balls; above: a finding
   exit
 fi
-BUILD="${KORVELLA_CHECKED_BUILD_DIR:-$ROOT/build-fuzz}"
+BUILD="${KORVELLA_CHECKED_BUILD_DIR:-$ROOT/build-checked}"
 bash "$ROOT/scripts/install-deps.sh" checked
 # -O1 keeps the sanitizers' reports exact and the build short; no benchmarks.
 CC=clang-14 CXX=clang++-14 cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_CXX_FLAGS_RELEASE=-O1 -DKORVELLA_FUZZ=ON -DKORVELLA_TESTS=ON -DKORVELLA_BENCH=OFF >/dev/null
+  -DCMAKE_CXX_FLAGS_RELEASE=-O1 -DKORVELLA_SANITIZE=ON -DKORVELLA_FUZZ=OFF -DKORVELLA_TESTS=ON -DKORVELLA_BENCH=OFF >/dev/null
 cmake --build "$BUILD" -j "$(nproc)"
 if [ "${1:-}" = test ]; then
   export QT_QPA_PLATFORM=offscreen

@@ -3,12 +3,19 @@
 # time, starting from the seeds in fuzz/corpus/<target>/. New inputs go to a
 # scratch corpus, an input that breaks a target to fuzz/findings/. Prints the
 # executions per target; fails when a target found something, exited with an
-# error or ran no input at all, and when there is no target.
+# error or ran no input at all, and when there is no target. The targets are
+# built first, with clang, the sanitizers and the fuzzers' coverage counters,
+# in build-fuzz/ (or $KORVELLA_FUZZ_BUILD_DIR).
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
-BUILD="${KORVELLA_CHECKED_BUILD_DIR:-$ROOT/build-fuzz}"
+BUILD="${KORVELLA_FUZZ_BUILD_DIR:-$ROOT/build-fuzz}"
 EACH="${1:-60}"
-bash "$ROOT/scripts/checked.sh"
+bash "$ROOT/scripts/install-deps.sh" checked
+# Ninja for a new build folder, as in build.sh; -O1 as in the checked build.
+command -v ninja >/dev/null && export CMAKE_GENERATOR="${CMAKE_GENERATOR:-Ninja}"
+CC=clang-14 CXX=clang++-14 cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_CXX_FLAGS_RELEASE=-O1 -DKORVELLA_FUZZ=ON -DKORVELLA_TESTS=OFF -DKORVELLA_BENCH=OFF >/dev/null
+cmake --build "$BUILD" -j "$(nproc)" --target korvella_fuzzers
 
 WORK="$(mktemp -d /tmp/korvella-fuzz.XXXXXX)"
 trap 'rm -rf "$WORK"' EXIT

@@ -5,15 +5,15 @@
 #include <QString>
 
 namespace {
-TErrorHandler& Handler() {
+TErrorHandler& ErrorHandler() {
   static TErrorHandler handler;
   return handler;
 }
 }  // namespace
 
 void ShowError(const std::string& message) {
-  if (Handler()) {
-    Handler()(message);
+  if (ErrorHandler()) {
+    ErrorHandler()(message);
     return;
   }
   QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("Korvella"),
@@ -21,7 +21,7 @@ void ShowError(const std::string& message) {
 }
 
 TErrorHandler SetErrorHandler(TErrorHandler handler) {
-  TErrorHandler previous = std::move(Handler());
-  Handler() = std::move(handler);
+  TErrorHandler previous = std::move(ErrorHandler());
+  ErrorHandler() = std::move(handler);
   return previous;
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-TQuestionHandler& Handler() {
+TQuestionHandler& QuestionHandler() {
   static TQuestionHandler handler;
   return handler;
 }
@@ -18,7 +18,7 @@ TQuestionHandler& Handler() {
 }  // namespace
 
 size_t Ask(QWidget* parent, const TQuestion& question) {
-  if (Handler()) return Handler()(question);
+  if (QuestionHandler()) return QuestionHandler()(question);
   QMessageBox box(QMessageBox::Question, QStringLiteral("Korvella"), QString::fromStdString(question.Text),
                   QMessageBox::NoButton, parent);
   std::vector<QPushButton*> buttons;
@@ -33,8 +33,8 @@ size_t Ask(QWidget* parent, const TQuestion& question) {
 }
 
 TQuestionHandler SetQuestionHandler(TQuestionHandler handler) {
-  TQuestionHandler previous = std::move(Handler());
-  Handler() = std::move(handler);
+  TQuestionHandler previous = std::move(QuestionHandler());
+  QuestionHandler() = std::move(handler);
   return previous;
 }
 

@@ -12,12 +12,13 @@
 #include <map>
 #include <new>
 #include <random>
-#include <regex>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <QRegularExpression>
 
 #include "ProofPictures.h"
 #include "detection/DetectRefBalls.h"
@@ -33,6 +34,13 @@
 namespace {
 
 // ---------------------------------------------------------------- helpers
+
+// Qt's regular expressions: std::regex took most of this file's compile time.
+bool WholeMatch(const std::string& text, const char* pattern) {
+  return QRegularExpression(QRegularExpression::anchoredPattern(QString::fromLatin1(pattern)))
+      .match(QString::fromStdString(text))
+      .hasMatch();
+}
 
 void CopyBitmap(const TBitmap& from, TBitmap& to) { to.Assign(from.Image().copy()); }
 
@@ -393,7 +401,7 @@ TEST(DetectRefBalls, EmptyPictureGoesThroughAllSteps) {
   EXPECT_EQ(run.Details.ChartTitles, std::vector<std::string>{"Vote 0 width 199"});
   EXPECT_EQ(run.Details.RadiusVotes[0], TRadiusVoteRow{});
   ASSERT_EQ(observer.Reports.size(), 1u);
-  EXPECT_TRUE(std::regex_match(observer.Reports[0], std::regex("0 \\| 1 \\| [0-9]+")))
+  EXPECT_TRUE(WholeMatch(observer.Reports[0], "0 \\| 1 \\| [0-9]+"))
       << observer.Reports[0];
   EXPECT_EQ(run.Vote.Width(), 500);
   EXPECT_EQ(run.Vote.Height(), 415);
@@ -423,7 +431,7 @@ TEST(DetectRefBalls, ReportsProgressAndPicturesInRunOrder) {
   expected.push_back("report");
   EXPECT_EQ(observer.Log, expected);
   ASSERT_EQ(observer.Reports.size(), 1u);
-  EXPECT_TRUE(std::regex_match(observer.Reports[0], std::regex("1024 \\| 768 \\| [0-9]+")))
+  EXPECT_TRUE(WholeMatch(observer.Reports[0], "1024 \\| 768 \\| [0-9]+"))
       << observer.Reports[0];
 
   // Each chart as it was shown is the histogram of its entry under its title.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "camera/BallRim.h"
 
@@ -45,33 +46,85 @@ std::vector<std::vector<TSubPixel>> PlacesOf(const std::vector<TBallOutline>& ou
   return places;
 }
 
-// The corrected total of a model changed by change, or NaN when it has none.
-template <typename TChange>
-double TotalWith(const TPerspective& model, const TTriangles& triangles, TChange change) {
-  TPerspective changed = model;
-  change(changed);
-  if (!changed.Valid()) return NAN;
-  const double total = CorrectedTotal(changed, triangles);
-  return changed.Valid() ? total : NAN;
+// The corrected total of triangles [first, end) (a region's fan, or all of
+// them), NaN when a vertex lies beyond the horizon.
+double RangeTotal(const TPerspective& model, const TTriangles& triangles, std::pair<int, int> range) {
+  double total = 0;
+  for (int t = range.first; t < range.second; ++t) {
+    double area = 0;
+    if (!SurfaceTriangleArea(model, triangles[t], area)) return NAN;
+    total += triangles[t].Orientation * area;
+  }
+  return total;
 }
 
-// Spread of the totals with each used ball left out in turn (jackknife).
-double LeftOutSpread(const TPerspective& model, const TTriangles& triangles) {
-  // Three balls span their plane exactly: nothing to compare
-  if (std::count_if(model.Balls.begin(), model.Balls.end(), [](const TPerspectiveBall& b) { return b.Used; }) < 4)
-    return 0;
-  std::vector<double> totals;
+// The model changed by change; none when the change leaves it without a surface.
+template <typename TChange>
+std::optional<TPerspective> Changed(const TPerspective& model, TChange change) {
+  TPerspective changed = model;
+  change(changed);
+  if (!changed.Valid()) return std::nullopt;
+  return changed;
+}
+
+// A changed model's total of range, NaN when there is none.
+double TotalOf(const std::optional<TPerspective>& model, const TTriangles& triangles, std::pair<int, int> range) {
+  return model ? RangeTotal(*model, triangles, range) : NAN;
+}
+
+// The models the uncertainty compares the total with, fitted once for every
+// range measured by them.
+struct TVariants {
+  // Each used ball left out in turn (jackknife); none with fewer than four,
+  // which span their plane exactly: nothing to compare.
+  std::vector<std::optional<TPerspective>> LeftOut;
+  // The outlines' own uncertainty carried through: each used ball's
+  // half-angle moved by its standard error, the plane refitted.
+  std::vector<std::optional<TPerspective>> Outline;
+  // The focal length's, when it comes from the balls.
+  bool FocalFromBalls = false;
+  std::optional<TPerspective> Focal;
+};
+
+TVariants Variants(const TPerspective& model) {
+  TVariants v;
+  const bool jackknife =
+      std::count_if(model.Balls.begin(), model.Balls.end(), [](const TPerspectiveBall& b) { return b.Used; }) >= 4;
   for (size_t i = 0; i < model.Balls.size(); ++i) {
     if (!model.Balls[i].Used) continue;
-    const double t = TotalWith(model, triangles, [&](TPerspective& m) {
-      if (!model.FocalFromBalls) return FitPlane(m, i);
-      std::vector<TBallOutline> rest = model.Outlines;
-      std::erase_if(rest, [&](const TBallOutline& o) { return o.Row == model.Balls[i].Row; });
-      TCamera camera = model.Camera;
-      camera.F = 0;
-      m = ModelFromOutlines(rest, camera, model.OnRims);
+    if (jackknife)
+      v.LeftOut.push_back(Changed(model, [&](TPerspective& m) {
+        if (!model.FocalFromBalls) return FitPlane(m, i);
+        std::vector<TBallOutline> rest = model.Outlines;
+        std::erase_if(rest, [&](const TBallOutline& o) { return o.Row == model.Balls[i].Row; });
+        TCamera camera = model.Camera;
+        camera.F = 0;
+        m = ModelFromOutlines(rest, camera, model.OnRims);
+      }));
+    v.Outline.push_back(Changed(model, [&](TPerspective& m) {
+      TPerspectiveBall& b = m.Balls[i];
+      b.Cone.HalfAngle += b.Cone.HalfAngleError(m.Camera.F);
+      b.Centre = b.Cone.Centre(b.Radius);
+      FitPlane(m);
+    }));
+  }
+  v.FocalFromBalls = model.FocalFromBalls;
+  if (model.FocalFromBalls)
+    v.Focal = Changed(model, [&](TPerspective& m) {
+      TCamera camera = m.Camera;
+      camera.F *= 1 + m.BallFocal.Error;
+      m = ModelFromOutlines(m.Outlines, camera, m.OnRims);
     });
-    if (std::isfinite(t)) totals.push_back(t);  // without some ball the rest may span no plane
+  return v;
+}
+
+// Spread of the totals with each used ball left out in turn; without some
+// ball the rest may span no plane, and that total is left out.
+double LeftOutSpread(const TVariants& v, const TTriangles& triangles, std::pair<int, int> range) {
+  std::vector<double> totals;
+  for (const std::optional<TPerspective>& m : v.LeftOut) {
+    const double t = TotalOf(m, triangles, range);
+    if (std::isfinite(t)) totals.push_back(t);
   }
   const double n = double(totals.size());
   if (n < 2) return 0;
@@ -81,33 +134,29 @@ double LeftOutSpread(const TPerspective& model, const TTriangles& triangles) {
   return std::sqrt((n - 1) / n * squares);
 }
 
-// The outlines' own uncertainty carried through: each used ball's half-angle
-// moved by its standard error, the plane refitted.
-double OutlineSpread(const TPerspective& model, const TTriangles& triangles, double total) {
+double OutlineSpread(const TVariants& v, const TTriangles& triangles, std::pair<int, int> range, double total) {
   double squares = 0;
-  for (size_t i = 0; i < model.Balls.size(); ++i) {
-    if (!model.Balls[i].Used) continue;
-    const double t = TotalWith(model, triangles, [&](TPerspective& m) {
-      TPerspectiveBall& b = m.Balls[i];
-      b.Cone.HalfAngle += b.Cone.HalfAngleError(m.Camera.F);
-      b.Centre = b.Cone.Centre(b.Radius);
-      FitPlane(m);
-    });
+  for (const std::optional<TPerspective>& m : v.Outline) {
+    const double t = TotalOf(m, triangles, range);
     if (!std::isfinite(t)) return INFINITY;
     squares += (t - total) * (t - total);
   }
   return std::sqrt(squares);
 }
 
-// The focal length's, when it comes from the balls.
-double FocalSpread(const TPerspective& model, const TTriangles& triangles, double total) {
-  if (!model.FocalFromBalls) return 0;
-  const double t = TotalWith(model, triangles, [&](TPerspective& m) {
-    TCamera camera = m.Camera;
-    camera.F *= 1 + m.BallFocal.Error;
-    m = ModelFromOutlines(m.Outlines, camera, m.OnRims);
-  });
+double FocalSpread(const TVariants& v, const TTriangles& triangles, std::pair<int, int> range, double total) {
+  if (!v.FocalFromBalls) return 0;
+  const double t = TotalOf(v.Focal, triangles, range);
   return std::isfinite(t) ? std::abs(t - total) : INFINITY;
+}
+
+double RangeUncertainty(const TPerspective& model, const TVariants& v, const TTriangles& triangles,
+                        std::pair<int, int> range) {
+  const double total = RangeTotal(model, triangles, range);
+  if (!std::isfinite(total) || !(std::abs(total) > 0)) return 0;
+  const double balls = std::max(LeftOutSpread(v, triangles, range), OutlineSpread(v, triangles, range, total));
+  const double focal = FocalSpread(v, triangles, range, total);
+  return kCoverage * std::sqrt(balls * balls + focal * focal) / std::abs(total);
 }
 
 }  // namespace
@@ -206,10 +255,14 @@ double CorrectedTotal(TPerspective& model, const TTriangles& triangles) {
 }
 
 double CorrectedUncertainty(const TPerspective& model, const TTriangles& triangles) {
-  TPerspective copy = model;
-  const double total = CorrectedTotal(copy, triangles);
-  if (!copy.Valid() || !(std::abs(total) > 0)) return 0;
-  const double balls = std::max(LeftOutSpread(model, triangles), OutlineSpread(model, triangles, total));
-  const double focal = FocalSpread(model, triangles, total);
-  return kCoverage * std::sqrt(balls * balls + focal * focal) / std::abs(total);
+  return CorrectedUncertainties(model, triangles, {{0, triangles.Count()}}).front();
+}
+
+std::vector<double> CorrectedUncertainties(const TPerspective& model, const TTriangles& triangles,
+                                           const std::vector<std::pair<int, int>>& ranges) {
+  std::vector<double> uncertainties(ranges.size(), 0);
+  if (!model.Valid()) return uncertainties;
+  const TVariants v = Variants(model);
+  for (size_t k = 0; k < ranges.size(); ++k) uncertainties[k] = RangeUncertainty(model, v, triangles, ranges[k]);
+  return uncertainties;
 }

@@ -3,6 +3,7 @@
 // camera space, the surface plane through their contact points, and every
 // polygon vertex's ray meeting that plane.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "imaging/Vision.h"
@@ -92,3 +93,7 @@ double CorrectedTotal(TPerspective& model, const TTriangles& triangles);
 // left out in turn and the outlines' own uncertainty carried through the
 // plane, with the focal length's when it comes from the balls.
 double CorrectedUncertainty(const TPerspective& model, const TTriangles& triangles);
+// The same for each range [first, end) of triangles (a region's fan) on its
+// own; the models it compares are fitted once for all ranges.
+std::vector<double> CorrectedUncertainties(const TPerspective& model, const TTriangles& triangles,
+                                           const std::vector<std::pair<int, int>>& ranges);

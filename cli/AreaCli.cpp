@@ -252,9 +252,10 @@ TFileOutput AreaOfPolygons(const TAreaOptions& options, const TSettings& setting
     output.Text = JsonLine(std::move(json), kAreaFormat);
     return output;
   }
-  // The corrected total first, then everything the text model prints
-  if (perspective) output.Text = CorrectedLabel(*perspective, unit) + "\n";
-  output.Text += TextResult(label, triangles);
+  // The corrected total first, then everything the text model prints; two
+  // totals each say which they are.
+  if (perspective) output.Text = "corrected: " + CorrectedLabel(*perspective, unit) + "\n";
+  output.Text += TextResult(perspective ? "plain: " + label : label, triangles);
   if (eachRegion)
     for (const TRegionResult& r : regions) output.Text += RegionText(r, unit, perspective.has_value());
   for (size_t k = 0; k < measuredLines.size(); ++k)

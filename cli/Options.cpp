@@ -28,7 +28,7 @@ std::optional<double> ParseReduction(const std::string& text) {
   if (text == "auto") return std::nullopt;
   double value = 0;
   if (!ReadCliNumber(text, value) || !(value >= 1))
-    throw ECliUsage("--reduction ist auto oder eine Zahl ab 1 (2: nur das halbierte Bild), nicht '" + text + "'" +
+    throw ECliValue("--reduction ist auto oder eine Zahl ab 1 (2: nur das halbierte Bild), nicht '" + text + "'" +
                     DecimalCommaHint(text));
   return value;
 }
@@ -36,7 +36,7 @@ std::optional<double> ParseReduction(const std::string& text) {
 double ParseFocal35(const std::string& text) {
   double value = 0;
   if (!ReadCliNumber(text, value) || !(value > 0))
-    throw ECliUsage("--focal-35mm braucht eine Brennweite in mm (Kleinbild), nicht '" + text + "'" +
+    throw ECliValue("--focal-35mm braucht eine Brennweite in mm (Kleinbild), nicht '" + text + "'" +
                     DecimalCommaHint(text));
   return value;
 }
@@ -179,7 +179,7 @@ struct TGrammar {
     ParseScale(ScaleText);
     for (const char* name : {"--diameter", "--diameters", "--model", "--focal-35mm", "--reduction"})
       if (Area->count(name) && !(std::string(name) == "--model" && Model == "text"))
-        throw ECliUsage(std::string(name) + " geht nicht mit --scale: der Maßstab kommt dann von der Strecke, "
+        throw ECliValue(std::string(name) + " geht nicht mit --scale: der Maßstab kommt dann von der Strecke, "
                                             "nicht von den Kugeln");
   }
 
@@ -189,11 +189,11 @@ struct TGrammar {
     if (Detect->parsed()) {
       if (!Chart.empty()) {
         if (!ParseInt(Chart[0], DetectOptions.ChartIndex) || DetectOptions.ChartIndex < 0)
-          throw ECliUsage("--save-chart braucht eine Diagrammnummer 0, 1, 2 ..., nicht '" + Chart[0] + "'");
+          throw ECliValue("--save-chart braucht eine Diagrammnummer 0, 1, 2 ..., nicht '" + Chart[0] + "'");
         DetectOptions.SaveChart = Chart[1];
       }
       if (Detect->count("--jobs") && (!ParseInt(Jobs, DetectOptions.Jobs) || DetectOptions.Jobs < 1))
-        throw ECliUsage("--jobs braucht eine Anzahl Bilder 1, 2, ..., nicht '" + Jobs + "'");
+        throw ECliValue("--jobs braucht eine Anzahl Bilder 1, 2, ..., nicht '" + Jobs + "'");
       DetectOptions.Reduction = ParseReduction(Reduction);
       DetectOptions.Batch = CheckPictureList(DetectOptions.Pictures, DetectOptions.Source, DetectOptions.Batch);
       CheckSavesForOnePicture();
@@ -204,7 +204,7 @@ struct TGrammar {
     CheckAreaSources();
     if (Area->count("--unit")) AreaOptions.Unit = Unit;
     if (Area->count("--model") && Model != "text" && Model != "perspective")
-      throw ECliUsage("--model ist text oder perspective, nicht '" + Model + "'");
+      throw ECliValue("--model ist text oder perspective, nicht '" + Model + "'");
     AreaOptions.Perspective = Model == "perspective";
     if (Area->count("--focal-35mm")) AreaOptions.Focal35 = ParseFocal35(Focal35);
     AreaOptions.Reduction = ParseReduction(AreaReduction);
@@ -328,7 +328,7 @@ std::vector<TPoint> ParseVertices(const std::string& text, const std::string& op
     TPoint p;
     if (comma == std::string::npos || !ParseInt(word.substr(0, comma), p.X) ||
         !ParseInt(word.substr(comma + 1), p.Y))
-      throw ECliUsage(option + ": ungültige Ecke '" + word + "', erwartet X,Y in ganzen Pixeln, z. B. \"10,20 80,20 80,70\"");
+      throw ECliValue(option + ": ungültige Ecke '" + word + "', erwartet X,Y in ganzen Pixeln, z. B. \"10,20 80,20 80,70\"");
     vertices.push_back(p);
   }
   return vertices;
@@ -339,7 +339,7 @@ std::vector<TPoint> ParseVertices(const std::string& text, const std::string& op
 std::pair<TPoint, TPoint> ParseLine(const std::string& text) {
   const std::vector<TPoint> ends = ParseVertices(text, "--line");
   if (ends.size() != 2)
-    throw ECliUsage("--line: eine Strecke braucht 2 Enden \"X,Y X,Y\", angegeben " + std::to_string(ends.size()));
+    throw ECliValue("--line: eine Strecke braucht 2 Enden \"X,Y X,Y\", angegeben " + std::to_string(ends.size()));
   return {ends[0], ends[1]};
 }
 
@@ -348,29 +348,29 @@ TScaleLine ParseScale(const std::string& text) {
   const std::string ends = text.substr(0, equals == std::string::npos ? text.size() : equals);
   const std::vector<TPoint> points = ParseVertices(ends, "--scale");
   if (equals == std::string::npos || points.size() != 2)
-    throw ECliUsage("--scale braucht zwei Enden und die Länge, z. B. \"10,20 410,20=100\", nicht '" + text + "'");
+    throw ECliValue("--scale braucht zwei Enden und die Länge, z. B. \"10,20 410,20=100\", nicht '" + text + "'");
   TScaleLine line{points[0], points[1], 0};
   const std::string length = text.substr(equals + 1);
   if (!ReadCliNumber(length, line.Length) || !(line.Length > 0))
-    throw ECliUsage("--scale: die Länge '" + length + "' ist keine Zahl größer als 0" + DecimalCommaHint(length));
+    throw ECliValue("--scale: die Länge '" + length + "' ist keine Zahl größer als 0" + DecimalCommaHint(length));
   if (line.From.X == line.To.X && line.From.Y == line.To.Y)
-    throw ECliUsage("--scale: Anfang und Ende der Strecke sind derselbe Punkt");
+    throw ECliValue("--scale: Anfang und Ende der Strecke sind derselbe Punkt");
   return line;
 }
 
 std::vector<TPoint> ParsePolygon(const std::string& text) {
   const std::vector<TPoint> vertices = ParseVertices(text, "--polygon");
   if (vertices.size() < 3)
-    throw ECliUsage("--polygon: ein Polygon braucht mindestens 3 Ecken, angegeben " + std::to_string(vertices.size()));
+    throw ECliValue("--polygon: ein Polygon braucht mindestens 3 Ecken, angegeben " + std::to_string(vertices.size()));
   return vertices;
 }
 
 void CheckDiameter(const std::string& text) {
   double value = 0;
   if (!ReadCliNumber(text, value))
-    throw ECliUsage("Durchmesser: '" + text + "' ist kein gültiger Gleitkommawert" + DecimalCommaHint(text));
+    throw ECliValue("Durchmesser: '" + text + "' ist kein gültiger Gleitkommawert" + DecimalCommaHint(text));
   if (!IsValidDiameter(value))
-    throw ECliUsage("Der Durchmesser '" + text + "' ist ungültig: erwartet eine endliche Zahl größer als 0");
+    throw ECliValue("Der Durchmesser '" + text + "' ist ungültig: erwartet eine endliche Zahl größer als 0");
 }
 
 void CheckTableRow(int32_t row, int rows) {
@@ -412,7 +412,7 @@ std::vector<std::pair<int32_t, std::string>> ParseDiameters(const std::string& t
     const size_t equals = p.find('=');
     int32_t row = 0;
     if (equals == std::string::npos || !ParseInt(p.substr(0, equals), row) || row < 1)
-      throw ECliUsage("--diameters: ungültige Angabe '" + p + "', erwartet ZEILE=D mit einer Zeile 1, 2, ... der Kugeltabelle");
+      throw ECliValue("--diameters: ungültige Angabe '" + p + "', erwartet ZEILE=D mit einer Zeile 1, 2, ... der Kugeltabelle");
     const std::string diameter = p.substr(equals + 1);
     CheckDiameter(diameter);
     entries.emplace_back(row, diameter);

@@ -143,7 +143,8 @@ std::string JsonLines(const std::string& path, const TMeasuredRegions& m) {
 }
 
 std::string TextLines(const TMeasuredRegions& m) {
-  std::string text = IntToStr(static_cast<int>(m.Regions.size())) + " regions (" + RegionClassName(m.Class) + ")\n";
+  const char* const noun = m.Regions.size() == 1 ? " region (" : " regions (";
+  std::string text = IntToStr(static_cast<int>(m.Regions.size())) + noun + RegionClassName(m.Class) + ")\n";
   for (size_t i = 0; i < m.Regions.size(); ++i) {
     const TRegionOutline& region = m.Regions[i];
     const TRegionMeasure& measure = m.Measures[i];

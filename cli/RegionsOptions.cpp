@@ -14,7 +14,7 @@ namespace {
 double PositiveNumber(const std::string& option, const std::string& text, bool zeroAllowed) {
   double value = 0;
   if (!ReadCliNumber(text, value) || value < 0 || (!zeroAllowed && value == 0))
-    throw ECliUsage(option + " braucht eine Zahl " + (zeroAllowed ? "ab 0" : "größer als 0") + ", nicht '" + text +
+    throw ECliValue(option + " braucht eine Zahl " + (zeroAllowed ? "ab 0" : "größer als 0") + ", nicht '" + text +
                     "'" + DecimalCommaHint(text));
   return value;
 }
@@ -51,8 +51,8 @@ void TRegionsGrammar::AddTo(CLI::App& app) {
       ->type_name("DIR");
   FCommand->add_option("--model", FModel, "perspective: also the area and perimeter on the photographed surface")
       ->type_name("text|perspective");
-  FCommand->add_option("--focal-35mm", FFocal35, "focal length in mm (35 mm terms) when the picture's EXIF data "
-                                                 "and the \"FocalLength35mm\" setting give none")
+  FCommand->add_option("--focal-35mm", FFocal35, "focal length in mm (35 mm terms); wins over the picture's EXIF "
+                                                 "data and the \"FocalLength35mm\" setting")
       ->type_name("MM");
   FCommand->add_option("--jobs", FJobs, "pictures run at once (default: one per processor this process may use "
                                               "(affinity, CPU quota), as memory allows)")->type_name("N");
@@ -65,7 +65,7 @@ bool TRegionsGrammar::Parsed() const { return FCommand && FCommand->parsed(); }
 TRegionsOptions TRegionsGrammar::Options() {
   if (FCommand->count("--class")) {
     const std::optional<TRegionClass> regionClass = RegionClassFromName(FClass);
-    if (!regionClass) throw ECliUsage("--class ist green, dark, bright oder auto, nicht '" + FClass + "'");
+    if (!regionClass) throw ECliValue("--class ist green, dark, bright oder auto, nicht '" + FClass + "'");
     FOptions.Class = *regionClass;
   }
   if (FCommand->count("--min-area")) FOptions.MinArea = PositiveNumber("--min-area", FMinArea, true);
@@ -73,13 +73,13 @@ TRegionsOptions TRegionsGrammar::Options() {
   CheckDiameterTexts(FOptions.Diameter ? &*FOptions.Diameter : nullptr, FOptions.Diameters);
   if (FCommand->count("--unit")) FOptions.Unit = FUnit;
   if (FCommand->count("--model") && FModel != "text" && FModel != "perspective")
-    throw ECliUsage("--model ist text oder perspective, nicht '" + FModel + "'");
+    throw ECliValue("--model ist text oder perspective, nicht '" + FModel + "'");
   FOptions.Perspective = FModel == "perspective";
   if (FCommand->count("--focal-35mm")) FOptions.Focal35 = PositiveNumber("--focal-35mm", FFocal35, false);
   if (FCommand->count("--jobs")) {
     const auto result = std::from_chars(FJobs.data(), FJobs.data() + FJobs.size(), FOptions.Jobs);
     if (result.ec != std::errc() || result.ptr != FJobs.data() + FJobs.size() || FOptions.Jobs < 1)
-      throw ECliUsage("--jobs braucht eine Anzahl Bilder 1, 2, ..., nicht '" + FJobs + "'");
+      throw ECliValue("--jobs braucht eine Anzahl Bilder 1, 2, ..., nicht '" + FJobs + "'");
   }
   FOptions.Batch = CheckPictureList(FOptions.Pictures, FOptions.Source, FOptions.Batch);
   return FOptions;

@@ -25,6 +25,8 @@
 
 namespace {
 
+const char* const kHelpPointer = "Alle Befehle und Angaben: korvella-cli --help";
+
 // The window's settings (korvella.ini) serve the command line too, when it
 // lies beside the window's program file. A program path that cannot be found
 // leaves the settings at their defaults, with a note.
@@ -84,6 +86,10 @@ int main(int argc, char** argv) {
   TCommand command;
   try {
     command = ParseCommandLine(args);
+  } catch (const ECliValue& e) {
+    // The value is named in the line; the whole usage would bury it.
+    std::cerr << "korvella-cli: " << e.what() << "\n" << kHelpPointer << "\n";
+    return 2;
   } catch (const ECliUsage& e) {
     std::cerr << "korvella-cli: " << e.what() << "\n\n" << UsageText();
     return 2;

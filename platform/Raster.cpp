@@ -45,16 +45,20 @@ class TSurfacePainter : public QPainter {
     setRenderHint(QPainter::TextAntialiasing, false);
   }
   void UsePen(const TCanvas& canvas) {
-    QPen pen(ToQColor(canvas.PenColor));
+    QColor colour = ToQColor(canvas.PenColor);
+    colour.setAlpha(canvas.PenOpacity);
+    QPen pen(colour);
     pen.setWidth(0);
     pen.setCapStyle(Qt::FlatCap);
     pen.setStyle(canvas.PenStyle == TPenStyle::psDash ? Qt::DashLine : Qt::SolidLine);
     setPen(pen);
   }
   void UseBrush(const TCanvas& canvas) {
-    if (canvas.BrushStyle == TBrushStyle::bsSolid)
-      setBrush(ToQColor(canvas.BrushColor));
-    else
+    if (canvas.BrushStyle == TBrushStyle::bsSolid) {
+      QColor colour = ToQColor(canvas.BrushColor);
+      colour.setAlpha(canvas.BrushOpacity);
+      setBrush(colour);
+    } else
       setBrush(Qt::NoBrush);
   }
 };

@@ -40,6 +40,12 @@ class TCanvas {
   TBrushStyle BrushStyle = TBrushStyle::bsSolid;
   TColor FontColor = clBlack;
   int FontHeight = 11;  // character height in pixels
+  // Below 255 the pen's lines and the brush's polygon fills are blended over
+  // the pixels beneath them (0 leaves them as they are); 255 paints the
+  // colours as they are. A setting of this canvas alone: copies of the
+  // picture for other commands draw opaque.
+  uint8_t PenOpacity = 255;
+  uint8_t BrushOpacity = 255;
 
   // Top-left corner of the text at (x, y); the text's box is filled with the
   // brush colour while the brush is solid.

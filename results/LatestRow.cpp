@@ -19,12 +19,17 @@ void TLatestRow::Remember(const std::vector<TResultRow>& group) {
 
 void TLatestRow::Put(std::vector<TResultRow>& rows, std::vector<TResultRow> group, const std::string& picturePath,
                      std::vector<std::vector<TPoint>> polygons) {
-  const bool same = StillLast(rows) && picturePath == FPicturePath && polygons == FPolygons;
-  if (same) rows.resize(rows.size() - FFields.size());
+  if (StillLast(rows) && picturePath == FPicturePath) rows.resize(rows.size() - FFields.size());
   Remember(group);
   FPicturePath = picturePath;
   FPolygons = std::move(polygons);
   for (TResultRow& row : group) rows.push_back(std::move(row));
+}
+
+void TLatestRow::Forget() {
+  FFields.clear();
+  FPicturePath.clear();
+  FPolygons.clear();
 }
 
 bool TLatestRow::Rename(std::vector<TResultRow>& rows, int32_t region, const std::vector<TPoint>& polygon,

@@ -104,7 +104,8 @@ class TUiTest : public ::testing::Test {
   std::vector<TFileDialogRequest> Dialogs;
   std::string DialogAnswer;  // the file the dialogs choose; empty cancels
   std::vector<TQuestion> Questions;
-  std::vector<std::string> Answers = {"Ersetzen", "Verwerfen"};  // the buttons the questions are answered with
+  // The buttons the questions are answered with.
+  std::vector<std::string> Answers = {"Ersetzen", "Verwerfen", "Nicht speichern"};
   std::unique_ptr<TfMain> Main;
   std::unique_ptr<TfTools> Tools;
 

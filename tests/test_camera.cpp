@@ -453,6 +453,32 @@ TEST(PerspectivePhotos, CorrectedTotalWithinTwoPercentAtEveryTilt) {
   }
 }
 
+// Each region's uncertainty is the one its fan alone would have, and one
+// range over every triangle gives the total's.
+TEST(PerspectivePhotos, EachRegionHasTheUncertaintyOfItsOwnFan) {
+  for (const double focal35 : {0.0, -1.0}) {  // the photo's own focal length, or the balls'
+    SCOPED_TRACE(focal35);
+    const TPhotoMeasurement m = MeasurePhoto(LeafPhoto(25, 7), focal35);
+    ASSERT_TRUE(m.Model.Valid());
+    const std::vector<std::vector<TPoint>> polygons = {
+        {{300, 200}, {420, 210}, {410, 300}, {310, 290}}, {{500, 250}, {560, 250}, {560, 330}}};
+    TTriangles all;
+    std::vector<std::pair<int, int>> ranges;
+    std::vector<double> alone;
+    for (const std::vector<TPoint>& polygon : polygons) {
+      const int first = all.AddFan(polygon);
+      ranges.emplace_back(first, all.Count());
+      TTriangles own;
+      own.AddFan(polygon);
+      alone.push_back(CorrectedUncertainty(m.Model, own));
+      EXPECT_GT(alone.back(), 0);
+    }
+    EXPECT_EQ(CorrectedUncertainties(m.Model, all, ranges), alone);
+    EXPECT_EQ(CorrectedUncertainties(m.Model, all, {{0, all.Count()}}),
+              std::vector<double>{CorrectedUncertainty(m.Model, all)});
+  }
+}
+
 TEST(PerspectivePhotos, BallOnABlockNamedAndLeftOut) {
   TCameraPhoto photo = LeafPhoto(25, 7);
   photo.Lifts = {0, 0, 0, 15};

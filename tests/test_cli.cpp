@@ -200,12 +200,8 @@ TEST(CliArguments, WrongArgumentsShowUsageWithCodeTwo) {
       {"detect", picture, "--colour"},
       {"detect", picture, picture, "--save-accu", Temp("a.bmp")},
       {"detect", QString::fromStdString(TestTempDir()), "--save-chart", "1", Temp("a.bmp")},
-      {"detect", picture, "--jobs", "0"},
       {"detect", picture, "--batch", "--save-edge", Temp("a.bmp")},
-      {"detect", picture, "--jobs", "two"},
       {"detect", picture, "--save-accu"},
-      {"detect", picture, "--save-chart", "two", Temp("c.bmp")},
-      {"detect", picture, "--save-chart", "-1", Temp("c.bmp")},
       {"detect", picture, "--save-chart", "1"},
       {"detect", picture, "--append"},
       {"area", picture},
@@ -273,6 +269,9 @@ TEST(CliArguments, MalformedOptionValuesGiveCodeTwoWithTheReason) {
       {{"area", "--polygon", square, "--scale", "10,10 50,10=5", "--model", "perspective"},
        "--model geht nicht mit --scale"},
       {{"detect", "--jobs", "x"}, "--jobs braucht eine Anzahl Bilder"},
+      {{"detect", "--jobs", "0"}, "--jobs braucht eine Anzahl Bilder 1, 2, ..., nicht '0'"},
+      {{"detect", "--save-chart", "two", Temp("c.bmp")}, "--save-chart braucht eine Diagrammnummer"},
+      {{"detect", "--save-chart", "-1", Temp("c.bmp")}, "nicht '-1'"},
       {{"detect", "--reduction", "2,5"}, "'2.5' statt '2,5'"},
       {{"regions", "--min-area", "1,5"}, "'1.5' statt '1,5'"},
       {{"regions", "--diameter", "0"}, "Der Durchmesser '0' ist ungültig"},
@@ -286,6 +285,9 @@ TEST(CliArguments, MalformedOptionValuesGiveCodeTwoWithTheReason) {
     EXPECT_EQ(r.Exit, 2);
     EXPECT_EQ(r.Err.rfind("korvella-cli: ", 0), 0u) << r.Err;
     EXPECT_NE(r.Err.find(c.message), std::string::npos) << r.Err;
+    // One line that names the value, and where to read more; not the whole usage.
+    EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 2) << r.Err;
+    EXPECT_TRUE(r.Err.ends_with("korvella-cli --help\n")) << r.Err;
     EXPECT_TRUE(r.Out.empty()) << r.Out;
   }
 }
@@ -817,11 +819,14 @@ TEST(CliArea, PerspectiveModelPrintsTheCorrectedTotalFirst) {
   EXPECT_EQ(RunCli(area + QStringList{"--model", "text"}).Out, text.Out);
   const TCliResult corrected = RunCli(area + QStringList{"--model", "perspective", "--focal-35mm", "30"});
   ASSERT_EQ(corrected.Exit, 0) << corrected.Err;
+  // Both totals say which they are: the corrected one first, then the
+  // text model's output with its total named.
   const size_t firstEnd = corrected.Out.find('\n');
-  const std::string first = corrected.Out.substr(0, firstEnd);
+  ASSERT_EQ(corrected.Out.rfind("corrected: ", 0), 0u) << corrected.Out;
+  const std::string first = corrected.Out.substr(11, firstEnd - 11);
   EXPECT_TRUE(QRegularExpression("^\\d+\\.\\d{4} qmm$").match(QString::fromStdString(first)).hasMatch()) << first;
   EXPECT_NEAR(std::stod(first), truth, 0.02 * truth);
-  EXPECT_EQ(corrected.Out.substr(firstEnd + 1), text.Out);
+  EXPECT_EQ(corrected.Out.substr(firstEnd + 1), "plain: " + text.Out);
 
   const TCliResult json =
       RunCli(area + QStringList{"--model", "perspective", "--focal-35mm", "30", "--json"});
@@ -843,7 +848,8 @@ TEST(CliArea, PerspectiveModelPrintsTheCorrectedTotalFirst) {
   const TCliResult none = RunCli(area + QStringList{"--model", "perspective"});
   ASSERT_EQ(none.Exit, 0) << none.Err;
   EXPECT_NE(none.Err.find("aus den Kugeln geschätzt"), std::string::npos) << none.Err;
-  EXPECT_NEAR(std::stod(none.Out), truth, 0.03 * truth);
+  ASSERT_EQ(none.Out.rfind("corrected: ", 0), 0u) << none.Out;
+  EXPECT_NEAR(std::stod(none.Out.substr(11)), truth, 0.03 * truth);
   for (const QStringList& wrong : {QStringList{"--model", "tilted"}, QStringList{"--focal-35mm", "wide"},
                                    QStringList{"--focal-35mm", "-30"}})
     EXPECT_EQ(RunCli(area + wrong).Exit, 2) << wrong.join(' ').toStdString();
@@ -1614,7 +1620,7 @@ TEST(CliRegions, FolderOfPicturesGivesEveryRegionInOrderWithErrorsAsLines) {
 TEST(CliRegions, OnePictureAsTextAndWrongArgumentsRefused) {
   const TCliResult r = RunCli({"regions", BallsPicture(), "--diameter", "20", "--min-area", "1"});
   EXPECT_EQ(r.Exit, 0) << r.Err;
-  EXPECT_EQ(r.Out.rfind("1 regions (green)\nregion 1: ", 0), 0u) << r.Out;
+  EXPECT_EQ(r.Out.rfind("1 region (green)\nregion 1: ", 0), 0u) << r.Out;
   const TCliResult none = RunCli({"regions", BallsPicture(), "--diameter", "20", "--min-area", "1e9"});
   EXPECT_EQ(none.Out, "0 regions (green)\n");
   for (const QStringList& args : {QStringList{"--class", "blue"}, QStringList{"--min-area", "-1"},

@@ -7,7 +7,9 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QScreen>
+#include <QMenuBar>
 #include <QScrollArea>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <fstream>
@@ -49,10 +51,12 @@ QByteArray PictureBytes(const TBitmap& picture) {
 TEST_F(TUiTest, MainWindowLayout) {
   Start();
   EXPECT_EQ(Main->windowTitle(), "Korvella");
-  // 235, 227 and 719 x 516, moved onto a screen too small for them.
-  const QRect frame = FitOnScreens(QRect(235, 227, 719, 516), AvailableScreenRects());
+  // 235, 227 and at least 719 x 516 (two thirds of a large screen), moved
+  // onto a screen too small for them.
+  const QRect frame = FirstWindowFrame(QRect(235, 227, 719, 516), AvailableScreenRects());
   EXPECT_EQ(Main->pos(), frame.topLeft());
-  EXPECT_EQ(Main->frameGeometry().size(), QSize(719, 516));
+  EXPECT_EQ(Main->frameGeometry().size(), frame.size());
+  EXPECT_GE(frame.width(), std::min(719, QGuiApplication::primaryScreen()->availableGeometry().width()));
 
   struct Item {
     QAction* action;
@@ -106,37 +110,64 @@ TEST_F(TUiTest, MainWindowLayout) {
   EXPECT_EQ(Main->Button2->geometry(), QRect(624, 384, 75, 25));
   EXPECT_EQ(Main->Button1->text(), "Button1");
   EXPECT_EQ(Main->Button2->text(), "Button2");
-  EXPECT_EQ(Main->PageControl1->widget(4), Main->Memo2);
+  // The report lines under a heading that names their numbers.
+  EXPECT_EQ(Main->Memo2->parentWidget(), Main->PageControl1->widget(4));
+  const auto* heading = Main->PageControl1->widget(4)->findChild<QLabel*>("ReportHeading");
+  ASSERT_TRUE(heading);
+  EXPECT_TRUE(heading->text().contains("Bildbreite | Bildhöhe")) << heading->text().toStdString();
 
   EXPECT_TRUE(Main->Image1->Picture().Empty());
   EXPECT_EQ(Main->Session().OrigWidth(), 0);
   EXPECT_EQ(Main->Session().OrigHeight(), 0);
 }
 
-TEST_F(TUiTest, StartShowsPaletteAtStoredPosition) {
+// The stored place while it leaves the main window's menu and page tabs
+// free; at the first start, or where it would cover them, beside the window.
+TEST_F(TUiTest, StartShowsPaletteAtStoredPositionOrBesideTheWindow) {
+  const std::string window = "[MainWindow]\nLeft=200\nTop=40\nWidth=400\nHeight=400\n";
   struct Case {
-    const char* settings;  // nullptr: no settings file
-    QPoint position;
+    const char* what;
+    std::string settings;  // empty: no settings file
+    bool beside;
+    QPoint position;       // when not beside
   };
   const Case cases[] = {
-      {nullptr, {0, 0}},
-      {"[Tools]\nLeft=40\nTop=50\n", {40, 50}},
-      {"[General]\nUnit=cm\n", {0, 0}},
+      {"no settings file", "", false, {}},
+      {"first start", window, true, {}},
+      {"stored clear of the window", "[Tools]\nLeft=10\nTop=50\n" + window, false, {10, 50}},
+      {"stored over the menu", "[Tools]\nLeft=300\nTop=20\n" + window, true, {}},
+      {"only the unit stored", "[General]\nUnit=cm\n" + window, true, {}},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     QFile::remove(QString::fromStdString(IniFilePath()));
-    if (c.settings) WriteText(IniFilePath(), c.settings);
+    if (!c.settings.empty()) WriteText(IniFilePath(), c.settings);
     Start();
     EXPECT_TRUE(Tools->isVisible());
     EXPECT_TRUE(Main->FToolsVisible);
     EXPECT_TRUE(Main->mnTools->isChecked());
-    EXPECT_EQ(Tools->pos(), c.position);
+    const QRect palette = Tools->frameGeometry(), main = Main->frameGeometry();
+    if (c.beside) {
+      EXPECT_EQ(palette.top(), main.top());
+      EXPECT_TRUE(palette.left() == main.right() + 1 || palette.right() + 1 == main.left())
+          << palette.x() << "," << palette.y();
+    } else if (!c.settings.empty()) {
+      EXPECT_EQ(Tools->pos(), c.position);
+    }
+    // Nothing of the menu or the page tabs is covered where there is room.
+    const QRect tabs(Main->PageControl1->tabBar()->mapToGlobal(QPoint(0, 0)), Main->PageControl1->tabBar()->size());
+    const QRect menu(Main->menuBar()->mapToGlobal(QPoint(0, 0)), Main->menuBar()->size());
+    if (!c.settings.empty()) {
+      EXPECT_FALSE(palette.intersects(tabs));
+      EXPECT_FALSE(palette.intersects(menu));
+    }
     EXPECT_EQ(Main->Session().Triangles().Count(), 0);
     Stop();
   }
 }
 
 TEST_F(TUiTest, ClosingStoresPalettePositionForNextStart) {
+  WriteText(IniFilePath(), "[MainWindow]\nLeft=300\nTop=40\nWidth=400\nHeight=400\n");
   Start();
   Tools->move(123, 77);
   Main->Close1->trigger();
@@ -569,15 +600,15 @@ TEST_F(TUiTest, StatusBarNamesTheNextStep) {
 
 TEST_F(TUiTest, MainWindowFrameIsRememberedInItsOwnSection) {
   Start();
-  Main->move(40, 30);
-  Main->resize(600, 420);
+  Main->move(200, 30);
+  Main->resize(500, 420);
   Tools->move(5, 6);
   const QRect frame = Main->frameGeometry();  // the outer frame, as at first start
   Main->close();
   EXPECT_TRUE(Errors.empty());
   const std::string settings = ReadText(IniFilePath());
   EXPECT_NE(settings.find("[Tools]\nLeft=5\nTop=6\n"), std::string::npos) << settings;
-  const std::string section = "[MainWindow]\nLeft=40\nTop=30\nWidth=" + std::to_string(frame.width()) +
+  const std::string section = "[MainWindow]\nLeft=200\nTop=30\nWidth=" + std::to_string(frame.width()) +
                               "\nHeight=" + std::to_string(frame.height()) + "\nMaximized=0\n";
   EXPECT_NE(settings.find(section), std::string::npos) << settings;
   Stop();
@@ -612,7 +643,7 @@ TEST_F(TUiTest, StoredPositionsOffEveryScreenAreBroughtBack) {
   Stop();
   WriteText(IniFilePath(), "[MainWindow]\nLeft=10\nTop=10\nWidth=0\nHeight=5\n");
   Start();
-  EXPECT_EQ(Main->pos(), FitOnScreens(QRect(235, 227, 719, 516), AvailableScreenRects()).topLeft());
+  EXPECT_EQ(Main->pos(), FirstWindowFrame(QRect(235, 227, 719, 516), AvailableScreenRects()).topLeft());
 }
 
 TEST_F(TUiTest, QtTextsSpeakGermanInAGermanLocale) {

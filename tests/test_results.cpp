@@ -159,8 +159,9 @@ TEST_F(Separator, OneRowPerRegionThenTheTotal) {
   }
 }
 
-// "Flächenermittlung" again on the same polygons replaces its rows; other
-// polygons, another picture or rows changed since add new ones. A renamed
+// A later area command on the same measurement replaces its rows, whatever
+// its regions are now; another picture, a new measurement or rows changed
+// since add new ones; a measurement without regions keeps no row. A renamed
 // region changes its row only while those rows measure it.
 TEST(LatestRow, RepeatReplacesItsRowsAndRenameFollowsTheRegion) {
   const auto group = [](double area, int regions) {
@@ -174,13 +175,15 @@ TEST(LatestRow, RepeatReplacesItsRowsAndRenameFollowsTheRegion) {
     const char* name;
     std::string path;
     std::vector<std::vector<TPoint>> polygons;
-    bool changedSince;
+    bool changedSince, newMeasurement;
     size_t rows;
   } cases[] = {
-      {"same polygons", "/a.bmp", two, false, 4},
-      {"another polygon", "/a.bmp", {kSquare}, false, 6},
-      {"another picture", "/b.bmp", two, false, 7},
-      {"rows deleted since", "/a.bmp", two, true, 6},
+      {"same polygons", "/a.bmp", two, false, false, 4},
+      {"a region taken out", "/a.bmp", {kSquare}, false, false, 3},
+      {"every region taken out", "/a.bmp", {}, false, false, 1},
+      {"another picture", "/b.bmp", two, false, false, 7},
+      {"the same picture opened again", "/a.bmp", two, false, true, 7},
+      {"rows deleted since", "/a.bmp", two, true, false, 6},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -188,11 +191,21 @@ TEST(LatestRow, RepeatReplacesItsRowsAndRenameFollowsTheRegion) {
     std::vector<TResultRow> rows = {{"old.bmp", "t", 1, "mm", 1, {}, std::nullopt}};
     latest.Put(rows, group(2, 2), "/a.bmp", two);
     if (c.changedSince) rows.pop_back();
-    latest.Put(rows, group(3, c.polygons.size()), c.path, c.polygons);
+    if (c.newMeasurement) latest.Forget();
+    latest.Put(rows, c.polygons.empty() ? std::vector<TResultRow>{} : group(3, c.polygons.size()), c.path,
+               c.polygons);
     EXPECT_EQ(rows.size(), c.rows);
-    EXPECT_EQ(rows.back().Area, 3.0 * c.polygons.size());
+    if (!c.polygons.empty()) EXPECT_EQ(rows.back().Area, 3.0 * c.polygons.size());
     EXPECT_EQ(rows.front().Picture, "old.bmp");
   }
+  // Rows of a measurement emptied and measured again are added anew.
+  TLatestRow emptied;
+  std::vector<TResultRow> kept;
+  emptied.Put(kept, group(2, 1), "/a.bmp", {kSquare});
+  emptied.Put(kept, {}, "/a.bmp", {});
+  EXPECT_TRUE(kept.empty());
+  emptied.Put(kept, group(3, 1), "/a.bmp", {kSquare});
+  EXPECT_EQ(kept.size(), 2u);
 
   TLatestRow latest;
   std::vector<TResultRow> rows;

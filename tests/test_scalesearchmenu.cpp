@@ -80,7 +80,7 @@ TEST_F(TScaleSearchMenuTest, WithoutABallTheWindowNamesTheRangeSearched) {
 
 // A measurement saved from the halved picture's balls alone, as every
 // version before the scale search saved it, opens under "automatisch" with
-// those balls: the same rows, diameters and total as under "nur wie bisher".
+// those balls: the same rows, diameters and total as under "nur halbiertes Bild (wie bisher)".
 TEST_F(TScaleSearchMenuTest, MeasurementOfTheHalvedRunAloneOpensWithItsBalls) {
   TSyntheticScene scene;
   scene.Width = 1280;

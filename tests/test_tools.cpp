@@ -124,7 +124,9 @@ TEST_F(TPaletteTest, Layout) {
   Start();
   EXPECT_EQ(Tools->windowTitle(), "Werkzeugpalette");
   EXPECT_EQ(Tools->size(), QSize(170, 466));
-  EXPECT_EQ(Tools->minimumSize(), Tools->maximumSize());
+  // Only taller: the captions fix the width.
+  EXPECT_EQ(Tools->minimumSize(), QSize(170, 466));
+  EXPECT_EQ(Tools->maximumWidth(), 170);
   EXPECT_TRUE(Tools->windowFlags().testFlag(Qt::Tool));
   EXPECT_TRUE(Tools->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 
@@ -175,6 +177,23 @@ TEST_F(TPaletteTest, Layout) {
   EXPECT_EQ(Tools->pb1->geometry(), QRect(0, 449, 170, 17));
   EXPECT_EQ(Tools->pb1->minimum(), 0);
   EXPECT_EQ(Tools->pb1->maximum(), 100);
+  for (const QAbstractButton* button :
+       std::initializer_list<const QAbstractButton*>{Tools->sbRefBall, Tools->sbAreaSelect, Tools->sbTest,
+                                                      Tools->sbCalc, Tools->sbAreaCalc})
+    EXPECT_FALSE(button->toolTip().isEmpty()) << button->text().toStdString();
+
+  // A taller palette gives its height to the ball table; what lies below moves down with the bottom.
+  Tools->resize(170, 600);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Tools->sgBalls->geometry(), QRect(8, 120, 145, 97 + 134));
+  EXPECT_EQ(Tools->sbAreaCalc->geometry(), QRect(8, 224 + 134, 145, 22));
+  EXPECT_EQ(Tools->Label1->pos(), QPoint(8, 256 + 134));
+  EXPECT_EQ(Tools->Label2->pos(), QPoint(8, 272 + 134));
+  EXPECT_EQ(Tools->pb1->geometry(), QRect(0, 449 + 134, 170, 17));
+  Tools->resize(170, 466);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Tools->sgBalls->geometry(), QRect(8, 120, 145, 97));
+  EXPECT_EQ(Tools->pb1->geometry(), QRect(0, 449, 170, 17));
 }
 
 TEST_F(TPaletteTest, UsableAndVisibleEventByEvent) {
@@ -844,26 +863,26 @@ TEST_F(TPaletteTest, AreaResultsAreCollectedCopiedAndSaved) {
   ASSERT_EQ(Errors.size(), 1u);
   ASSERT_EQ(Main->FResults.size(), 2u);
   EXPECT_NEAR(Main->FResults[1].Area, 40000, 1e-6);
-  Click(Tools->sbAreaSelect);  // a second polygon: rows of their own
+  Click(Tools->sbAreaSelect);  // a second polygon: the measurement's rows are replaced
   Click(Tools->sbAreaSelect);
   MarkPolygon(kSmallSquare);
   Click(Tools->sbAreaCalc);
 
-  ASSERT_EQ(Main->FResults.size(), 5u);
+  ASSERT_EQ(Main->FResults.size(), 3u);  // a row per region and the total
   EXPECT_TRUE(Main->Results->isVisible());
-  EXPECT_EQ(Main->Results->Table->rowCount(), 5);
-  const TResultRow& first = Main->FResults[1];
+  EXPECT_EQ(Main->Results->Table->rowCount(), 3);
+  const TResultRow& first = Main->FResults[0];
   EXPECT_EQ(first.Picture, "balls.bmp");
   EXPECT_NEAR(first.Area, 40000, 1e-6);
-  EXPECT_NEAR(Main->FResults[4].Area, 50000, 1e-6);
-  EXPECT_EQ(Main->FResults[2].Area + Main->FResults[3].Area, Main->FResults[4].Area);
+  EXPECT_NEAR(Main->FResults[2].Area, 50000, 1e-6);
+  EXPECT_EQ(Main->FResults[0].Area + Main->FResults[1].Area, Main->FResults[2].Area);
   EXPECT_EQ(first.Polygons, 1);
-  EXPECT_EQ(Main->FResults[4].Polygons, 2);
+  EXPECT_EQ(Main->FResults[2].Polygons, 2);
   EXPECT_EQ(first.LengthUnit, "mm");
   EXPECT_FALSE(first.Balls.empty());
   EXPECT_TRUE(
       QDateTime::fromString(QString::fromStdString(first.When), "yyyy-MM-dd HH:mm:ss").isValid());
-  EXPECT_EQ(Main->Results->Table->item(4, 3)->text(), "50000,0000");
+  EXPECT_EQ(Main->Results->Table->item(2, 3)->text(), "50000,0000");
 
   // Ctrl+C copies the selected row, or every row when none is selected.
   QApplication::setActiveWindow(Main.get());
@@ -871,7 +890,7 @@ TEST_F(TPaletteTest, AreaResultsAreCollectedCopiedAndSaved) {
   Main->Results->Table->clearSelection();
   QTest::keyClick(Main->Results->Table, Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), ResultsTabText(Main->FResults));
-  Main->Results->Table->selectRow(4);
+  Main->Results->Table->selectRow(2);
   QTest::keyClick(Main->Results->Table, Qt::Key_C, Qt::ControlModifier);
   const QStringList lines = QGuiApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
   ASSERT_EQ(lines.size(), 2);
@@ -880,7 +899,7 @@ TEST_F(TPaletteTest, AreaResultsAreCollectedCopiedAndSaved) {
             "Neigung (°)\tAbstand\tPolygone\tKugeln\tUnsicherheit perspektivisch\tNr.\tName\tUmfang\t"
             "Umfang (perspektivisch korrigiert)\tMaßstab");
   // No corrected total for these balls: its cells stay empty.
-  EXPECT_TRUE(lines[1].startsWith("balls.bmp\t" + QString::fromStdString(Main->FResults[4].When) +
+  EXPECT_TRUE(lines[1].startsWith("balls.bmp\t" + QString::fromStdString(Main->FResults[2].When) +
                                   "\t\t50000,0000\tqmm\t\t\t2\tKugel "));
   EXPECT_TRUE(lines[1].endsWith("\t\tGesamt\t\t\tKugeln")) << lines[1].toStdString();
 
@@ -1061,14 +1080,13 @@ TEST_F(TPaletteTest, UnsavedWorkIsAskedForAndTheTableIsKept) {
   ASSERT_TRUE(Main->MeasurementUnsaved() && Main->ResultsUnsaved());
   const std::string photo = Folder + "/balls.bmp";
 
-  // Cancelled: the window stays; the question names both kinds of work.
+  // Cancelled: the window stays; the first question names the measurement.
   Answers = {"Abbrechen"};
   Questions.clear();
   Main->Close1->trigger();
   ASSERT_EQ(Questions.size(), 1u);
   EXPECT_EQ(Questions[0].Buttons, (std::vector<std::string>{"Speichern", "Verwerfen", "Abbrechen"}));
-  EXPECT_NE(Questions[0].Text.find("balls.bmp"), std::string::npos) << Questions[0].Text;
-  EXPECT_NE(Questions[0].Text.find("Ergebnistabelle"), std::string::npos) << Questions[0].Text;
+  EXPECT_EQ(Questions[0].Text.rfind("Messung von balls.bmp speichern?", 0), 0u) << Questions[0].Text;
   EXPECT_TRUE(Main->isVisible());
   // Another picture with the measurement unsaved: cancelled keeps it.
   Main->OpenDialogHook = [this] { return WriteScene("other.bmp", BallScene()); };

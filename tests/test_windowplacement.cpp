@@ -96,3 +96,58 @@ TEST(PlaceOnScreens, FarFramesAreClampedBeforeTheyAreBuilt) {
   EXPECT_EQ(PlaceOnScreens(far, {laptop}), QPoint(0, 0));
   EXPECT_EQ(PlaceOnScreens(ClampedFrame(-2147483648LL, 5, 300, 200), {laptop}), QPoint(0, 5));
 }
+
+// The first start opens the window at a size that shows a photo: two thirds
+// of the screen, never smaller than the default frame.
+TEST(FitOnScreens, FirstFrameTakesTwoThirdsOfTheScreen) {
+  const QRect frame(235, 227, 719, 516);
+  const struct {
+    QRect screen;
+    QRect expected;
+  } cases[] = {
+      {{0, 0, 1920, 1080}, {235, 227, 1280, 720}},
+      {{0, 0, 1280, 720}, {235, 720 - 516, 853, 516}},
+      {{0, 0, 800, 600}, {800 - 719, 600 - 516, 719, 516}},
+      {{0, 0, 640, 480}, {0, 0, 640, 480}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.screen.width());
+    EXPECT_EQ(FirstWindowFrame(frame, {c.screen}), c.expected);
+  }
+}
+
+// The palette keeps a stored place that covers nothing of the main window's
+// menu and page tabs; otherwise, and at the first start, it goes beside the
+// main window, and where there is no room beside it, below the tabs.
+TEST(PaletteSpot, BesideTheWindowUnlessTheStoredPlaceCoversNothing) {
+  const QSize palette(170, 466);
+  const QRect small(0, 0, 1280, 720), large(0, 0, 1920, 1080);
+  const QRect window(235, 204, 853, 516), strip(235, 204, 853, 60);
+  struct Case {
+    const char* what;
+    std::optional<QPoint> stored;
+    QRect main, guarded, screen;
+    QPoint expected;
+  };
+  const Case cases[] = {
+      {"first start", std::nullopt, window, strip, small, {1088, 204}},
+      {"first start, large screen", std::nullopt, {235, 227, 1280, 720}, {235, 227, 1280, 60}, large, {1515, 227}},
+      {"stored left of the window", QPoint(0, 0), window, strip, small, {0, 0}},
+      {"stored right of the window", QPoint(1100, 250), window, strip, small, {1100, 250}},
+      {"stored over the picture of a large screen", QPoint(600, 400), {235, 227, 1280, 720}, {235, 227, 1280, 60}, large,
+       {600, 400}},
+      {"stored over the menu", QPoint(300, 100), window, strip, small, {1088, 204}},
+      {"stored over the tabs at 0, 0 of a moved window", QPoint(0, 0), {0, 0, 853, 516}, {0, 0, 853, 60}, small,
+       {853, 0}},
+      {"stored on an unplugged monitor", QPoint(-900, 300), window, strip, small, {0, 720 - 466}},
+      {"no room right", std::nullopt, {400, 100, 853, 516}, {400, 100, 853, 60}, small, {230, 100}},
+      {"window fills the screen", std::nullopt, small, {0, 0, 1280, 60}, small, {1110, 60}},
+      {"window near the bottom", std::nullopt, {235, 600, 853, 120}, {235, 600, 853, 60}, small, {1088, 254}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QPoint spot = PaletteSpot(c.stored, palette, c.main, c.guarded, {c.screen});
+    EXPECT_EQ(spot, c.expected);
+    EXPECT_TRUE(c.screen.contains(QRect(spot, palette)));
+  }
+}

@@ -24,6 +24,7 @@ QString FilterSuffix(const QString& filter) {
 std::string AskFileName(QWidget* parent, const TFileDialogRequest& request) {
   if (DialogHandler()) return DialogHandler()(request);
   QFileDialog dialog(parent);
+  if (!request.Title.empty()) dialog.setWindowTitle(QString::fromStdString(request.Title));
   dialog.setAcceptMode(request.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(request.Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   // The window asks itself, about the name really written (an extension added).

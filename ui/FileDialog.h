@@ -9,6 +9,7 @@ class QWidget;
 
 struct TFileDialogRequest {
   bool Save = true;
+  std::string Title;           // what is saved or opened; empty: the platform's
   std::string Folder;          // where the dialog starts; empty: the platform's choice
   std::string SuggestedName;   // the file name offered, may be empty
   std::string Filter;          // "Name (*.x);;Name (*.y)"; the first one is chosen

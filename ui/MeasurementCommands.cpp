@@ -12,6 +12,7 @@
 #include "platform/FileName.h"
 #include "ui/BackgroundRun.h"
 #include "ui/ErrorBox.h"
+#include "ui/FanViewMenu.h"
 #include "ui/GridBallTable.h"
 #include "ui/PictureCopy.h"
 #include "ui/Tools.h"
@@ -37,7 +38,9 @@ bool TfMain::SaveMeasurementAsked() {
     return false;
   }
   // A name typed without an extension gets ".json".
-  const std::string path = AskSavePath(SaveRequest("", kMeasurementFilter, "json"), TFileContent::Measurement,
+  const std::string path = AskSavePath(SaveRequest("Messung von " + PictureName() + " speichern", "",
+                                                   kMeasurementFilter, "json"),
+                                       TFileContent::Measurement,
                                        [](const std::string& typed) { return WithDefaultExtension(typed, "json"); });
   if (path.empty()) return false;
   try {
@@ -98,6 +101,8 @@ void TfMain::OpenMeasurement(const std::string& path) {
   DetectAside(pages, [this, pages, m, path, diameter] {
     TTextTable table;
     pages->Session->FillBallTable(table, diameter);
+    // Its fans drawn as the window draws them now; the run's marks stay opaque.
+    FanView->ApplyTo(pages->Picture.Canvas());
     ApplyMeasurement(m, path, *pages->Session, table, pages->Picture, HalvedRunEntries(pages->Report),
                      [&pages] { UnmarkAppendedBalls(pages->Picture, pages->Report); });
 
@@ -165,6 +170,7 @@ void TfMain::ShowOpenedMeasurement(TAsidePages& pages, std::unique_ptr<TMeasurem
   setWindowTitle(FileNameText(FSession->PicturePath()));
   FPolygonMarking.ForgetPolygon();
   FMeasurementUnsaved = false;
+  FLatestRow.Forget();
   FTools->FillBallGrid();
   FTools->sbRefBall->setChecked(false);
   State.BallTableShown = true;

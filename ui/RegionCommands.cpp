@@ -43,6 +43,16 @@ void StrokeOutline(QPainter& painter, const QPolygonF& outline, const QColor& co
   painter.drawPolygon(outline);
 }
 
+// The pixel class in the window's words.
+QString RegionClassCaption(TRegionClass regionClass) {
+  switch (regionClass) {
+    case TRegionClass::Green: return QStringLiteral("grün");
+    case TRegionClass::Dark: return QStringLiteral("dunkel");
+    case TRegionClass::Bright: return QStringLiteral("hell");
+    default: return QStringLiteral("automatisch");
+  }
+}
+
 // The session's balls; none before the detection ran.
 const TRefBalls& BallsOf(TMeasurementSession& session) {
   static const TRefBalls none;
@@ -115,9 +125,20 @@ void TRegionCommands::OutlineToolClick() {
   FGrown = TRegionOutline();
   if (OutlineTool->isChecked()) Dock->show();
   FMain.Image1->update();
-  if (OutlineTool->isChecked())
-    FMain.statusBar()->showMessage(QStringLiteral("Umriss automatisch: Linksklick in die Fläche, Toleranz "
-                                                  "anpassen, Rechtsklick übernimmt den Umriss"));
+  FMain.updateActions();
+}
+
+// The hint of the tool that is on, empty for none.
+QString TRegionCommands::ActiveToolHint() const {
+  if (OutlineTool->isChecked() && OutlineTool->isEnabled())
+    return QStringLiteral("Umriss automatisch: Linksklick in die Fläche, Toleranz anpassen, Rechtsklick übernimmt "
+                          "den Umriss");
+  if (LengthTool->isChecked() && LengthTool->isEnabled())
+    return QStringLiteral("Strecke: Anfang und Ende mit der linken Maustaste anklicken");
+  if (ScaleTool->isChecked() && ScaleTool->isEnabled())
+    return QStringLiteral("Maßstab: Anfang und Ende einer Strecke bekannter Länge (z. B. eines Lineals) mit der "
+                          "linken Maustaste anklicken");
+  return {};
 }
 
 bool TRegionCommands::LineToolOn() const {
@@ -156,17 +177,12 @@ void TRegionCommands::Grow() {
 
 // --- "Strecke" --------------------------------------------------------------------
 
-void TRegionCommands::LengthToolClick() {
-  LineToolChecked(LengthTool, "Strecke: Anfang und Ende mit der linken Maustaste anklicken");
-}
+void TRegionCommands::LengthToolClick() { LineToolChecked(LengthTool); }
 
-void TRegionCommands::ScaleToolClick() {
-  LineToolChecked(ScaleTool, "Maßstab: Anfang und Ende einer Strecke bekannter Länge (z. B. eines Lineals) "
-                             "mit der linken Maustaste anklicken");
-}
+void TRegionCommands::ScaleToolClick() { LineToolChecked(ScaleTool); }
 
 // One of the two tools of two clicks on, the other tools off.
-void TRegionCommands::LineToolChecked(QAction* tool, const char* hint) {
+void TRegionCommands::LineToolChecked(QAction* tool) {
   OutlineTool->setChecked(false);
   (tool == LengthTool ? ScaleTool : LengthTool)->setChecked(false);
   FSeed.reset();
@@ -175,7 +191,7 @@ void TRegionCommands::LineToolChecked(QAction* tool, const char* hint) {
   FLine.reset();
   if (tool->isChecked()) Dock->show();
   FMain.Image1->update();
-  if (tool->isChecked()) FMain.statusBar()->showMessage(QString::fromUtf8(hint));
+  FMain.updateActions();
 }
 
 // The first click starts the line, the second measures it or sets the scale by it.
@@ -237,7 +253,10 @@ void TRegionCommands::SetScale(TPoint a, TPoint b) {
     const std::string unit = FMain.RefreshSettings().Unit;
     const double pixels = std::hypot(double(b.X) - a.X, double(b.Y) - a.Y);
     const std::optional<double> length = AskLength(pixels, unit);
-    if (!length) return;
+    if (!length) {
+      FMain.updateActions();  // the tool is off
+      return;
+    }
     FMain.Session().SetLineScale(MakeLineScale(a, b, *length));
     FMain.MeasurementChanged();
     FMain.statusBar()->showMessage(
@@ -283,7 +302,7 @@ void TRegionCommands::FindRegionsClick() {
     for (const TRegionOutline& region : found.Regions) outlines.push_back(region.Outline);
     FMain.statusBar()->showMessage(QStringLiteral("Flächen automatisch gefunden: %1 (%2)")
                                        .arg(outlines.size())
-                                       .arg(QString::fromUtf8(RegionClassName(found.Class))));
+                                       .arg(RegionClassCaption(found.Class)));
     if (outlines.empty()) return;
     CloseOutlines(outlines);
     Dock->show();
@@ -336,6 +355,13 @@ void TRegionCommands::RedrawRegions() {
     return;
   picture.Assign(FBeforeRegions.Image());
   FMain.Session().RedrawRegions(picture);
+  FMain.Image1->Repaint();
+}
+
+void TRegionCommands::RedrawFans() {
+  if (FMain.State.RunInProgress) return;
+  RedrawRegions();
+  RunAreaCommandIfShown();
   FMain.Image1->Repaint();
 }
 

@@ -51,7 +51,12 @@ class TRegionCommands : public QObject {
   void RegionsChanged();
   // The area command has measured every region; perspective: its corrected figures.
   void AreaComputed(const TPerspectiveRun& perspective);
+  // The regions drawn again as the canvas now draws them, and their area
+  // with its lines when it is shown.
+  void RedrawFans();
   void updateActions();
+  // The status bar's hint for the tool that is on; empty when none is.
+  QString ActiveToolHint() const;
 
   // The outline the tool shows, empty for none.
   const std::vector<TPoint>& GrownOutline() const { return FGrown.Outline; }
@@ -71,7 +76,7 @@ class TRegionCommands : public QObject {
   void SetScale(TPoint a, TPoint b);
   void ScaleChanged();
   std::optional<double> AskLength(double pixels, const std::string& unit);
-  void LineToolChecked(QAction* tool, const char* hint);
+  void LineToolChecked(QAction* tool);
   bool LineToolOn() const;
   void CloseOutlines(const std::vector<std::vector<TPoint>>& outlines);
   void RedrawRegions();

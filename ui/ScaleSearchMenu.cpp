@@ -12,7 +12,7 @@ TScaleSearchMenu::TScaleSearchMenu(QMenu& menu) : QObject(&menu) {
   mnScaleSearch = menu.addMenu(QStringLiteral("Kugelsuche"));
   auto* group = new QActionGroup(mnScaleSearch);
   mnAutomatic = mnScaleSearch->addAction(QStringLiteral("automatisch"));
-  mnAsBefore = mnScaleSearch->addAction(QStringLiteral("nur wie bisher"));
+  mnAsBefore = mnScaleSearch->addAction(QStringLiteral("nur halbiertes Bild (wie bisher)"));
   for (QAction* action : {mnAutomatic, mnAsBefore}) {
     action->setCheckable(true);
     group->addAction(action);

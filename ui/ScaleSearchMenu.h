@@ -1,7 +1,7 @@
 #pragma once
 // "Ansicht" → "Kugelsuche": whether a detection run searches every picture
-// scale for balls ("automatisch") or only the halved picture ("nur wie
-// bisher"). The choice is kept in the settings file as soon as it is made.
+// scale for balls ("automatisch") or only the halved picture ("nur
+// halbiertes Bild (wie bisher)"). The choice is kept in the settings file as soon as it is made.
 #include <QObject>
 
 #include "detection/ScaleSearch.h"

@@ -15,6 +15,7 @@ namespace {
 QString StepHint(const TWorkflowState& state) {
   if (state.RunInProgress) return QStringLiteral("Referenzkugelerkennung läuft …");
   if (!state.PictureOpen) return QStringLiteral("Bild öffnen (Strg+O)");
+  if (!state.ToolHint.isEmpty()) return state.ToolHint;
   if (state.AreaShown)
     return QStringLiteral(
         "Fläche ermittelt – weiteres Polygon: Flächenmarkierung aus- und einschalten");
@@ -51,11 +52,17 @@ QString NextStepHint(const TWorkflowState& state) {
   return state.Note.isEmpty() || state.RunInProgress ? step : state.Note + QStringLiteral(" – ") + step;
 }
 
+QString DetectionOutcome(const TWorkflowState& state) {
+  const bool why = state.AcceptedBalls == 0 && !state.NoBallText.isEmpty();
+  const QString found = why ? state.NoBallText : AcceptedBallsText(state.AcceptedBalls);
+  return state.Note.isEmpty() ? found : state.Note + QStringLiteral(" – ") + found;
+}
+
 QString ZoomText(double zoom) {
   return QStringLiteral("%1 %").arg(static_cast<int>(std::lround(zoom * 100)));
 }
 
-TStatusLine::TStatusLine(QStatusBar& bar) : Hint(new QLabel), Pixel(new QLabel), Zoom(new QLabel) {
+TStatusLine::TStatusLine(QStatusBar& bar) : Hint(new QLabel), Pixel(new QLabel), Zoom(new QLabel), FBar(bar) {
   // Wide enough for "Pixel 99999, 99999", so the bar does not jump while the
   // mouse moves.
   Pixel->setMinimumWidth(
@@ -69,6 +76,11 @@ TStatusLine::TStatusLine(QStatusBar& bar) : Hint(new QLabel), Pixel(new QLabel),
 }
 
 void TStatusLine::ShowHint(const TWorkflowState& state) { Hint->setText(NextStepHint(state)); }
+
+// The bar's own message hides the hint until it times out.
+void TStatusLine::ShowOutcome(const TWorkflowState& state) {
+  FBar.showMessage(DetectionOutcome(state), OutcomeMilliseconds);
+}
 
 void TStatusLine::ShowPixel(int x, int y) {
   Pixel->setText(QStringLiteral("Pixel %1, %2").arg(x).arg(y));

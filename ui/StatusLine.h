@@ -18,9 +18,13 @@ struct TWorkflowState {
   QString Note;            // what the last detection changed in the ball table
   QString NoBallText;      // why the run found no ball, when it can tell
   QString LineScale;       // "Maßstab: Strecke 100 mm = 812,4 px" when one is set; empty: the balls
+  QString ToolHint;        // what the region tool that is on asks for; empty: none is on
 };
 
 QString NextStepHint(const TWorkflowState& state);
+// What the detection run that has just ended found: the accepted balls, or
+// why there is none, and what changed in the ball table.
+QString DetectionOutcome(const TWorkflowState& state);
 // "1 Referenzkugel akzeptiert", "3 Referenzkugeln akzeptiert", or "Keine
 // Referenzkugel akzeptiert".
 QString AcceptedBallsText(int accepted);
@@ -36,7 +40,13 @@ class TStatusLine {
   QLabel* Zoom = nullptr;
 
   void ShowHint(const TWorkflowState& state);
+  // The detection's outcome for a few seconds over the hint, whatever tool is on.
+  void ShowOutcome(const TWorkflowState& state);
+  static constexpr int OutcomeMilliseconds = 6000;
   void ShowPixel(int x, int y);
   void ClearPixel();
   void ShowZoom(double zoom);
+
+ private:
+  QStatusBar& FBar;
 };

@@ -15,6 +15,7 @@
 #include "measurement/DiameterCarry.h"
 #include "ui/AreaHeadline.h"
 #include "ui/ErrorBox.h"
+#include "ui/FanViewMenu.h"
 #include "ui/FormStyle.h"
 #include "ui/GridBallTable.h"
 #include "ui/BackgroundRun.h"
@@ -29,10 +30,14 @@ constexpr int kProgressHeight = 17;
 TfTools::TfTools(TfMain& main)
     : QWidget(&main, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      FMain(main) {
+      FMain(main),
+      FLaidOutHeight(kClientHeight) {
   setWindowTitle(QStringLiteral("Werkzeugpalette"));
   setFont(FormFont());
-  setFixedSize(kClientWidth, kClientHeight);
+  // Taller for a longer ball table; its width is the captions'.
+  setMinimumSize(kClientWidth, kClientHeight);
+  setMaximumWidth(kClientWidth);
+  resize(kClientWidth, kClientHeight);
 
   sbRefBall = ToggleButton("Referenzkugelerkennung", 16);
   sbAreaSelect = ToggleButton("Flächenmarkierung", 40);
@@ -70,6 +75,10 @@ TfTools::TfTools(TfMain& main)
   pb1->setTextVisible(false);
 
   CreateShortcuts();
+  sbTest->setToolTip(QStringLiteral("Test: die gesetzten Eckpunkte auf der Seite „Votes“ auflisten und das "
+                                    "Polygon rot ins Bild zeichnen (nur bei eingeschalteter Flächenmarkierung)"));
+  sbCalc->setToolTip(QStringLiteral("Rechnen: die schwarzen Pixel des Bildes zählen und die Zahl ins Bild "
+                                    "schreiben (nur bei eingeschalteter Flächenmarkierung)"));
   FMain.AttachTools(this);
 }
 
@@ -160,6 +169,17 @@ void TfTools::showEvent(QShowEvent* event) {
   InitBallGrid();
 }
 
+// The height gained goes to the ball table; what lies below it moves down.
+void TfTools::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const int gained = height() - FLaidOutHeight;
+  FLaidOutHeight = height();
+  if (gained == 0) return;
+  sgBalls->resize(sgBalls->width(), sgBalls->height() + gained);
+  const std::initializer_list<QWidget*> below = {sbAreaCalc, Label1, Label2, LabelTrue, LabelTrueArea, Label3, pb1};
+  for (QWidget* control : below) control->move(control->x(), control->y() + gained);
+}
+
 void TfTools::closeEvent(QCloseEvent* event) {
   if (FMain.FToolsVisible) FMain.ToggleTools();
   event->accept();
@@ -191,6 +211,7 @@ void TfTools::BallsDetected(const TRunOutcome& run) {
   }
   sbRefBall->setChecked(false);
   FMain.updateActions();
+  if (!run.Cancelled && error.empty()) FMain.ShowDetectionOutcome();
   if (!error.empty()) ShowError(error);
 }
 
@@ -247,7 +268,9 @@ void TfTools::sbAreaCalcClick() {
   std::string error;
   try {
     const TSettings& settings = FMain.RefreshSettings();
-    const std::string total = FMain.Session().ComputeArea(*FBallTable, settings.Unit, FMain.Image1->Picture());
+    TBitmap& picture = FMain.Image1->Picture();
+    const TLinesHidden lines(picture.Canvas(), !FMain.FanView->BallLines());
+    const std::string total = FMain.Session().ComputeArea(*FBallTable, settings.Unit, picture);
     Label2->setText(QString::fromStdString(total));
     Label2->adjustSize();
     const TPerspectiveRun perspective = ShowPerspective(settings);

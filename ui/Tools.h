@@ -56,6 +56,7 @@ class TfTools : public QWidget {
  protected:
   void showEvent(QShowEvent* event) override;    // FormShow
   void closeEvent(QCloseEvent* event) override;  // FormClose
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   QToolButton* ToggleButton(const char* caption, int top);
@@ -68,4 +69,5 @@ class TfTools : public QWidget {
 
   TfMain& FMain;
   std::unique_ptr<TGridBallTable> FBallTable;
+  int FLaidOutHeight;  // the height the controls are placed for
 };

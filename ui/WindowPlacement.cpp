@@ -45,6 +45,38 @@ QRect FitOnScreens(QRect frame, const QList<QRect>& screens) {
   return frame;
 }
 
+QRect FirstWindowFrame(const QRect& defaultFrame, const QList<QRect>& screens) {
+  if (screens.isEmpty()) return defaultFrame;
+  const QSize screen = MostOverlapped(defaultFrame, screens).size();
+  QRect frame = defaultFrame;
+  frame.setSize(defaultFrame.size().expandedTo(screen * 2 / 3));
+  return FitOnScreens(frame, screens);
+}
+
+QPoint PaletteSpot(const std::optional<QPoint>& stored, const QSize& palette, const QRect& mainFrame,
+                   const QRect& guarded, const QList<QRect>& screens) {
+  if (stored) {
+    const QRect there(PlaceOnScreens(QRect(*stored, palette), screens), palette);
+    if (!there.intersects(guarded)) return there.topLeft();
+  }
+  if (screens.isEmpty()) return stored.value_or(QPoint(0, 0));
+  const QRect& screen = MostOverlapped(mainFrame, screens);
+  // Level with the main window's top, moved up where the screen ends first.
+  const int top = std::max(screen.top(), std::min(mainFrame.top(), screen.bottom() + 1 - palette.height()));
+  for (const QRect beside : {QRect(QPoint(mainFrame.right() + 1, top), palette),
+                             QRect(QPoint(mainFrame.left() - palette.width(), top), palette)})
+    if (screen.contains(beside)) return beside.topLeft();
+  const QRect inside(QPoint(std::min(mainFrame.right(), screen.right()) + 1 - palette.width(), guarded.bottom() + 1),
+                     palette);
+  return PlaceOnScreens(inside, {screen});
+}
+
+std::optional<QPoint> StoredToolsPosition() {
+  if (ReadIniString("Tools", "Left", "").empty() && ReadIniString("Tools", "Top", "").empty()) return std::nullopt;
+  const QRect place = ClampedFrame(ReadIniInteger("Tools", "Left", 0), ReadIniInteger("Tools", "Top", 0), 0, 0);
+  return place.topLeft();
+}
+
 QRect ClampedFrame(int64_t left, int64_t top, int64_t width, int64_t height) {
   constexpr int64_t kMaxSideStored = int64_t{1} << 20, kMaxCorner = int64_t{1} << 28;
   return QRect(static_cast<int>(std::clamp(left, -kMaxCorner, kMaxCorner)),

@@ -19,6 +19,23 @@ QPoint PlaceOnScreens(const QRect& frame, const QList<QRect>& screens);
 // PlaceOnScreens.
 QRect FitOnScreens(QRect frame, const QList<QRect>& screens);
 
+// The main window's frame the first time: the default place, at least the
+// default size and about two thirds of the screen it lands on, fitted onto
+// the screens.
+QRect FirstWindowFrame(const QRect& defaultFrame, const QList<QRect>& screens);
+
+// Where the palette's frame (of size palette) goes: at stored when it covers
+// nothing of guarded (the main window's menu and page tabs) there; else, or
+// without a stored place, beside the main window's frame, right before left,
+// on the screen that holds most of the main window; else at the main window's
+// right edge below guarded. Always on a screen.
+QPoint PaletteSpot(const std::optional<QPoint>& stored, const QSize& palette, const QRect& mainFrame,
+                   const QRect& guarded, const QList<QRect>& screens);
+
+// The palette's stored place ("Tools"/"Left" and "Top"); nothing when neither
+// key holds a value.
+std::optional<QPoint> StoredToolsPosition();
+
 // A frame from stored numbers, whatever they are: sides within 0 .. 2^20 and
 // corners within ±2^28, so that no edge of the rectangle, nor any placing
 // of it, leaves the int range.

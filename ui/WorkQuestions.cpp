@@ -31,7 +31,9 @@ std::string TfMain::AskSavePath(const TFileDialogRequest& request, TFileContent 
 }
 
 bool TfMain::SaveResultsAsked() {
-  const std::string path = AskSavePath(SaveRequest("Ergebnisse.csv", "CSV-Datei (*.csv)", "csv"), TFileContent::Other,
+  const std::string path = AskSavePath(SaveRequest("Ergebnistabelle als CSV speichern", "Ergebnisse.csv",
+                                                   "CSV-Datei (*.csv)", "csv"),
+                                       TFileContent::Other,
                                        [](const std::string& typed) { return WithDefaultExtension(typed, "csv"); });
   if (path.empty()) return false;
   try {
@@ -48,17 +50,40 @@ bool TfMain::MeasurementUnsaved() const {
   return FMeasurementUnsaved && FSession->Balls() && !FSession->PicturePath().empty();
 }
 
+std::string TfMain::PictureName() const {
+  return QFileInfo(FileNameText(FSession->PicturePath())).fileName().toStdString();
+}
+
+// One question for each thing that would be lost, each naming what it saves.
 bool TfMain::MayDropWork(bool closing) {
-  const bool measurement = MeasurementUnsaved(), rows = closing && FResultsUnsaved;
-  if (!measurement && !rows) return true;
-  std::string what;
-  if (measurement)
-    what = "Die Messung von " + FileNameText(FSession->PicturePath()).toStdString() + " ist nicht gespeichert.";
-  if (rows) what += std::string(what.empty() ? "" : "\n") + "Die Ergebnistabelle ist nicht als CSV gespeichert.";
-  const size_t answer = Ask(this, {what + "\nJetzt speichern?", {"Speichern", "Verwerfen", "Abbrechen"}, 0});
-  if (answer == 1) return true;
-  if (answer != 0) return false;
-  return (!measurement || SaveMeasurementAsked()) && (!rows || SaveResultsAsked());
+  if (MeasurementUnsaved() && !MayDropMeasurement()) return false;
+  return !closing || !FResultsUnsaved || FResults.empty() || MayDropResults();
+}
+
+bool TfMain::MayDropMeasurement() {
+  // A measurement file keeps no line scale: nothing to save it as.
+  if (FSession->LineScale())
+    return Ask(this, {"Die Messung von " + PictureName() +
+                          " ist nicht gespeichert. Mit dem Maßstab aus einer Strecke lässt sie sich nicht als "
+                          "Messung speichern; die Ergebnistabelle behält ihre Zahlen.\nMessung verwerfen?",
+                      {"Verwerfen", "Abbrechen"},
+                      1}) == 0;
+  const size_t answer = Ask(this, {"Messung von " + PictureName() +
+                                       " speichern?\nIhre Flächen und Durchmesser sind noch nicht gespeichert.",
+                                   {"Speichern", "Verwerfen", "Abbrechen"},
+                                   0});
+  return answer == 1 || (answer == 0 && SaveMeasurementAsked());
+}
+
+bool TfMain::MayDropResults() {
+  const size_t rows = FResults.size();
+  const size_t answer =
+      Ask(this, {"Ergebnistabelle (" + std::to_string(rows) + (rows == 1 ? " Zeile" : " Zeilen") +
+                     ") als CSV speichern?\nDie Zeilen bleiben auch ohne CSV in der Tabelle, beim nächsten Start "
+                     "wieder.",
+                 {"Speichern", "Nicht speichern", "Abbrechen"},
+                 0});
+  return answer == 1 || (answer == 0 && SaveResultsAsked());
 }
 
 void TfMain::mnDeleteResultsClick() {

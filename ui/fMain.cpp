@@ -13,9 +13,11 @@
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QWindow>
 #include <exception>
 #include <memory>
@@ -34,6 +36,7 @@
 #include "ui/Diagnostics.h"
 #include "ui/ScaleSearchMenu.h"
 #include "ui/ErrorBox.h"
+#include "ui/FanViewMenu.h"
 #include "ui/FocalLengthMenu.h"
 #include "ui/FormStyle.h"
 #include "ui/MarkingOverlay.h"
@@ -59,6 +62,23 @@ QScrollArea* PictureScrollBox(TPictureView* picture) {
   box->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   box->setWidget(picture);
   return box;
+}
+
+// The report lines under a heading that says what their numbers are.
+QWidget* ReportPage(QPlainTextEdit*& memo) {
+  auto* page = new QWidget;
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(2);
+  auto* heading = new QLabel(QStringLiteral(
+      "Je Kugelerkennung eine Zeile: Bildbreite | Bildhöhe (Pixel, wie geladen) | Dauer (ms)"));
+  heading->setObjectName(QStringLiteral("ReportHeading"));
+  heading->setWordWrap(true);  // a narrow window stays narrow
+  heading->setContentsMargins(4, 2, 4, 0);
+  layout->addWidget(heading);
+  memo = new QPlainTextEdit;
+  layout->addWidget(memo, 1);
+  return page;
 }
 
 TMouseButton ToMouseButton(Qt::MouseButton button) {
@@ -166,6 +186,14 @@ void TfMain::CreateViewMenu() {
   mnView->addSeparator();
   ScaleSearch = new TScaleSearchMenu(*mnView);
   FocalLength = new TFocalLengthMenu(*mnView, *this);
+  mnView->addSeparator();
+  FanView = new TFanViewMenu(*mnView);
+  FanView->ApplyTo(Image1->Picture().Canvas());
+  // The fans shown are drawn again the new way, their area's lines with them.
+  connect(FanView, &TFanViewMenu::changed, this, [this] {
+    FanView->ApplyTo(Image1->Picture().Canvas());
+    if (RegionCommands) RegionCommands->RedrawFans();
+  });
   // A corrected area shown is brought up to date with the new focal length.
   connect(FocalLength, &TFocalLengthMenu::changed, this, [this] {
     if (State.AreaShown && FTools) FTools->sbAreaCalcClick();
@@ -216,8 +244,7 @@ void TfMain::CreatePages() {
   connect(Button2, &QPushButton::clicked, this, &TfMain::Button2Click);
   PageControl1->addTab(votes, QStringLiteral("Votes"));
 
-  Memo2 = new QPlainTextEdit;
-  PageControl1->addTab(Memo2, QStringLiteral("Report"));
+  PageControl1->addTab(ReportPage(Memo2), QStringLiteral("Report"));
   PageControl1->setCurrentIndex(0);
 }
 
@@ -241,7 +268,9 @@ void TfMain::updateActions() {
   mnSaveResults->setEnabled(idle && !FResults.empty());
   mnDeleteResults->setEnabled(idle && !Results->SelectedRows().empty());
   OpenMeasurement1->setEnabled(idle && FPrepared && FTools);
-  SaveMeasurement1->setEnabled(idle && FSession->Balls() && !FSession->PicturePath().empty());
+  // A measurement file keeps no line scale; closing says so.
+  SaveMeasurement1->setEnabled(idle && FSession->Balls() && !FSession->PicturePath().empty() &&
+                               !FSession->LineScale());
   const bool zoomable = !Image1->Picture().Empty() && PageControl1->currentIndex() == 0;
   for (QAction* action : {mnZoomIn, mnZoomOut, mnZoom100, mnZoomFit}) action->setEnabled(zoomable);
   UpdateStatus();
@@ -265,7 +294,11 @@ void TfMain::updateActions() {
   FTools->setVisible(FToolsVisible);
 }
 
-void TfMain::UpdateStatus() {
+void TfMain::UpdateStatus() { StatusLine->ShowHint(Workflow()); }
+
+void TfMain::ShowDetectionOutcome() { StatusLine->ShowOutcome(Workflow()); }
+
+TWorkflowState TfMain::Workflow() const {
   TWorkflowState workflow;
   workflow.PictureOpen = !Image1->Picture().Empty();
   workflow.RunInProgress = State.Detecting;
@@ -280,7 +313,8 @@ void TfMain::UpdateStatus() {
     workflow.NoBallText = QString::fromStdString(NoBallMessage(ScaleSearch->Choice(FSession->PicturePath())));
   if (const auto& line = FSession->LineScale())
     workflow.LineScale = QString::fromStdString(LineScaleCaption(*line, FSettings.Unit));
-  StatusLine->ShowHint(workflow);
+  if (RegionCommands) workflow.ToolHint = RegionCommands->ActiveToolHint();
+  return workflow;
 }
 
 void TfMain::Image1PointerMoved(int x, int y) { StatusLine->ShowPixel(x, y); }
@@ -317,11 +351,11 @@ void TfMain::FitOuterSize() {
 // Where and how large the window was when it was last closed, on a screen
 // that is there now.
 void TfMain::RestoreWindowFrame() {
-  // Without a stored frame the default one, on a screen too small for it
-  // moved up and left so that its status bar shows, and made smaller only
-  // when it must.
+  // Without a stored frame the default place at a size that shows a photo,
+  // on a screen too small for it moved up and left so that its status bar
+  // shows, and made smaller only when it must.
   const QRect frame =
-      StoredWindowFrame().value_or(FitOnScreens(QRect(kLeft, kTop, kWidth, kHeight), AvailableScreenRects()));
+      StoredWindowFrame().value_or(FirstWindowFrame(QRect(kLeft, kTop, kWidth, kHeight), AvailableScreenRects()));
   move(frame.topLeft());
   FOuterSize = frame.size();
   resize(FOuterSize);
@@ -330,17 +364,24 @@ void TfMain::RestoreWindowFrame() {
 
 void TfMain::PrepareTools() {
   FToolsVisible = false;
-  if (FTools) {
-    const TSettings& settings = RefreshSettings();
-    // A position stored on a screen that is gone is brought back onto one.
-    const QSize size = FTools->frameGeometry().size();
-    const QRect stored = ClampedFrame(settings.ToolsLeft, settings.ToolsTop, size.width(), size.height());
-    FTools->move(PlaceOnScreens(stored, AvailableScreenRects()));
-  }
+  if (FTools) RefreshSettings();
+  PlaceTools();
   ToggleTools();
-  // Once shown, the palette's frame is known where the platform tells it;
-  // it stays clear of the desktop's panels.
-  if (FTools) FTools->move(PlaceOnScreens(FTools->frameGeometry(), AvailableScreenRects()));
+  // Once shown, the palette's frame is known where the platform tells it.
+  PlaceTools();
+}
+
+// At the stored place while it leaves the menu and the page tabs free, on a
+// screen that is there now and clear of the desktop's panels; else beside
+// the window.
+void TfMain::PlaceTools() {
+  if (!FTools) return;
+  const QRect frame = frameGeometry();
+  const QWidget* tabs = PageControl1->tabBar();
+  const int tabsBottom = tabs->mapToGlobal(QPoint(0, tabs->height())).y() - 1;
+  const QRect menuAndTabs(frame.topLeft(), QPoint(frame.right(), std::max(tabsBottom, frame.top())));
+  FTools->move(PaletteSpot(StoredToolsPosition(), FTools->frameGeometry().size(), frame, menuAndTabs,
+                           AvailableScreenRects()));
 }
 
 void TfMain::ToggleTools() {
@@ -408,9 +449,10 @@ std::string TfMain::AskSaveFileName(const TFileDialogRequest& request) {
 }
 
 // Save dialogs start in the shown picture's folder.
-TFileDialogRequest TfMain::SaveRequest(const std::string& suggestedName, const std::string& filter,
-                                       const std::string& defaultSuffix) const {
+TFileDialogRequest TfMain::SaveRequest(const std::string& title, const std::string& suggestedName,
+                                       const std::string& filter, const std::string& defaultSuffix) const {
   TFileDialogRequest request;
+  request.Title = title;
   request.SuggestedName = suggestedName;
   request.Filter = filter;
   request.DefaultSuffix = defaultSuffix;
@@ -455,6 +497,7 @@ void TfMain::OpenPicture(const std::string& path) {
 // The polygons of the previous picture, and their area, belong to it alone.
 void TfMain::StartNewMeasurement() {
   FMeasurementUnsaved = false;
+  FLatestRow.Forget();
   FPolygonMarking.ForgetPolygon();
   FSession->Triangles().Clear();
   State.AreaLabelsShown = false;
@@ -466,8 +509,8 @@ void TfMain::StartNewMeasurement() {
 
 // "SaveAccu" and "SaveEdge": the name as typed, PNG, BMP, TIFF or JPEG by its
 // extension, BMP without one.
-void TfMain::SavePicture(const TPictureView& view) {
-  const std::string path = AskSavePath(SaveRequest("", kPictureFilter, ""), TFileContent::Picture,
+void TfMain::SavePicture(const TPictureView& view, const std::string& title) {
+  const std::string path = AskSavePath(SaveRequest(title, "", kPictureFilter, ""), TFileContent::Picture,
                                        [](const std::string& typed) { return typed; });
   if (path.empty()) return;
   try {
@@ -477,18 +520,18 @@ void TfMain::SavePicture(const TPictureView& view) {
   }
 }
 
-void TfMain::SaveAccu1Click() { SavePicture(*Image2); }
-void TfMain::SaveEdge1Click() { SavePicture(*Image3); }
+void TfMain::SaveAccu1Click() { SavePicture(*Image2, "Bild der Seite „Accu“ speichern"); }
+void TfMain::SaveEdge1Click() { SavePicture(*Image3, "Kantenbild der Seite „Edge“ speichern"); }
 
 // "Bild speichern" and "SaveVote": the picture as shown, marks included, as
 // PNG or BMP by the name's extension.
-void TfMain::SaveShownPicture(const TPictureView& view, const std::string& nameSuffix) {
+void TfMain::SaveShownPicture(const TPictureView& view, const std::string& nameSuffix, const std::string& title) {
   // Offered: the picture's name with nameSuffix, "bild-markiert.png" for bild.bmp.
   const std::string base =
       FSession->PicturePath().empty()
           ? std::string("Bild")
           : FileNameBytes(QFileInfo(FileNameText(FSession->PicturePath())).completeBaseName());
-  const std::string path = AskSavePath(SaveRequest(base + "-" + nameSuffix + ".png", kSavedPictureFilter, "png"),
+  const std::string path = AskSavePath(SaveRequest(title, base + "-" + nameSuffix + ".png", kSavedPictureFilter, "png"),
                                        TFileContent::Picture, PictureSaveName);
   if (path.empty()) return;
   try {
@@ -498,8 +541,8 @@ void TfMain::SaveShownPicture(const TPictureView& view, const std::string& nameS
   }
 }
 
-void TfMain::Save1Click() { SaveShownPicture(*Image1, "markiert"); }
-void TfMain::SaveVote1Click() { SaveShownPicture(*Image4, "votes"); }
+void TfMain::Save1Click() { SaveShownPicture(*Image1, "markiert", "Bild mit Markierungen speichern"); }
+void TfMain::SaveVote1Click() { SaveShownPicture(*Image4, "votes", "Diagramme der Seite „Votes“ speichern"); }
 
 // --- Results ------------------------------------------------------------------
 
@@ -512,24 +555,29 @@ void TfMain::AddResult(const TPerspectiveRun& perspective) {
     corrected = TResultPerspective{perspective.Total, model.Plane.TiltDegrees(), model.Plane.AxisDistance(),
                                    perspective.Uncertainty};
   std::vector<TRegionResult> regions = FSession->Regions(&perspective);
-  // A single region's fan is every triangle: its uncertainty is the total's.
-  // Estimated for each of several regions it would refit the model a few
-  // times per region (seconds for a sheet of leaves), so their rows leave it open.
-  if (model.Valid() && regions.size() == 1 && regions[0].Corrected) regions[0].Uncertainty = perspective.Uncertainty;
+  // Each region's own, from models fitted once for all of them.
+  if (model.Valid()) {
+    const std::vector<double> uncertainties =
+        CorrectedUncertainties(model, FSession->Triangles(), FanRanges(FSession->Triangles()));
+    for (size_t k = 0; k < regions.size() && k < uncertainties.size(); ++k)
+      if (regions[k].Corrected) regions[k].Uncertainty = uncertainties[k];
+  }
   const bool first = FResults.empty();
   std::optional<TResultLineScale> line;
   if (const auto& scale = FSession->LineScale()) line = TResultLineScale{scale->Length, scale->Pixels()};
-  FLatestRow.Put(FResults,
-                 MakeResultRows(FSession->PicturePath(), when, FSession->Balls(), FSession->Triangles(), regions,
-                                FSettings.Unit, corrected, line),
-                 FSession->PicturePath(), FSession->Triangles().FanPolygons());
+  // A measurement without regions has nothing to show in the table.
+  std::vector<TResultRow> rows;
+  if (FSession->Triangles().Count() > 0)
+    rows = MakeResultRows(FSession->PicturePath(), when, FSession->Balls(), FSession->Triangles(), regions,
+                          FSettings.Unit, corrected, line);
+  FLatestRow.Put(FResults, std::move(rows), FSession->PicturePath(), FSession->Triangles().FanPolygons());
   FResultsUnsaved = true;
   StoreResults();
   Results->Refresh();
   RegionCommands->AreaComputed(perspective);
   // The table appears with its first rows, a few rows high so the picture
   // keeps most of the window; after that the menu shows and hides it.
-  if (first) {
+  if (first && !FResults.empty()) {
     Results->show();
     resizeDocks({Results}, {120}, Qt::Vertical);
   }

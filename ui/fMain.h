@@ -22,6 +22,7 @@
 #include "settings/Settings.h"
 #include "ui/FileDialog.h"
 #include "ui/PictureView.h"
+#include "ui/StatusLine.h"
 
 class QAction;
 class QMenu;
@@ -41,6 +42,7 @@ using TRunDone = std::function<void(const TRunOutcome& outcome)>;
 class TResultsDock;
 class TScaleSearchMenu;
 class TFocalLengthMenu;
+class TFanViewMenu;
 class TRegionCommands;
 
 class TfMain : public QMainWindow {
@@ -74,6 +76,7 @@ class TfMain : public QMainWindow {
   std::unique_ptr<TStatusLine> StatusLine;
   TScaleSearchMenu* ScaleSearch = nullptr;  // "Ansicht" → "Kugelsuche"
   TFocalLengthMenu* FocalLength = nullptr;  // "Ansicht" → "Brennweite (35 mm)…"
+  TFanViewMenu* FanView = nullptr;          // "Ansicht" → how fans and lines are drawn
   TRegionCommands* RegionCommands = nullptr;  // "Flächen": the list and the automatic outlines
   // Regions closed, taken out or named outside the clicks: the measurement is unsaved.
   void MeasurementChanged() { FMeasurementUnsaved = true; }
@@ -106,6 +109,8 @@ class TfMain : public QMainWindow {
     std::string DetectionNote;     // which ball rows the last run changed
   } State;
   void updateActions();
+  // What the last detection run found, in the status bar for a few seconds.
+  void ShowDetectionOutcome();
 
   // The palette registers itself here; the window never owns it.
   void AttachTools(TfTools* tools);
@@ -191,15 +196,17 @@ class TfMain : public QMainWindow {
   void CreatePages();
   void CreateStatusBar();
   void UpdateStatus();
+  TWorkflowState Workflow() const;
   void RestoreWindowFrame();
+  void PlaceTools();
   void FitOuterSize();
   std::string AskOpenFileName();
   void CreateEditMenu();
   void CreateResultsMenu();
   std::string AskSaveFileName(const TFileDialogRequest& request);
-  TFileDialogRequest SaveRequest(const std::string& suggestedName, const std::string& filter,
-                                 const std::string& defaultSuffix) const;
-  void SavePicture(const TPictureView& view);
+  TFileDialogRequest SaveRequest(const std::string& title, const std::string& suggestedName,
+                                 const std::string& filter, const std::string& defaultSuffix) const;
+  void SavePicture(const TPictureView& view, const std::string& title);
   // The name a save dialog chose as it will be written (extended adds an
   // extension), once the user agreed to replace an existing file; empty
   // when cancelled or when it would destroy the open picture, a picture or a
@@ -208,15 +215,19 @@ class TfMain : public QMainWindow {
                           const std::function<std::string(const std::string&)>& extended);
   bool SaveResultsAsked();      // false: cancelled or failed
   bool SaveMeasurementAsked();  // false: cancelled or failed
-  // Asks "Speichern / Verwerfen / Abbrechen" when work would be lost: the
-  // measurement, and on closing also the results rows. False: stay.
+  // Asks, for each thing that would be lost, whether to save it: the
+  // measurement, and on closing also the results rows as CSV. False: stay.
   bool MayDropWork(bool closing);
+  bool MayDropMeasurement();
+  bool MayDropResults();
+  // "bild.jpg": the shown picture's file name, for questions and titles.
+  std::string PictureName() const;
   void LoadResults();
   void StoreResults();
   struct TAsidePages;
   void DetectAside(const std::shared_ptr<TAsidePages>& pages, std::function<void()> detected);
   void ShowOpenedMeasurement(TAsidePages& pages, std::unique_ptr<TMeasurementSession> session);
-  void SaveShownPicture(const TPictureView& view, const std::string& nameSuffix);
+  void SaveShownPicture(const TPictureView& view, const std::string& nameSuffix, const std::string& title);
   TBackgroundRun& StartRun(bool detection);
   void ShowRunProgress(TBackgroundRun& run);
   void RunEnded(const TRunOutcome& outcome, const TRunDone& done);

@@ -29,10 +29,11 @@ void TRegionsGrammar::AddTo(CLI::App& app) {
                                                      "directly inside them (sorted by name)")
       ->type_name("PICTURE|FOLDER ...");
   AddListOptions(*FCommand, FOptions.Source);
-  FCommand->add_option("--class", FClass, "which pixels make up regions: leaf green, the dark or the bright side "
-                                          "of an automatic threshold, or auto (green when there is some, else "
-                                          "the smaller side)")
-      ->type_name("green|dark|bright|auto");
+  FCommand->add_option("--class", FClass, "which pixels make up regions: leaf green, leaf tissue of any colour "
+                                          "(what is not ground, shadows and light gradients left out), the dark "
+                                          "or the bright side of an automatic threshold, or auto (green when "
+                                          "there is some, else the smaller side)")
+      ->type_name("green|leaf|dark|bright|auto");
   FCommand->add_option("--min-area", FMinArea, "leave out regions smaller than A square units")->type_name("A");
   FCommand->add_flag("--fill-holes", FOptions.FillHoles, "count the holes of a region as part of it");
   FCommand->add_flag("--split", FOptions.Split, "count touching or slightly overlapping objects apart, dividing "
@@ -70,7 +71,7 @@ bool TRegionsGrammar::Parsed() const { return FCommand && FCommand->parsed(); }
 TRegionsOptions TRegionsGrammar::Options() {
   if (FCommand->count("--class")) {
     const std::optional<TRegionClass> regionClass = RegionClassFromName(FClass);
-    if (!regionClass) throw ECliUsage("--class ist green, dark, bright oder auto, nicht '" + FClass + "'");
+    if (!regionClass) throw ECliUsage("--class ist green, leaf, dark, bright oder auto, nicht '" + FClass + "'");
     FOptions.Class = *regionClass;
   }
   if (FCommand->count("--min-area")) FOptions.MinArea = PositiveNumber("--min-area", FMinArea, true);

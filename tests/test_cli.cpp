@@ -1654,36 +1654,39 @@ TEST(CliRegions, ShapeFiguresInJsonAndAfterTodaysColumns) {
   EXPECT_EQ(std::count(rows[0].begin(), rows[0].end(), ','), std::count(rows[1].begin(), rows[1].end(), ','));
 }
 
-// A picture whose perspective model is refused (two balls span no surface)
-// still gives every region with its plain figures and the reason; it counts
-// as failed, and the batch's other pictures are measured on their surface.
+// A picture whose perspective model is refused (balls whose outlines it
+// cannot use) still gives every region with its plain figures and the
+// reason; it counts as failed, and the batch's other pictures are measured
+// on their surface.
 TEST(CliRegions, RefusedPerspectiveKeepsThePlainFiguresWithTheReason) {
-  const QString twoBalls = WritePicture("two-balls.bmp", 400, 300, {kBalls[0], kBalls[1]}, kLeaf);
-  const QStringList perspective = {"--diameter", "20", "--min-area", "1", "--model", "perspective", "--focal-35mm", "30"};
-  const TCliResult text = RunCli(QStringList{"regions", twoBalls} + perspective);
+  const TTiltedLeaf tilted("tilted-leaf.bmp");
+  const QStringList plain = {"regions", BallsPicture(), "--diameter", "10", "--json"};
+  const QStringList perspective = {"--diameter", "10", "--model", "perspective", "--focal-35mm", "30"};
+  const TCliResult text = RunCli(QStringList{"regions", BallsPicture()} + perspective);
   EXPECT_EQ(text.Exit, 1);
   EXPECT_EQ(text.Out.rfind("1 regions (green)\nregion 1: ", 0), 0u) << text.Out;
-  EXPECT_NE(text.Err.find("two-balls.bmp: Perspektivisch korrigiert: "), std::string::npos) << text.Err;
+  EXPECT_NE(text.Err.find("balls.bmp: Perspektivisch korrigiert: "), std::string::npos) << text.Err;
 
   const QString table = Temp("refused.csv");
   const TCliResult batch =
-      RunCli(QStringList{"regions", twoBalls, BallsPicture(), "--json", "--csv", table} + perspective);
+      RunCli(QStringList{"regions", BallsPicture(), tilted.Picture, "--json", "--csv", table} + perspective);
   EXPECT_EQ(batch.Exit, 1);
   const std::vector<std::string> lines = Lines(batch.Out);
   ASSERT_EQ(lines.size(), 2u) << batch.Out;
   const QJsonObject refused = QJsonDocument::fromJson(QByteArray::fromStdString(lines[0])).object();
   const QJsonObject measured = QJsonDocument::fromJson(QByteArray::fromStdString(lines[1])).object();
+  const QJsonObject alone = QJsonDocument::fromJson(QByteArray::fromStdString(RunCli(plain).Out)).object();
   EXPECT_EQ(refused["format"].toString(), "korvella-regions");
   EXPECT_TRUE(refused["error"].toString().contains("Perspektivisch korrigiert")) << lines[0];
-  EXPECT_NEAR(refused["area"].toDouble(), measured["area"].toDouble(), 0.01 * measured["area"].toDouble());
-  EXPECT_GT(refused["length"].toDouble(), 0);
+  for (const char* field : {"area", "perimeter", "length", "width", "solidity"})
+    EXPECT_EQ(refused[field].toDouble(), alone[field].toDouble()) << field;
   for (const char* field : {"corrected_area", "corrected_length", "tilt", "corrected_uncertainty_percent"})
     EXPECT_TRUE(refused[field].isNull()) << field;
-  EXPECT_FALSE(measured.contains("error"));
+  EXPECT_FALSE(measured.contains("error")) << lines[1];
   EXPECT_GT(measured["corrected_area"].toDouble(), 0);
-  EXPECT_GT(measured["corrected_length"].toDouble(), 0);
+  EXPECT_GT(measured["corrected_length"].toDouble(), measured["corrected_width"].toDouble());
   EXPECT_GT(measured["corrected_uncertainty_percent"].toDouble(), 0);
-  // The table: each picture's region, and the refusal as an error row
+  // The table: the refused picture's region, its error row, the other's region
   const std::vector<std::string> rows = Lines(FileText(table));
   ASSERT_EQ(rows.size(), 4u) << FileText(table);
   EXPECT_NE(rows[2].find("Perspektivisch korrigiert"), std::string::npos) << rows[2];

@@ -176,6 +176,84 @@ TEST(RegionClasses, NoGreenIsFoundWhereThereIsNone) {
   EXPECT_FALSE(RegionClassFromName("Green"));
 }
 
+namespace {
+
+// A field photo drawn as reflectance times light: three leaves - green, brown,
+// and green with a yellowing half and a dry brown tip - on white paper, the
+// light falling by 40 % from left to right when lit so, each leaf's soft
+// shadow darkening the paper by 30 % when cast. Returns the leaves' masks.
+std::vector<cv::Mat1b> PaintFieldPhoto(TBitmap& picture, bool gradient, bool shadows) {
+  const cv::Size size(800, 420);
+  const cv::Vec3f paper(228, 232, 235), green(40, 140, 60), brown(50, 80, 120), yellow(60, 200, 220);
+  struct TLeaf {
+    cv::Point Centre;
+    double Turn;
+  };
+  const TLeaf leaves[] = {{{170, 200}, 20}, {{420, 210}, -10}, {{650, 200}, 35}};
+  std::vector<cv::Mat1b> masks;
+  cv::Mat3f reflectance(size, paper);
+  cv::Mat1f shade(size, 1.0f);
+  for (size_t k = 0; k < std::size(leaves); ++k) {
+    cv::Mat1b mask(size, uint8_t{0});
+    cv::ellipse(mask, leaves[k].Centre, {110, 55}, leaves[k].Turn, 0, 360, 255, cv::FILLED);
+    masks.push_back(mask);
+    if (shadows) {
+      cv::Mat1f cast(size, 0.0f);
+      cv::ellipse(cast, leaves[k].Centre + cv::Point(14, 14), {110, 55}, leaves[k].Turn, 0, 360, 0.3, cv::FILLED);
+      cv::GaussianBlur(cast, cast, cv::Size(0, 0), 6);
+      shade -= cast;
+    }
+  }
+  reflectance.setTo(green, masks[0]);
+  reflectance.setTo(brown, masks[1]);
+  reflectance.setTo(green, masks[2]);
+  cv::Mat1b yellowing = masks[2].clone(), tip = masks[2].clone();
+  yellowing(cv::Rect(0, 0, 650, size.height)).setTo(0);
+  tip(cv::Rect(0, 0, 715, size.height)).setTo(0);
+  reflectance.setTo(yellow, yellowing);
+  reflectance.setTo(brown, tip);
+  picture.Assign(QImage(size.width, size.height, QImage::Format_BGR888));
+  cv::Mat pixels = PictureMat(picture);
+  for (int y = 0; y < size.height; ++y)
+    for (int x = 0; x < size.width; ++x) {
+      bool onLeaf = false;
+      for (const cv::Mat1b& m : masks) onLeaf = onLeaf || m(y, x);
+      const float light = (gradient ? 1 - 0.4f * x / size.width : 1) * (onLeaf ? 1 : shade(y, x));
+      pixels.at<cv::Vec3b>(y, x) = reflectance(y, x) * light;
+    }
+  return masks;
+}
+
+}  // namespace
+
+// The leaf class: tissue of every colour as leaf, whole; a 40 % light
+// gradient and soft shadows change no leaf by more than 1 %.
+TEST(RegionClasses, LeafTakesTissueOfEveryColourAndLeavesShadowsAndLightOut) {
+  const TRefBalls balls = HalfMillimetreBall();
+  TBitmap plain;
+  const std::vector<cv::Mat1b> masks = PaintFieldPhoto(plain, false, false);
+  const TRegionsFound even = FindRegions(plain, balls, TRegionSearch{TRegionClass::Leaf, 0, false});
+  ASSERT_EQ(even.Regions.size(), masks.size());
+  for (size_t k = 0; k < masks.size(); ++k)
+    EXPECT_NEAR(even.Regions[k].PixelCount / static_cast<double>(cv::countNonZero(masks[k])), 1, 0.02) << k;
+  for (const auto& [gradient, shadows] : {std::pair{true, false}, std::pair{false, true}, std::pair{true, true}}) {
+    SCOPED_TRACE(std::to_string(gradient) + " " + std::to_string(shadows));
+    TBitmap lit;
+    PaintFieldPhoto(lit, gradient, shadows);
+    const TRegionsFound found = FindRegions(lit, balls, TRegionSearch{TRegionClass::Leaf, 0, false});
+    ASSERT_EQ(found.Regions.size(), masks.size());
+    for (size_t k = 0; k < masks.size(); ++k)
+      EXPECT_NEAR(found.Regions[k].PixelCount / static_cast<double>(even.Regions[k].PixelCount), 1, 0.01) << k;
+  }
+  // The green class leaves the brown leaf and the yellow and brown tissue out
+  const TRegionsFound green = FindRegions(plain, balls, TRegionSearch{TRegionClass::Green, 0, false});
+  int64_t greenPixels = 0, leafPixels = 0;
+  for (const TRegionOutline& r : green.Regions) greenPixels += r.PixelCount;
+  for (const TRegionOutline& r : even.Regions) leafPixels += r.PixelCount;
+  EXPECT_LT(greenPixels, 0.7 * leafPixels);
+  EXPECT_EQ(RegionClassFromName("leaf"), TRegionClass::Leaf);
+}
+
 // ------------------------------------------------------------------ outlines of masks
 
 TEST(RegionOutlines, HolesKeptFilledOrFilledWhenSmall) {

@@ -579,9 +579,9 @@ TEST_F(TUiTest, StatusBarNamesTheNextStep) {
   QTest::mouseClick(Tools->sbAreaCalc, Qt::LeftButton);
   EXPECT_EQ(hint(),
             "Fläche ermittelt – weiteres Polygon: Flächenmarkierung aus- und einschalten");
-  // Marking switched off and on again starts a new polygon.
+  // Marking switched off and on again starts a new polygon; the area stays shown.
   QTest::mouseClick(Tools->sbAreaSelect, Qt::LeftButton);
-  EXPECT_EQ(hint(), "3 Referenzkugeln akzeptiert – Flächenmarkierung einschalten");
+  EXPECT_EQ(hint(), "Fläche ermittelt – weiteres Polygon: Flächenmarkierung einschalten");
   QTest::mouseClick(Tools->sbAreaSelect, Qt::LeftButton);
   EXPECT_EQ(hint(), "Eckpunkte mit Linksklick setzen, Rechtsklick schließt das Polygon");
   QTest::mouseClick(Tools->sbAreaSelect, Qt::LeftButton);

@@ -211,7 +211,8 @@ TEST_F(TPaletteTest, UsableAndVisibleEventByEvent) {
       {"marking down", [&] { Click(Tools->sbAreaSelect); }, {1, 1, 1, 1, 0, 1, 0, 0}},
       {"polygon closed", [&] { MarkSquare(); }, {1, 1, 1, 1, 1, 1, 0, 0}},
       {"area", [&] { Click(Tools->sbAreaCalc); }, {1, 1, 1, 1, 1, 1, 0, 1}},
-      {"marking up", [&] { Click(Tools->sbAreaSelect); }, {1, 1, 0, 0, 0, 1, 0, 1}},
+      // The area can be computed again whatever the marking state.
+      {"marking up", [&] { Click(Tools->sbAreaSelect); }, {1, 1, 0, 0, 1, 1, 0, 1}},
       {"picture opened: a new measurement", [&] { Open(other); }, {1, 1, 0, 0, 0, 0, 0, 0}},
       {"right click, marking off: nothing left to close",
        [&] { ClickPicture(Qt::RightButton, 1, 1); },

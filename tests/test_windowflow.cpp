@@ -1,6 +1,8 @@
 // The window as a user goes through it: which tool is on and what the status
 // bar says, the questions before work is lost, and how the fans are drawn.
 #include <QAction>
+#include <QApplication>
+#include <QSpinBox>
 #include <QFileInfo>
 #include <QStatusBar>
 #include <fstream>
@@ -10,7 +12,9 @@
 #include "settings/Utils.h"
 #include "tools/synthetic/CameraPhoto.h"
 #include "ui/FanViewMenu.h"
+#include "ui/FocalLengthMenu.h"
 #include "ui/RegionCommands.h"
+#include "ui/RegionsDock.h"
 #include "ui/StatusLine.h"
 
 namespace {
@@ -28,6 +32,29 @@ TSyntheticScene LeafScene() {
 
 // A square of 60 x 60 picture pixels on the leaf's middle.
 const std::vector<TPoint> kSquare = {{170, 120}, {230, 120}, {230, 180}, {170, 180}};
+
+std::vector<std::string>& QtWarnings() {
+  static std::vector<std::string> warnings;
+  return warnings;
+}
+
+void CollectWarning(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtWarningMsg) QtWarnings().push_back(message.toStdString());
+}
+
+// Types text into the cell's editor and ends it with key, as a user does.
+void TypeInto(QTableWidget& table, int row, int column, const QString& text, Qt::Key key) {
+  QTableWidgetItem* cell = table.item(row, column);
+  table.setCurrentItem(cell);
+  table.editItem(cell);
+  QWidget* editor = QApplication::focusWidget();
+  if (!editor || editor == &table) return;
+  QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(editor, text);
+  QTest::keyClick(editor, key);
+  QCoreApplication::processEvents();
+}
+
 
 class WindowFlowTest : public TUiTest {
  protected:
@@ -123,9 +150,8 @@ TEST_F(WindowFlowTest, QuestionsNameWhatTheySave) {
   Dialogs.clear();
   Main->Close1->trigger();
   ASSERT_EQ(Questions.size(), 2u);
-  EXPECT_EQ(Questions[1].Text.rfind("Ergebnistabelle (" + std::to_string(rows) + " Zeilen) als CSV speichern?", 0),
-            0u)
-      << Questions[1].Text;
+  const std::string table = "Ergebnistabelle (" + std::to_string(rows) + " Zeilen) als CSV speichern?";
+  EXPECT_EQ(Questions[1].Text.rfind(table, 0), 0u) << Questions[1].Text;
   EXPECT_EQ(Questions[1].Buttons, (std::vector<std::string>{"Speichern", "Nicht speichern", "Abbrechen"}));
   ASSERT_EQ(Dialogs.size(), 2u);
   EXPECT_EQ(Dialogs[0].Title, "Messung von leaf.bmp speichern");
@@ -269,4 +295,132 @@ TEST_F(WindowFlowTest, ResultsRowsFollowTheMeasurement) {
   Click(Tools->sbAreaCalc);
   EXPECT_EQ(Main->FResults.size(), 4u);
   EXPECT_TRUE(Errors.empty()) << Errors.front();
+}
+
+// One tool at a time, the same in the palette, the menu and the status bar;
+// a new picture starts with none. The repro: "Umriss automatisch" on one
+// photo, another photo opened and detected, "Flächenmarkierung": the clicks
+// mark the polygon clicked, they regrow no region.
+TEST_F(WindowFlowTest, OneToolAtATimeAndNoneOnANewPicture) {
+  Start();
+  OpenDetected("first.bmp");
+  TRegionCommands& regions = *Main->RegionCommands;
+  const auto tool = [this] { return Main->ActiveTool(); };
+  regions.OutlineTool->trigger();
+  EXPECT_EQ(tool(), TTool::Outline);
+  Click(Tools->sbAreaSelect);
+  EXPECT_EQ(tool(), TTool::Marking);
+  EXPECT_TRUE(regions.MarkingTool->isChecked());
+  EXPECT_FALSE(regions.OutlineTool->isChecked());
+  EXPECT_EQ(Hint(), "Eckpunkte mit Linksklick setzen, Rechtsklick schließt das Polygon");
+  regions.LengthTool->trigger();
+  EXPECT_EQ(tool(), TTool::Line);
+  EXPECT_FALSE(Tools->sbAreaSelect->isChecked());
+  EXPECT_FALSE(Main->FPolygonMarking.FMarking);
+  EXPECT_FALSE(Tools->sbTest->isEnabled());
+  regions.OutlineTool->trigger();
+  EXPECT_EQ(tool(), TTool::Outline);
+  EXPECT_FALSE(regions.LengthTool->isChecked());
+
+  // Ctrl+O: no tool, and the status bar says which went off.
+  Open(WriteScene("second.bmp", LeafScene()));
+  EXPECT_EQ(tool(), TTool::None);
+  EXPECT_FALSE(regions.OutlineTool->isChecked());
+  EXPECT_EQ(Message(), "Werkzeug „Umriss automatisch“ für das neue Bild ausgeschaltet");
+  EXPECT_EQ(Hint(), "Referenzkugelerkennung ausführen");
+  Click(Tools->sbRefBall);
+  Click(Tools->sbAreaSelect);
+  const int tolerance = regions.Dock->Tolerance->value();
+  MarkSquare();
+  EXPECT_EQ(Main->Session().Triangles().FanPolygons(), std::vector<std::vector<TPoint>>{kSquare});
+  EXPECT_EQ(regions.Dock->Tolerance->value(), tolerance);
+  Click(Tools->sbAreaCalc);
+  EXPECT_GT(Main->Session().Total(), 0);
+  EXPECT_TRUE(Errors.empty()) << Errors.front();
+}
+
+// The area and the true area follow what they depend on, whatever the
+// marking state: a focal length set, a diameter typed, a detection run again
+// or a region closed update the shown figures at once, and the palette never
+// keeps a reason that no longer holds.
+TEST_F(WindowFlowTest, AreaFollowsEverythingItDependsOn) {
+  const TCameraPhoto photo = LeafPhoto(25, 6);
+  TBitmap picture;
+  RenderCameraPhoto(photo, picture);
+  const std::string path = Folder + "/tilted.bmp";
+  picture.SaveToFile(path);
+  Start();
+  Open(path);
+  Click(Tools->sbRefBall);
+  Click(Tools->sbAreaSelect);
+  MarkSquare();
+  Click(Tools->sbAreaSelect);  // marking off: the area can still be computed
+  ASSERT_TRUE(Tools->sbAreaCalc->isEnabled());
+  Click(Tools->sbAreaCalc);
+  ASSERT_TRUE(Errors.empty()) << Errors.front();
+  const double plain = Main->Session().Total();
+
+  // A focal length: the true area follows without another click.
+  Main->FocalLength->AskHook = [](double) { return std::optional<double>(30); };
+  Main->FocalLength->mnFocalLength->trigger();
+  EXPECT_EQ(Tools->Label3->text().indexOf("braucht die Brennweite"), -1) << Tools->Label3->text().toStdString();
+  ASSERT_NE(Tools->LabelTrueArea->text(), "nicht verfügbar") << Tools->Label3->text().toStdString();
+  const QString corrected = Tools->LabelTrueArea->text();
+
+  // Every diameter typed twice as large (5 mm by default): four times the area.
+  QApplication::setActiveWindow(Tools.get());
+  for (int i = 0; i < Main->Session().Balls()->Count(); ++i)
+    if (Main->Session().Balls()->Items(i).IsBall) TypeInto(*Tools->sgBalls, i, 1, "10", Qt::Key_Return);
+  QCoreApplication::processEvents();
+  const double after = Main->Session().Total();
+  EXPECT_NEAR(after, 4 * plain, 1e-6 * after);
+  EXPECT_EQ(Tools->Label2->text().toStdString(), FormatFloat("#0.0000", after) + " qmm");
+
+  // Detected again: the same balls, the same figures, still shown.
+  Click(Tools->sbRefBall);
+  EXPECT_TRUE(Tools->Label2->isVisible());
+  EXPECT_EQ(Tools->Label2->text().toStdString(), FormatFloat("#0.0000", after) + " qmm");
+
+  // A second region closed: the total grows at once.
+  Click(Tools->sbAreaSelect);
+  for (const TPoint& p : std::vector<TPoint>{{260, 200}, {320, 200}, {320, 250}})
+    ClickPicture(Qt::LeftButton, p.X, p.Y);
+  ClickPicture(Qt::RightButton, 0, 0);
+  EXPECT_GT(Main->Session().Total(), after);
+  EXPECT_EQ(Tools->Label2->text().toStdString(), FormatFloat("#0.0000", Main->Session().Total()) + " qmm");
+  EXPECT_NE(Tools->LabelTrueArea->text(), corrected);
+  EXPECT_TRUE(Errors.empty()) << Errors.front();
+}
+
+
+// A diameter or a region's name typed and taken: the tables are refilled
+// without Qt complaining about their cells' editors.
+TEST_F(WindowFlowTest, TypedCellsCloseTheirEditorsCleanly) {
+  Start();
+  OpenDetected();
+  Click(Tools->sbAreaSelect);
+  MarkSquare();
+  Click(Tools->sbAreaCalc);
+  const QtMessageHandler previous = qInstallMessageHandler(CollectWarning);
+  const auto expectNoEditorWarning = [](const char* what) {
+    for (const std::string& warning : QtWarnings())
+      EXPECT_EQ(warning.find("closeEditor"), std::string::npos) << what << ": " << warning;
+    QtWarnings().clear();
+  };
+  QtWarnings().clear();
+  QApplication::setActiveWindow(Tools.get());
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Tab}) {
+    TypeInto(*Tools->sgBalls, 0, 1, "6", key);
+    expectNoEditorWarning("diameter typed");
+    Click(Tools->sbRefBall);
+    expectNoEditorWarning("detected again");
+  }
+  QApplication::setActiveWindow(Main.get());
+  Main->RegionCommands->Dock->show();
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Tab}) {
+    TypeInto(*Main->RegionCommands->Dock->Table, 0, 1, "Blatt", key);
+    expectNoEditorWarning("region named");
+  }
+  qInstallMessageHandler(previous);
+  EXPECT_EQ(Main->Session().RegionNames().at(0), "Blatt");
 }

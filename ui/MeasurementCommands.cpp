@@ -108,7 +108,6 @@ void TfMain::OpenMeasurement(const std::string& path) {
 
     ShowOpenedMeasurement(*pages, std::move(pages->Session));
     RestoreDiameters(m, *FSession->Balls(), FTools->BallTable(), path);
-    State.AreaCalcEnabled = !m.Polygons.empty();
     updateActions();
     if (!m.Polygons.empty()) FTools->sbAreaCalcClick();
   });
@@ -165,6 +164,7 @@ void TfMain::ShowOpenedMeasurement(TAsidePages& pages, std::unique_ptr<TMeasurem
   }
   std::swap(EdgeImage, pages.EdgeImage);
   std::swap(MagImage, pages.MagImage);
+  DropTool();
   FSession = std::move(session);
   if (!pages.ReportLine.empty()) Memo2->appendPlainText(QString::fromStdString(pages.ReportLine));
   setWindowTitle(FileNameText(FSession->PicturePath()));
@@ -176,5 +176,5 @@ void TfMain::ShowOpenedMeasurement(TAsidePages& pages, std::unique_ptr<TMeasurem
   State.BallTableShown = true;
   State.Detected = true;
   State.AreaLabelsShown = false;
-  State.AreaCalcEnabled = false;
+  State.AreaShown = false;
 }

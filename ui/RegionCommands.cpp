@@ -1,6 +1,7 @@
 #include "ui/RegionCommands.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
@@ -67,12 +68,21 @@ TRegionCommands::TRegionCommands(TfMain& main) : QObject(&main), FMain(main) {
   main.addDockWidget(Qt::RightDockWidgetArea, Dock);
   Dock->hide();
   Menu = main.menuBar()->addMenu(QStringLiteral("Flächen"));
-  OutlineTool = Menu->addAction(QStringLiteral("Umriss automatisch"), this, &TRegionCommands::OutlineToolClick);
-  OutlineTool->setCheckable(true);
-  LengthTool = Menu->addAction(QStringLiteral("Strecke"), this, &TRegionCommands::LengthToolClick);
-  LengthTool->setCheckable(true);
-  ScaleTool = Menu->addAction(QStringLiteral("Maßstab aus Strecke setzen…"), this, &TRegionCommands::ScaleToolClick);
-  ScaleTool->setCheckable(true);
+  MarkingTool = Menu->addAction(QString::fromUtf8(ToolCaption(TTool::Marking)), this, [this] {
+    FMain.SetTool(MarkingTool->isChecked() ? TTool::Marking : TTool::None);
+  });
+  OutlineTool =
+      Menu->addAction(QString::fromUtf8(ToolCaption(TTool::Outline)), this, &TRegionCommands::OutlineToolClick);
+  LengthTool = Menu->addAction(QString::fromUtf8(ToolCaption(TTool::Line)), this, &TRegionCommands::LengthToolClick);
+  ScaleTool = Menu->addAction(QString::fromUtf8(ToolCaption(TTool::LineScale)), this, &TRegionCommands::ScaleToolClick);
+  // One tool at a time, or none.
+  auto* tools = new QActionGroup(this);
+  tools->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+  for (QAction* tool : {MarkingTool, OutlineTool, LengthTool, ScaleTool}) {
+    tool->setCheckable(true);
+    tools->addAction(tool);
+  }
+  Menu->addSeparator();
   ClearScale = Menu->addAction(QStringLiteral("Maßstab aus Strecke entfernen"), this, &TRegionCommands::ClearScaleClick);
   FindRegions = Menu->addAction(QStringLiteral("Flächen automatisch finden"), this, &TRegionCommands::FindRegionsClick);
   SplitTouching = Menu->addAction(QStringLiteral("Berührende Flächen trennen"));
@@ -110,6 +120,11 @@ void TRegionCommands::updateActions() {
   LengthTool->setEnabled(scaled);
   FindRegions->setEnabled(ready);
   ScaleTool->setEnabled(open);
+  MarkingTool->setEnabled(!FMain.State.RunInProgress);
+  MarkingTool->setChecked(FMain.FPolygonMarking.FMarking);
+  // A tool whose scale has gone (the line scale taken away, no balls) is off.
+  for (QAction* tool : {OutlineTool, LengthTool, ScaleTool})
+    if (tool->isChecked() && !tool->isEnabled() && !FMain.State.RunInProgress) ShowTool(TTool::None);
   ClearScale->setEnabled(open && session.LineScale());
   if (!ready && !FGrown.Empty()) {
     FGrown = TRegionOutline();
@@ -119,15 +134,26 @@ void TRegionCommands::updateActions() {
 
 // --- "Umriss automatisch" ------------------------------------------------------
 
-void TRegionCommands::OutlineToolClick() {
-  LengthTool->setChecked(false);
-  ScaleTool->setChecked(false);
-  FLineStart.reset();
+void TRegionCommands::OutlineToolClick() { FMain.SetTool(OutlineTool->isChecked() ? TTool::Outline : TTool::None); }
+
+TTool TRegionCommands::ActiveTool() const {
+  if (OutlineTool->isChecked()) return TTool::Outline;
+  if (LengthTool->isChecked()) return TTool::Line;
+  if (ScaleTool->isChecked()) return TTool::LineScale;
+  return TTool::None;
+}
+
+void TRegionCommands::ShowTool(TTool tool) {
+  MarkingTool->setChecked(tool == TTool::Marking);
+  OutlineTool->setChecked(tool == TTool::Outline);
+  LengthTool->setChecked(tool == TTool::Line);
+  ScaleTool->setChecked(tool == TTool::LineScale);
   FSeed.reset();
   FGrown = TRegionOutline();
-  if (OutlineTool->isChecked()) Dock->show();
+  FLineStart.reset();
+  FLine.reset();
+  if (ActiveTool() != TTool::None) Dock->show();
   FMain.Image1->update();
-  FMain.updateActions();
 }
 
 // The hint of the tool that is on, empty for none.
@@ -166,6 +192,7 @@ bool TRegionCommands::MouseDown(Qt::MouseButton button, int x, int y) {
   FSeed.reset();
   FGrown = TRegionOutline();
   FMain.Image1->update();
+  FMain.AreaInputsChanged();
   return true;
 }
 
@@ -179,21 +206,10 @@ void TRegionCommands::Grow() {
 
 // --- "Strecke" --------------------------------------------------------------------
 
-void TRegionCommands::LengthToolClick() { LineToolChecked(LengthTool); }
+void TRegionCommands::LengthToolClick() { FMain.SetTool(LengthTool->isChecked() ? TTool::Line : TTool::None); }
 
-void TRegionCommands::ScaleToolClick() { LineToolChecked(ScaleTool); }
-
-// One of the two tools of two clicks on, the other tools off.
-void TRegionCommands::LineToolChecked(QAction* tool) {
-  OutlineTool->setChecked(false);
-  (tool == LengthTool ? ScaleTool : LengthTool)->setChecked(false);
-  FSeed.reset();
-  FGrown = TRegionOutline();
-  FLineStart.reset();
-  FLine.reset();
-  if (tool->isChecked()) Dock->show();
-  FMain.Image1->update();
-  FMain.updateActions();
+void TRegionCommands::ScaleToolClick() {
+  FMain.SetTool(ScaleTool->isChecked() ? TTool::LineScale : TTool::None);
 }
 
 // The first click starts the line, the second measures it or sets the scale by it.
@@ -248,17 +264,12 @@ std::optional<double> TRegionCommands::AskLength(double pixels, const std::strin
 // The scale for every later area, perimeter and length of this picture; a
 // total on show is brought up to date.
 void TRegionCommands::SetScale(TPoint a, TPoint b) {
-  ScaleTool->setChecked(false);
-  FLine.reset();
-  FMain.Image1->update();
+  FMain.SetTool(TTool::None);
   try {
     const std::string unit = FMain.RefreshSettings().Unit;
     const double pixels = std::hypot(double(b.X) - a.X, double(b.Y) - a.Y);
     const std::optional<double> length = AskLength(pixels, unit);
-    if (!length) {
-      FMain.updateActions();  // the tool is off
-      return;
-    }
+    if (!length) return;
     FMain.Session().SetLineScale(MakeLineScale(a, b, *length));
     FMain.MeasurementChanged();
     FMain.statusBar()->showMessage(
@@ -280,13 +291,8 @@ void TRegionCommands::ClearScaleClick() {
 // A total on show is recomputed by the new scale; with none left it goes.
 void TRegionCommands::ScaleChanged() {
   FComputed = false;
-  if (!FMain.Session().HasScale()) {
-    FMain.State.AreaLabelsShown = false;
-    FMain.State.AreaShown = false;
-  }
   FillList();
-  RunAreaCommandIfShown();
-  FMain.updateActions();
+  FMain.AreaInputsChanged();
 }
 
 // --- "Flächen automatisch finden" ----------------------------------------------
@@ -322,7 +328,6 @@ void TRegionCommands::CloseOutlines(const std::vector<std::vector<TPoint>>& outl
   for (const std::vector<TPoint>& outline : outlines) FMain.Session().CloseRegion(outline, FMain.Image1->Picture());
   FMain.FPolygonMarking.ForgetPolygon();
   FMain.Image1->Repaint();
-  FMain.State.AreaCalcEnabled = true;
   FMain.MeasurementChanged();
   RegionsChanged();
   FMain.updateActions();
@@ -342,10 +347,8 @@ void TRegionCommands::DeleteRegion(int region) {
   FMain.FPolygonMarking.ForgetPolygon();
   FHighlighted = -1;
   RedrawRegions();
-  if (session.RegionCount() == 0) FMain.State.AreaCalcEnabled = false;
   RegionsChanged();
-  RunAreaCommandIfShown();
-  FMain.updateActions();
+  FMain.AreaInputsChanged();
 }
 
 // The picture as it was before its first region, with the others' marks and
@@ -363,13 +366,8 @@ void TRegionCommands::RedrawRegions() {
 void TRegionCommands::RedrawFans() {
   if (FMain.State.RunInProgress) return;
   RedrawRegions();
-  RunAreaCommandIfShown();
+  FMain.AreaInputsChanged();
   FMain.Image1->Repaint();
-}
-
-// A total on show is kept up to date.
-void TRegionCommands::RunAreaCommandIfShown() {
-  if (FMain.State.AreaLabelsShown && FMain.Tools()) FMain.Tools()->sbAreaCalcClick();
 }
 
 void TRegionCommands::RegionsChanged() {
@@ -410,7 +408,9 @@ void TRegionCommands::NameEdited(int region, const QString& name) {
   FMain.Session().SetRegionName(static_cast<size_t>(region), typed == unnamed.ShownName() ? "" : typed);
   FMain.MeasurementChanged();
   FMain.RenameResult(static_cast<size_t>(region));
-  FillList();
+  // The list is filled again once the name's editor has closed: refilled
+  // under it, the editor's cell would be gone when the table closes it.
+  QMetaObject::invokeMethod(this, &TRegionCommands::FillList, Qt::QueuedConnection);
 }
 
 void TRegionCommands::Paint(QPainter& painter) const {

@@ -13,6 +13,7 @@
 #include "imaging/Vision.h"
 #include "platform/Raster.h"
 #include "regions/RegionOutline.h"
+#include "ui/Tool.h"
 
 class QAction;
 class QMenu;
@@ -28,6 +29,8 @@ class TRegionCommands : public QObject {
   explicit TRegionCommands(TfMain& main);
 
   QMenu* Menu = nullptr;
+  // "Flächenmarkierung", the palette's button in the menu, beside the other tools.
+  QAction* MarkingTool = nullptr;
   QAction *OutlineTool = nullptr, *FindRegions = nullptr, *ShowList = nullptr;
   QAction* SplitTouching = nullptr;  // "Berührende Flächen trennen": what FindRegions does with touching leaves
   QAction* LengthTool = nullptr;  // "Strecke": two left clicks, the real length between them
@@ -58,6 +61,10 @@ class TRegionCommands : public QObject {
   void updateActions();
   // The status bar's hint for the tool that is on; empty when none is.
   QString ActiveToolHint() const;
+  // Which of its tools is on (never Marking, which the window keeps).
+  TTool ActiveTool() const;
+  // Checks tool's item, and only that one, and starts its clicks afresh.
+  void ShowTool(TTool tool);
 
   // The outline the tool shows, empty for none.
   const std::vector<TPoint>& GrownOutline() const { return FGrown.Outline; }
@@ -77,11 +84,9 @@ class TRegionCommands : public QObject {
   void SetScale(TPoint a, TPoint b);
   void ScaleChanged();
   std::optional<double> AskLength(double pixels, const std::string& unit);
-  void LineToolChecked(QAction* tool);
   bool LineToolOn() const;
   void CloseOutlines(const std::vector<std::vector<TPoint>>& outlines);
   void RedrawRegions();
-  void RunAreaCommandIfShown();
   void Paint(QPainter& painter) const;
   void FillList();
   void NameEdited(int region, const QString& name);

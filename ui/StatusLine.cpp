@@ -16,17 +16,18 @@ QString StepHint(const TWorkflowState& state) {
   if (state.RunInProgress) return QStringLiteral("Referenzkugelerkennung läuft …");
   if (!state.PictureOpen) return QStringLiteral("Bild öffnen (Strg+O)");
   if (!state.ToolHint.isEmpty()) return state.ToolHint;
-  if (state.AreaShown)
-    return QStringLiteral(
-        "Fläche ermittelt – weiteres Polygon: Flächenmarkierung aus- und einschalten");
+  const QString marking = QStringLiteral("Eckpunkte mit Linksklick setzen, Rechtsklick schließt das Polygon");
+  if (state.Marking && state.MarkingOpen) return marking;
+  if (state.AreaShown && state.Marking)
+    return QStringLiteral("Fläche ermittelt – weiteres Polygon: Flächenmarkierung aus- und einschalten");
+  if (state.AreaShown) return QStringLiteral("Fläche ermittelt – weiteres Polygon: Flächenmarkierung einschalten");
   const bool line = !state.LineScale.isEmpty();
   if (state.AreaReady && line) return QStringLiteral("Flächenermittlung");
   // Balls of an earlier picture never scale this one.
   if (state.AreaReady && !state.Detected)
     return QStringLiteral("Referenzkugelerkennung ausführen, dann Flächenermittlung");
   if (state.AreaReady) return QStringLiteral("Durchmesser prüfen, dann Flächenermittlung");
-  if (state.Marking)
-    return QStringLiteral("Eckpunkte mit Linksklick setzen, Rechtsklick schließt das Polygon");
+  if (state.Marking) return marking;
   if (line) return QStringLiteral("Flächenmarkierung einschalten");
   if (!state.Detected) return QStringLiteral("Referenzkugelerkennung ausführen");
   // Without a ball there is nothing to measure with, so no further step.

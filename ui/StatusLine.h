@@ -13,7 +13,8 @@ struct TWorkflowState {
   bool Detected = false;  // a detection run ended since the picture was opened
   int AcceptedBalls = 0;  // of that run
   bool Marking = false;
-  bool AreaReady = false;  // a polygon is closed and the area can be computed
+  bool MarkingOpen = false;  // the next left click starts a polygon or adds to one not closed yet
+  bool AreaReady = false;  // a region is closed: the area can be computed once there is a scale
   bool AreaShown = false;  // the area of the closed polygons is shown
   QString Note;            // what the last detection changed in the ball table
   QString NoBallText;      // why the run found no ball, when it can tell

@@ -117,6 +117,9 @@ void TfTools::CreateBallGrid() {
   sgBalls->setSelectionMode(QAbstractItemView::ContiguousSelection);
   sgBalls->setEditTriggers(QAbstractItemView::AllEditTriggers);
   FBallTable = std::make_unique<TGridBallTable>(*sgBalls);
+  // A diameter typed brings the figures shown up to date, once the cell has taken it.
+  connect(sgBalls->itemDelegate(), &QAbstractItemDelegate::commitData, this, [this] { FMain.AreaInputsChanged(); },
+          Qt::QueuedConnection);
 }
 
 // The three commands a measurement needs, from the keyboard in either window;
@@ -210,7 +213,10 @@ void TfTools::BallsDetected(const TRunOutcome& run) {
     FMain.State.Detected = true;
   }
   sbRefBall->setChecked(false);
-  FMain.updateActions();
+  if (run.Cancelled)
+    FMain.updateActions();
+  else
+    FMain.AreaInputsChanged();  // the figures by the new balls
   if (!run.Cancelled && error.empty()) FMain.ShowDetectionOutcome();
   if (!error.empty()) ShowError(error);
 }
@@ -225,12 +231,7 @@ std::string TfTools::TakeDetection() {
   return BallRowChangesText(CarryDiameters(*before, typed, *FMain.Session().Balls(), *FBallTable));
 }
 
-void TfTools::sbAreaSelectClick() {
-  FMain.State.AreaCalcEnabled = false;
-  FMain.State.AreaShown = false;
-  FMain.ToggleAreaMarking();
-  FMain.updateActions();
-}
+void TfTools::sbAreaSelectClick() { FMain.SetTool(sbAreaSelect->isChecked() ? TTool::Marking : TTool::None); }
 
 // The button is raised once its command has ended, also when it was
 // cancelled, but not when it failed.

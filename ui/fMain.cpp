@@ -195,9 +195,7 @@ void TfMain::CreateViewMenu() {
     if (RegionCommands) RegionCommands->RedrawFans();
   });
   // A corrected area shown is brought up to date with the new focal length.
-  connect(FocalLength, &TFocalLengthMenu::changed, this, [this] {
-    if (State.AreaShown && FTools) FTools->sbAreaCalcClick();
-  });
+  connect(FocalLength, &TFocalLengthMenu::changed, this, &TfMain::AreaInputsChanged);
 }
 
 void TfMain::CreateStatusBar() {
@@ -273,8 +271,8 @@ void TfMain::updateActions() {
                                !FSession->LineScale());
   const bool zoomable = !Image1->Picture().Empty() && PageControl1->currentIndex() == 0;
   for (QAction* action : {mnZoomIn, mnZoomOut, mnZoom100, mnZoomFit}) action->setEnabled(zoomable);
-  UpdateStatus();
   if (RegionCommands) RegionCommands->updateActions();
+  UpdateStatus();
   if (!FTools) return;
 
   const bool marking = FPolygonMarking.FMarking;
@@ -284,7 +282,7 @@ void TfMain::updateActions() {
   FTools->sbTest->setEnabled(idle && marking);
   FTools->sbCalc->setEnabled(idle && marking);
   // Only balls detected on this picture, or a line scale set on it, may scale its polygons.
-  FTools->sbAreaCalc->setEnabled(idle && State.AreaCalcEnabled && (FSession->Balls() || FSession->LineScale()));
+  FTools->sbAreaCalc->setEnabled(idle && AreaReady());
   FTools->sgBalls->setVisible(State.BallTableShown);
   FTools->pb1->setVisible(State.Detecting);
   FTools->Label1->setVisible(State.AreaLabelsShown);
@@ -306,7 +304,8 @@ TWorkflowState TfMain::Workflow() const {
   if (const TRefBalls* balls = FSession->Balls())
     for (int i = 0; i < balls->Count(); ++i) workflow.AcceptedBalls += balls->Items(i).IsBall ? 1 : 0;
   workflow.Marking = FPolygonMarking.FMarking;
-  workflow.AreaReady = State.AreaCalcEnabled;
+  workflow.AreaReady = FSession->Triangles().Count() > 0;
+  workflow.MarkingOpen = FPolygonMarking.PolyCount == 0 || FPolygonMarking.VerticesToTakeBack() > 0;
   workflow.AreaShown = State.AreaShown;
   workflow.Note = QString::fromStdString(State.DetectionNote);
   if (ScaleSearch->Automatic() && !FScaleReport.Searched.empty() && !FScaleReport.AnyBall())
@@ -491,6 +490,7 @@ void TfMain::OpenPicture(const std::string& path) {
   State.DetectionNote.clear();
   FScaleReport = {};
   if (FTools) FTools->ClearBallGrid();
+  DropTool();
   StartNewMeasurement();
 }
 
@@ -501,7 +501,6 @@ void TfMain::StartNewMeasurement() {
   FPolygonMarking.ForgetPolygon();
   FSession->Triangles().Clear();
   State.AreaLabelsShown = false;
-  State.AreaCalcEnabled = false;
   State.AreaShown = false;
   RegionCommands->RegionsChanged();
   updateActions();
@@ -601,6 +600,50 @@ void TfMain::mnSaveResultsClick() { SaveResultsAsked(); }
 
 void TfMain::ToggleAreaMarking() { FPolygonMarking.ToggleAreaMarking(); }
 
+TTool TfMain::ActiveTool() const {
+  if (FPolygonMarking.FMarking) return TTool::Marking;
+  return RegionCommands ? RegionCommands->ActiveTool() : TTool::None;
+}
+
+void TfMain::SetTool(TTool tool) {
+  if (FPolygonMarking.FMarking != (tool == TTool::Marking)) ToggleAreaMarking();
+  if (RegionCommands) RegionCommands->ShowTool(tool);
+  updateActions();
+}
+
+void TfMain::DropTool() {
+  const TTool was = ActiveTool();
+  if (was == TTool::None) return;
+  SetTool(TTool::None);
+  statusBar()->showMessage(
+      QStringLiteral("Werkzeug „%1“ für das neue Bild ausgeschaltet").arg(QString::fromUtf8(ToolCaption(was))),
+      TStatusLine::OutcomeMilliseconds);
+}
+
+void TfMain::AreaInputsChanged() {
+  const bool computable = FSession->Triangles().Count() > 0 && FSession->HasScale();
+  if (State.AreaLabelsShown && FTools && !State.RunInProgress && computable) {
+    FTools->sbAreaCalcClick();
+    return;
+  }
+  if (!computable) {
+    State.AreaLabelsShown = false;
+    State.AreaShown = false;
+    if (FSession->Triangles().Count() == 0) RemoveResultRows();
+  }
+  updateActions();
+}
+
+// A measurement left without regions keeps no rows in the table.
+void TfMain::RemoveResultRows() {
+  const size_t before = FResults.size();
+  FLatestRow.Put(FResults, {}, FSession->PicturePath(), {});
+  if (FResults.size() == before) return;
+  FResultsUnsaved = true;
+  StoreResults();
+  Results->Refresh();
+}
+
 void TfMain::Image1MouseDown(Qt::MouseButton button, int x, int y) {
   if (State.RunInProgress || !FPrepared) return;
   if (RegionCommands->MouseDown(button, x, y)) return;
@@ -618,13 +661,14 @@ void TfMain::Image1MouseDown(Qt::MouseButton button, int x, int y) {
   const bool fanBuilt = FPolygonMarking.Image1MouseDown(ToMouseButton(button), x, y, Image1->Picture(),
                                                         FSession->Triangles(), FSession->Balls());
   Image1->Repaint();
-  if (fanBuilt) {
-    State.AreaCalcEnabled = true;
-    State.AreaShown = false;
-    FMeasurementUnsaved = true;
-    RegionCommands->RegionsChanged();
+  if (!fanBuilt) {
+    updateActions();
+    return;
   }
-  updateActions();
+  State.AreaShown = false;
+  FMeasurementUnsaved = true;
+  RegionCommands->RegionsChanged();
+  AreaInputsChanged();
 }
 
 void TfMain::mnRemoveVertexClick() {

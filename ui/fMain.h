@@ -23,6 +23,7 @@
 #include "ui/FileDialog.h"
 #include "ui/PictureView.h"
 #include "ui/StatusLine.h"
+#include "ui/Tool.h"
 
 class QAction;
 class QMenu;
@@ -100,7 +101,6 @@ class TfMain : public QMainWindow {
   struct TUiState {
     bool RunInProgress = false;    // a command works in the background
     bool Detecting = false;        // that command is a detection run
-    bool AreaCalcEnabled = false;  // a fan was built since marking was last switched
     bool BallTableShown = false;
     bool AreaLabelsShown = false;
     bool CloseRequested = false;   // a close arrived during a run
@@ -127,6 +127,9 @@ class TfMain : public QMainWindow {
   // Commands
   void OpenPicture(const std::string& path);  // throws; changes nothing then
   void StartNewMeasurement();
+  // A new picture or measurement: no tool is on, and the status bar says
+  // which one went off.
+  void DropTool();
   void PrepareTools();
   void ToggleTools();
   void SaveToolsPosition();
@@ -134,6 +137,14 @@ class TfMain : public QMainWindow {
   // their own; done follows on the window's thread.
   void DetectRefBalls(TRunDone done);
   void ToggleAreaMarking();
+  // The tool the picture's clicks go to; switching to one switches every
+  // other off, the palette's button and the menu's items with it.
+  TTool ActiveTool() const;
+  void SetTool(TTool tool);
+  // Something the shown area depends on changed (diameters, focal length,
+  // detection, line scale, regions): the figures shown are computed again,
+  // or taken away when they can no longer be.
+  void AreaInputsChanged();
   void ShowPolygon(TRunDone done);
   void CountBlackPixels(TRunDone done);
   // The rows of the results table for the area the palette has just
@@ -196,6 +207,10 @@ class TfMain : public QMainWindow {
   void CreatePages();
   void CreateStatusBar();
   void UpdateStatus();
+  // A closed region and a scale for it: the area command can run.
+  bool AreaReady() const {
+    return FSession->Triangles().Count() > 0 && (FSession->Balls() || FSession->LineScale());
+  }
   TWorkflowState Workflow() const;
   void RestoreWindowFrame();
   void PlaceTools();
@@ -223,6 +238,7 @@ class TfMain : public QMainWindow {
   // "bild.jpg": the shown picture's file name, for questions and titles.
   std::string PictureName() const;
   void LoadResults();
+  void RemoveResultRows();
   void StoreResults();
   struct TAsidePages;
   void DetectAside(const std::shared_ptr<TAsidePages>& pages, std::function<void()> detected);

@@ -73,7 +73,17 @@ class WindowFlowTest : public TUiTest {
     for (int i = 0; i < Main->Session().Balls()->Count(); ++i) accepted += Main->Session().Balls()->Items(i).IsBall;
     return accepted;
   }
+  // A tilted photo whose balls give the perspective model, in the test's folder.
+  std::string WriteTiltedPhoto() {
+    TBitmap picture;
+    RenderCameraPhoto(Tilted, picture);
+    const std::string path = Folder + "/tilted.bmp";
+    picture.SaveToFile(path);
+    return path;
+  }
   std::string Hint() const { return Main->StatusLine->Hint->text().toStdString(); }
+
+  const TCameraPhoto Tilted = LeafPhoto(25, 6);
   std::string Message() const { return Main->statusBar()->currentMessage().toStdString(); }
   TColor Pixel(TPoint p) const { return Main->Image1->Picture().Canvas().GetPixel(p.X, p.Y); }
 };
@@ -234,13 +244,8 @@ TEST_F(WindowFlowTest, SeeThroughFansAndBallLinesAreChosenAndKept) {
 // picture adds its own; every region row has its own "± %".
 TEST_F(WindowFlowTest, ResultsRowsFollowTheMeasurement) {
   std::ofstream(IniFilePath()) << "[Camera]\nFocalLength35mm=30\n";
-  // A tilted photo whose balls give the perspective model.
-  const TCameraPhoto photo = LeafPhoto(25, 6);
-  TBitmap picture;
-  RenderCameraPhoto(photo, picture);
-  const std::string path = Folder + "/tilted.bmp";
-  picture.SaveToFile(path);
-  const std::vector<TPoint> leaf = ClickedOutline(photo);
+  const std::string path = WriteTiltedPhoto();
+  const std::vector<TPoint> leaf = ClickedOutline(Tilted);
   TPoint c{0, 0};
   for (const TPoint& p : leaf) c = {c.X + p.X, c.Y + p.Y};
   c = {c.X / static_cast<int>(leaf.size()), c.Y / static_cast<int>(leaf.size())};
@@ -344,13 +349,8 @@ TEST_F(WindowFlowTest, OneToolAtATimeAndNoneOnANewPicture) {
 // or a region closed update the shown figures at once, and the palette never
 // keeps a reason that no longer holds.
 TEST_F(WindowFlowTest, AreaFollowsEverythingItDependsOn) {
-  const TCameraPhoto photo = LeafPhoto(25, 6);
-  TBitmap picture;
-  RenderCameraPhoto(photo, picture);
-  const std::string path = Folder + "/tilted.bmp";
-  picture.SaveToFile(path);
   Start();
-  Open(path);
+  Open(WriteTiltedPhoto());
   Click(Tools->sbRefBall);
   Click(Tools->sbAreaSelect);
   MarkSquare();

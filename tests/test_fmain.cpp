@@ -410,7 +410,7 @@ TEST_F(TUiTest, PictureClicksMarkThePolygonInPicturePixels) {
 
   ClickPicture(Qt::RightButton, 5, 5);
   EXPECT_EQ(Main->Session().Triangles().Count(), 4);
-  EXPECT_TRUE(Main->State.AreaCalcEnabled);
+  EXPECT_EQ(Main->Session().RegionCount(), 1u);  // closed: the area can be computed once there is a scale
   EXPECT_EQ(Main->Image1->Picture().Canvas().GetPixel(39, 40), clRed);  // beside the fan centre
 }
 

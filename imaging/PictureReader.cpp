@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "imaging/BmpReader.h"
 #include "imaging/DecoderMessages.h"
@@ -177,7 +178,7 @@ QImage ReadWithQt(QFile& file, const TPictureFormat& format) {
   if (image.isNull()) CannotRead(format, FailureReason(reader, messages.Messages()));
   if (const std::optional<QString> damage = DamageWarning(messages.Messages()))
     CannotRead(format, QStringLiteral("die Datei ist beschädigt oder unvollständig (%1)").arg(*damage));
-  return To24Bits(image);
+  return To24Bits(std::move(image));
 }
 
 }  // namespace

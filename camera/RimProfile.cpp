@@ -14,10 +14,9 @@ using namespace rim_shape;
 // tried, where a checked build's bounds checks and calls would dominate.
 using TLevels = double[kLevels];
 
-// Golden steps of a free fit whose rim is not kept, only its blur and
-// contrast: a thousandth of the range is precise enough for them, the more
-// so in a median over a ball's rays.
-constexpr int kShapeGoldenSteps = 14;
+// A free fit whose rim is not kept, only its blur and contrast, ends once a
+// round moves its rim by less than this (pixels) and its blur's log too.
+constexpr double kShapeSettled = 0.001;
 
 // The Gaussian's upper tail, its density and the blurred root rise at a
 // node of z, kTableStep apart: the fit asks for them at every sample of
@@ -163,17 +162,22 @@ double SmallestOf(double a, double b, int steps, TCost cost) {
   return (a + b) / 2;
 }
 
-// The rim place (and the blur, unless it is given) that fit the window best; the levels too.
-double BestRim(const TRimWindow& w, double guess, double& blur, TLevels& levels, int steps = kFitGoldenSteps) {
+// The rim place (and the blur, unless it is given) that fit the window best;
+// the levels too. With a free blur, rounds of the rim's search and the blur's
+// follow each other; they end early once a round moves neither by more
+// than settled (pixels and log of the blur), when settled is not 0.
+double BestRim(const TRimWindow& w, double guess, double& blur, TLevels& levels, int steps = kFitGoldenSteps,
+               double settled = 0) {
   const bool given = blur > 0;
   double rim = guess, logBlur = std::log(given ? blur : 0.5);
   for (int round = 0; round < (given ? 1 : kFitRounds); ++round) {
-    const double roundBlur = std::exp(logBlur);
+    const double roundBlur = std::exp(logBlur), lastRim = rim, lastLogBlur = logBlur;
     rim = SmallestOf(guess - kFitReach, guess + kFitReach, steps,
                      [&](double e) { return RimMisfit(w, e, roundBlur, levels); });
     if (!given)
       logBlur = SmallestOf(std::log(kLeastBlur), std::log(kMostBlur), steps,
                            [&](double b) { return RimMisfit(w, rim, std::exp(b), levels); });
+    if (round > 0 && std::abs(rim - lastRim) < settled && std::abs(logBlur - lastLogBlur) < settled) break;
   }
   blur = std::exp(logBlur);
   if (!std::isfinite(RimMisfit(w, rim, blur, levels))) return NAN;
@@ -266,7 +270,8 @@ TRimFit FitRimShape(const std::vector<double>& light, double step, double guess,
   if (!WindowAround(light, step, guess, radius, first, last)) return fit;
   double blur = 0;
   TLevels levels;
-  const double rim = BestRim(WindowOf(light, step, radius, first, last), guess, blur, levels, kShapeGoldenSteps);
+  const double rim = BestRim(WindowOf(light, step, radius, first, last), guess, blur, levels,
+                             kFitGoldenSteps, kShapeSettled);
   if (LitBall(rim, levels)) fit.Rim = rim, fit.Blur = blur, fit.Contrast = levels[1] - levels[0];
   return fit;
 }

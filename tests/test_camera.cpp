@@ -159,8 +159,8 @@ std::vector<double> RimProfileOf(const TRimCase& c, double step, int samples) {
 // encodes each fine point of the replay once: within a few thousandths of a
 // pixel of what the plain fit gives, over found and refused rims, free and
 // given blurs, guesses on and off the rim, and profiles too short or with no
-// ball. The free fit without the replay's shift, which stops at a
-// thousandth of its ranges, gives nearly the same blur and contrast.
+// ball. The free fit without the replay's shift, which may end a round
+// early, gives the same blur and contrast.
 TEST(PerspectiveRimFit, AsAccurateAsThePlainFit) {
   const TRimCase cases[] = {
       {14, 20, 0.6, 0.7, 0.2, 0.08, 2, 1},   {10.3, 12, 0.9, 0.5, 0.4, 0.15, 4, 2},
@@ -169,7 +169,6 @@ TEST(PerspectiveRimFit, AsAccurateAsThePlainFit) {
       {3, 4, 0.5, 0.8, 0.1, 0.1, 2, 7},      {17.45, 25, 0.25, 0.6, 0.6, 0.05, 12, 8}};
   constexpr double kStep = 0.25, kGamma = 2.2;
   constexpr double kRimTolerance = 0.003, kBlurTolerance = 0.003, kContrastTolerance = 0.002;
-  constexpr double kShapeBlurTolerance = 0.01, kShapeContrastTolerance = 0.01;  // pixels; linear light
   int found = 0, refused = 0;
   for (const TRimCase& c : cases)
     for (const int samples : {6, int((c.Rim + 6) / kStep)})
@@ -189,8 +188,8 @@ TEST(PerspectiveRimFit, AsAccurateAsThePlainFit) {
           if (blur > 0) continue;
           const TRimFit shape = FitRimShape(light, kStep, c.Rim + off, c.Radius);
           ASSERT_TRUE(std::isfinite(shape.Rim));
-          EXPECT_NEAR(shape.Blur, plain.Blur, kShapeBlurTolerance);
-          EXPECT_NEAR(shape.Contrast, plain.Contrast, kShapeContrastTolerance);
+          EXPECT_NEAR(shape.Blur, plain.Blur, kBlurTolerance);
+          EXPECT_NEAR(shape.Contrast, plain.Contrast, kContrastTolerance * plain.Contrast);
         }
   // both outcomes compared, not only refusals
   EXPECT_GT(found, 20);

@@ -13,6 +13,7 @@
 #include "imaging/BmpReader.h"
 #include "imaging/DecoderMessages.h"
 #include "imaging/HalveRows.h"
+#include "imaging/JpegHalving.h"
 #include "imaging/PictureFile.h"
 #include "platform/FilePath.h"
 #include "platform/MemoryLimit.h"
@@ -210,6 +211,7 @@ void LoadPictureFile(const std::string& path, TBitmap& bitmap) {
 }
 
 void LoadHalvedPictureFile(const std::string& path, TBitmap& bitmap, int32_t& width, int32_t& height) {
+  if (LoadHalvedJpeg(path, bitmap, width, height)) return;
   QImage image;
   if (!ReadOtherFormat(path, image)) {
     LoadHalvedBitmapFile(path, bitmap, width, height);

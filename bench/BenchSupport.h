@@ -3,6 +3,8 @@
 // there, counts from the command line, and the process's CPU time, which
 // counts every thread of a run and keeps the figures steady on a machine
 // shared with other work.
+#include <QDir>
+#include <QString>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -23,6 +25,14 @@ inline void UseOffscreenUnlessDisplayed() {
 // argv[index] as a count of at least least; fallback when it is not given.
 inline int CountArgument(int argc, char** argv, int index, int fallback, int least = 1) {
   return argc > index ? std::max(least, std::atoi(argv[index])) : fallback;
+}
+
+// The folder the benchmark keeps its photos in: argv[index], else one in
+// the system's temporary folder; made when missing.
+inline QString PhotoFolder(int argc, char** argv, int index) {
+  const QString folder = argc > index ? QString(argv[index]) : QDir::temp().filePath("korvella-bench");
+  QDir().mkpath(folder);
+  return folder;
 }
 
 inline double ProcessCpuNanoseconds() {

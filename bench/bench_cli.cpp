@@ -54,8 +54,7 @@ int main(int argc, char** argv) {
   UseOffscreenUnlessDisplayed();
   QGuiApplication app(argc, argv);
   const int runs = CountArgument(argc, argv, 1, 5);
-  const QString folder = argc > 2 ? QString(argv[2]) : QDir::temp().filePath("korvella-bench");
-  QDir().mkpath(folder);
+  const QString folder = PhotoFolder(argc, argv, 2);
   const std::string cli = KORVELLA_CLI;
 
   std::printf("korvella-cli detect PHOTO --json, %d fresh processes each\n", runs);

@@ -71,8 +71,7 @@ int main(int argc, char** argv) {
   UseOffscreenUnlessDisplayed();
   QGuiApplication app(argc, argv);
   const int runs = CountArgument(argc, argv, 1, 5);
-  const QString folder = argc > 2 ? QString(argv[2]) : QDir::temp().filePath("korvella-bench");
-  QDir().mkpath(folder);
+  const QString folder = PhotoFolder(argc, argv, 2);
   const std::string cli = argc > 3 ? argv[3] : KORVELLA_CLI;
   const TCameraPhoto photo = Photo();
   const std::string withFocal = QDir(folder).filePath("leaf-5-balls-4000x3000.jpg").toStdString();

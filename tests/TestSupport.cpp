@@ -39,13 +39,20 @@ int main(int argc, char** argv) {
   return result;
 }
 
-QByteArray JpegWithOrientation(const QImage& stored, uint16_t orientation, int quality) {
+QByteArray QtJpeg(const QImage& picture, int quality, bool progressive) {
   QByteArray jpeg;
   QBuffer buffer(&jpeg);
   buffer.open(QIODevice::WriteOnly);
   QImageWriter writer(&buffer, "jpeg");
   writer.setQuality(quality);
-  if (!writer.write(stored)) return {};
+  writer.setProgressiveScanWrite(progressive);
+  if (!writer.write(picture)) return {};
+  return jpeg;
+}
+
+QByteArray JpegWithOrientation(const QImage& stored, uint16_t orientation, int quality) {
+  const QByteArray jpeg = QtJpeg(stored, quality);
+  if (jpeg.isEmpty()) return {};
   const QByteArray tiff = QByteArray("II*\0\x08\0\0\0", 8)             // little-endian, IFD at 8
                           + QByteArray("\x01\0", 2)                    // one entry
                           + QByteArray("\x12\x01\x03\0\x01\0\0\0", 8)  // 0x0112 SHORT x 1

@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QImageWriter>
 #include <array>
 #include <cstring>
 #include <functional>
@@ -830,6 +829,20 @@ TOpened Opened(Open open) {
   return result;
 }
 
+// The file opened and halved in one pass, and loaded whole, then halved.
+std::pair<TOpened, TOpened> OnePassAndTwoPasses(const std::string& path) {
+  const TOpened onePass = Opened([&](TBitmap& bitmap, int32_t& w, int32_t& h) {
+    LoadHalvedPictureFile(path, bitmap, w, h);
+  });
+  const TOpened twoPasses = Opened([&](TBitmap& bitmap, int32_t& w, int32_t& h) {
+    LoadPictureFile(path, bitmap);
+    w = bitmap.Width();
+    h = bitmap.Height();
+    HalveBitmap(bitmap);
+  });
+  return {onePass, twoPasses};
+}
+
 }  // namespace
 
 // Reading and halving in one pass gives what loading the whole picture and
@@ -868,36 +881,11 @@ TEST(LoadHalvedPictureFile, SameAsLoadingThenHalving) {
 
   for (const auto& [name, bytes] : files) {
     SCOPED_TRACE(name);
-    const std::string path = WriteFile("halved.bmp", bytes);
-    const TOpened twoPasses = Opened([&](TBitmap& bitmap, int32_t& w, int32_t& h) {
-      LoadPictureFile(path, bitmap);
-      w = bitmap.Width();
-      h = bitmap.Height();
-      HalveBitmap(bitmap);
-    });
-    const TOpened onePass = Opened([&](TBitmap& bitmap, int32_t& w, int32_t& h) {
-      LoadHalvedPictureFile(path, bitmap, w, h);
-    });
+    const auto [onePass, twoPasses] = OnePassAndTwoPasses(WriteFile("halved.bmp", bytes));
     EXPECT_TRUE(onePass == twoPasses) << onePass.Error << " / " << twoPasses.Error;
     EXPECT_EQ(onePass.Error.empty(), name.find("missing") == std::string::npos && name != "text");
   }
 }
-
-namespace {
-
-// A JPEG as Qt writes it, progressive on request.
-QByteArray QtJpeg(const QImage& picture, int quality, bool progressive) {
-  QByteArray jpeg;
-  QBuffer buffer(&jpeg);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, "jpeg");
-  writer.setQuality(quality);
-  writer.setProgressiveScanWrite(progressive);
-  EXPECT_TRUE(writer.write(picture));
-  return jpeg;
-}
-
-}  // namespace
 
 // A JPEG is decoded straight into its halves: the same pixels as the whole
 // decode halved, for odd and even extents, extents whose half is 0, colour
@@ -931,15 +919,7 @@ TEST(LoadHalvedPictureFile, JpegSameAsDecodingThenHalving) {
   for (const TJpegCase& c : cases) {
     SCOPED_TRACE(c.Name);
     const std::string path = WriteFile("halved.jpg", c.Bytes.toStdString());
-    const TOpened twoPasses = Opened([&](TBitmap& bitmap, int32_t& w, int32_t& h) {
-      LoadPictureFile(path, bitmap);
-      w = bitmap.Width();
-      h = bitmap.Height();
-      HalveBitmap(bitmap);
-    });
-    const TOpened onePass = Opened([&](TBitmap& bitmap, int32_t& w, int32_t& h) {
-      LoadHalvedPictureFile(path, bitmap, w, h);
-    });
+    const auto [onePass, twoPasses] = OnePassAndTwoPasses(path);
     EXPECT_TRUE(onePass == twoPasses) << onePass.Error << " / " << twoPasses.Error;
     TBitmap straight;
     int32_t w = 0, h = 0;

@@ -17,10 +17,6 @@ using TLevels = double[kLevels];
 // A free fit whose rim is not kept, only its blur and contrast, ends once a
 // round moves its rim by less than this (pixels) and its blur's log too.
 constexpr double kShapeSettled = 0.001;
-// Where the searches for the rim (pixels) and the blur (its log) end, as the
-// plain fit's 24 golden sections of their ranges do
-constexpr double kFitTolerance = 1e-5;
-constexpr int kFitMostSteps = 60;
 
 // The Gaussian's upper tail, its density and the blurred root rise at a
 // node of z, kTableStep apart: the fit asks for them at every sample of
@@ -152,63 +148,34 @@ double RimMisfit(const TRimWindow& w, double rim, double blur, TLevels& levels) 
   return w.Squares - explained;
 }
 
-// The smallest misfit over one parameter between a and b, to within
-// tolerance: Brent's search, parabolas through the three best places where
-// they step well, golden sections where not. The misfit is smooth near its
-// least, where parabolas take a third of the golden sections' steps.
+// Golden sections for the smallest misfit over one parameter.
 template <typename TCost>
-double SmallestOf(double a, double b, double tolerance, TCost cost) {
-  const double golden = (3 - std::sqrt(5.0)) / 2;
-  double x = a + golden * (b - a), w = x, v = x, fx = cost(x), fw = fx, fv = fx, d = 0, e = 0;
-  for (int step = 0; step < kFitMostSteps; ++step) {
-    const double middle = (a + b) / 2;
-    if (std::abs(x - middle) <= 2 * tolerance - (b - a) / 2) break;
-    double p = 0, q = 0, r = 0;
-    if (std::abs(e) > tolerance) {  // the parabola through x, w and v
-      r = (x - w) * (fx - fv);
-      q = (x - v) * (fx - fw);
-      p = (x - v) * q - (x - w) * r;
-      q = 2 * (q - r);
-      if (q > 0) p = -p;
-      q = std::abs(q);
-      r = e;
-      e = d;
-    }
-    if (std::abs(p) < std::abs(q * r / 2) && p > q * (a - x) && p < q * (b - x)) {
-      d = p / q;
-      if (x + d - a < 2 * tolerance || b - (x + d) < 2 * tolerance) d = x < middle ? tolerance : -tolerance;
-    } else {
-      e = (x < middle ? b : a) - x;
-      d = golden * e;
-    }
-    const double u = x + (std::abs(d) >= tolerance ? d : d > 0 ? tolerance : -tolerance), fu = cost(u);
-    if (fu <= fx) {
-      (u < x ? b : a) = x;
-      v = w, fv = fw, w = x, fw = fx, x = u, fx = fu;
-    } else {
-      (u < x ? a : b) = u;
-      if (fu <= fw || w == x)
-        v = w, fv = fw, w = u, fw = fu;
-      else if (fu <= fv || v == x || v == w)
-        v = u, fv = fu;
-    }
+double SmallestOf(double a, double b, int steps, TCost cost) {
+  const double golden = (std::sqrt(5.0) - 1) / 2;
+  double c = b - golden * (b - a), d = a + golden * (b - a), fc = cost(c), fd = cost(d);
+  for (int k = 0; k < steps; ++k) {
+    if (fc < fd)
+      b = d, d = c, fd = fc, c = b - golden * (b - a), fc = cost(c);
+    else
+      a = c, c = d, fc = fd, d = a + golden * (b - a), fd = cost(d);
   }
-  return x;
+  return (a + b) / 2;
 }
 
 // The rim place (and the blur, unless it is given) that fit the window best;
 // the levels too. With a free blur, rounds of the rim's search and the blur's
 // follow each other; they end early once a round moves neither by more
 // than settled (pixels and log of the blur), when settled is not 0.
-double BestRim(const TRimWindow& w, double guess, double& blur, TLevels& levels, double settled = 0) {
+double BestRim(const TRimWindow& w, double guess, double& blur, TLevels& levels, int steps = kFitGoldenSteps,
+               double settled = 0) {
   const bool given = blur > 0;
   double rim = guess, logBlur = std::log(given ? blur : 0.5);
   for (int round = 0; round < (given ? 1 : kFitRounds); ++round) {
     const double roundBlur = std::exp(logBlur), lastRim = rim, lastLogBlur = logBlur;
-    rim = SmallestOf(guess - kFitReach, guess + kFitReach, kFitTolerance,
+    rim = SmallestOf(guess - kFitReach, guess + kFitReach, steps,
                      [&](double e) { return RimMisfit(w, e, roundBlur, levels); });
     if (!given)
-      logBlur = SmallestOf(std::log(kLeastBlur), std::log(kMostBlur), kFitTolerance,
+      logBlur = SmallestOf(std::log(kLeastBlur), std::log(kMostBlur), steps,
                            [&](double b) { return RimMisfit(w, rim, std::exp(b), levels); });
     if (round > 0 && std::abs(rim - lastRim) < settled && std::abs(logBlur - lastLogBlur) < settled) break;
   }
@@ -303,7 +270,8 @@ TRimFit FitRimShape(const std::vector<double>& light, double step, double guess,
   if (!WindowAround(light, step, guess, radius, first, last)) return fit;
   double blur = 0;
   TLevels levels;
-  const double rim = BestRim(WindowOf(light, step, radius, first, last), guess, blur, levels, kShapeSettled);
+  const double rim = BestRim(WindowOf(light, step, radius, first, last), guess, blur, levels,
+                             kFitGoldenSteps, kShapeSettled);
   if (LitBall(rim, levels)) fit.Rim = rim, fit.Blur = blur, fit.Contrast = levels[1] - levels[0];
   return fit;
 }

@@ -160,9 +160,7 @@ std::vector<double> RimProfileOf(const TRimCase& c, double step, int samples) {
 // pixel of what the plain fit gives, over found and refused rims, free and
 // given blurs, guesses on and off the rim, and profiles too short or with no
 // ball. The free fit without the replay's shift, which may end a round
-// early, gives the same blur and contrast. A free blur leaves the contrast
-// less sure: noise gives the misfit shallow dips along the blur, which the
-// searches may leave at slightly different places.
+// early, gives the same blur and contrast.
 TEST(PerspectiveRimFit, AsAccurateAsThePlainFit) {
   const TRimCase cases[] = {
       {14, 20, 0.6, 0.7, 0.2, 0.08, 2, 1},   {10.3, 12, 0.9, 0.5, 0.4, 0.15, 4, 2},
@@ -170,8 +168,7 @@ TEST(PerspectiveRimFit, AsAccurateAsThePlainFit) {
       {14, 20, 0.6, 0.1, 0, 0.4, 3, 5},      {14, 20, 0.6, 0.3, 0, 0.3, 8, 6},  // darker than the ground, none
       {3, 4, 0.5, 0.8, 0.1, 0.1, 2, 7},      {17.45, 25, 0.25, 0.6, 0.6, 0.05, 12, 8}};
   constexpr double kStep = 0.25, kGamma = 2.2;
-  constexpr double kRimTolerance = 0.003, kBlurTolerance = 0.003;
-  constexpr double kContrastTolerance = 0.002, kFreeContrastTolerance = 0.015;  // relative
+  constexpr double kRimTolerance = 0.003, kBlurTolerance = 0.003, kContrastTolerance = 0.002;
   int found = 0, refused = 0;
   for (const TRimCase& c : cases)
     for (const int samples : {6, int((c.Rim + 6) / kStep)})
@@ -187,12 +184,12 @@ TEST(PerspectiveRimFit, AsAccurateAsThePlainFit) {
           if (!std::isfinite(plain.Rim)) continue;
           EXPECT_NEAR(fast.Rim, plain.Rim, kRimTolerance);
           EXPECT_NEAR(fast.Blur, plain.Blur, kBlurTolerance);
-          EXPECT_NEAR(fast.Contrast, plain.Contrast, (blur > 0 ? kContrastTolerance : kFreeContrastTolerance) * plain.Contrast);
+          EXPECT_NEAR(fast.Contrast, plain.Contrast, kContrastTolerance * plain.Contrast);
           if (blur > 0) continue;
           const TRimFit shape = FitRimShape(light, kStep, c.Rim + off, c.Radius);
           ASSERT_TRUE(std::isfinite(shape.Rim));
           EXPECT_NEAR(shape.Blur, plain.Blur, kBlurTolerance);
-          EXPECT_NEAR(shape.Contrast, plain.Contrast, kFreeContrastTolerance * plain.Contrast);
+          EXPECT_NEAR(shape.Contrast, plain.Contrast, kContrastTolerance * plain.Contrast);
         }
   // both outcomes compared, not only refusals
   EXPECT_GT(found, 20);

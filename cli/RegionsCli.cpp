@@ -10,13 +10,17 @@
 #include "cli/OverlayNames.h"
 #include "cli/PictureList.h"
 #include "cli/PictureRun.h"
+#include "cli/RegionFiguresOutput.h"
 #include "cli/TrueAreaCli.h"
 #include "cli/OutputCheck.h"
 #include "imaging/PictureSave.h"
 #include "cli/JsonLine.h"
 #include "measurement/BallTable.h"
 #include "platform/NumberText.h"
+#include "platform/StderrGate.h"
 #include "regions/FindRegions.h"
+#include "regions/FlatScale.h"
+#include "regions/RegionFigures.h"
 #include "regions/RegionMeasure.h"
 #include "regions/RegionOverlay.h"
 
@@ -27,7 +31,9 @@ struct TMeasuredRegions {
   TRegionClass Class = TRegionClass::Auto;
   std::vector<TRegionOutline> Regions;
   std::vector<TRegionMeasure> Measures;
+  std::vector<TRegionFigures> Figures;
   std::optional<TPerspectiveRun> Perspective;
+  std::string Refusal;  // why the perspective model was refused; the plain figures stand
   std::string Unit;
 };
 
@@ -71,20 +77,22 @@ TMeasuredRegions MeasurePicture(const TRegionsOptions& o, const std::vector<std:
   OpenPicture(path, run);
   RunDetection(run, NothingDrawn());
   TRefBalls balls(run.Objects);
+  if (o.Flat) FitFlatDiameters(run.Picture, balls);
   ApplyDiameters(o, rows, settings.BallDiameter, balls, path);
   TMeasuredRegions measured;
   measured.Unit = o.Unit.value_or(settings.Unit);
-  TRegionsFound found = FindRegions(run.Picture, balls, TRegionSearch{o.Class, 0, o.FillHoles});
+  TRegionsFound found = FindRegions(run.Picture, balls, TRegionSearch{o.Class, 0, o.FillHoles, o.Split});
   measured.Class = found.Class;
   if (o.Perspective) {
     measured.Perspective = RunPerspective(run.Objects, balls, TTriangles(), path, run.OrigWidth, run.OrigHeight,
                                           &run.Picture, settings.FocalLength35, o.Focal35);
-    CheckPerspective(*measured.Perspective, path, o.Focal35);
+    measured.Refusal = PerspectiveFault(*measured.Perspective, path);
   }
   const TPerspective* model = measured.Perspective ? &measured.Perspective->Model : nullptr;
   for (TRegionOutline& region : found.Regions) {
     const TRegionMeasure measure = MeasureRegion(region, balls, model);
     if (measure.Area < o.MinArea) continue;
+    measured.Figures.push_back(MeasureFigures(region, measure, balls, model));
     measured.Regions.push_back(std::move(region));
     measured.Measures.push_back(measure);
   }
@@ -124,19 +132,24 @@ TJson RegionJson(const std::string& path, const TMeasuredRegions& m, size_t i) {
   if (m.Perspective) {
     json["corrected_area"] = measure.Corrected ? TJson(measure.CorrectedArea) : TJson();
     json["corrected_perimeter"] = measure.Corrected ? TJson(measure.CorrectedPerimeter) : TJson();
-    json["tilt"] = m.Perspective->Model.Plane.TiltDegrees();
-    json["distance"] = m.Perspective->Model.Plane.AxisDistance();
+    json["tilt"] = m.Refusal.empty() ? TJson(m.Perspective->Model.Plane.TiltDegrees()) : TJson();
+    json["distance"] = m.Refusal.empty() ? TJson(m.Perspective->Model.Plane.AxisDistance()) : TJson();
   }
   json["polygon"] = PolygonJson(region.Outline);
   TJson holes = TJson::array();
   for (const std::vector<TPoint>& hole : region.Holes) holes.push_back(PolygonJson(hole));
   json["holes"] = std::move(holes);
+  AddFiguresJson(json, region, m.Figures[i], m.Perspective.has_value());
+  if (!m.Refusal.empty()) json["error"] = m.Refusal;
   return json;
 }
 
 std::string JsonLines(const std::string& path, const TMeasuredRegions& m) {
-  if (m.Regions.empty())
-    return JsonLine(TJson{{"file", path}, {"regions", 0}, {"class", RegionClassName(m.Class)}}, kRegionsFormat);
+  if (m.Regions.empty()) {
+    TJson none{{"file", path}, {"regions", 0}, {"class", RegionClassName(m.Class)}};
+    if (!m.Refusal.empty()) none["error"] = m.Refusal;
+    return JsonLine(none, kRegionsFormat);
+  }
   std::string lines;
   for (size_t i = 0; i < m.Regions.size(); ++i) lines += JsonLine(RegionJson(path, m, i), kRegionsFormat);
   return lines;
@@ -154,7 +167,7 @@ std::string TextLines(const TMeasuredRegions& m) {
     if (measure.Corrected)
       text += "; on the surface " + FormatFloat("#0.0000", measure.CorrectedArea) + " q" + m.Unit + ", perimeter " +
               FormatFloat("#0.0000", measure.CorrectedPerimeter) + " " + m.Unit;
-    else if (m.Perspective)
+    else if (m.Perspective && m.Refusal.empty())
       text += "; beyond the surface's horizon";
     text += "\n";
   }
@@ -163,7 +176,7 @@ std::string TextLines(const TMeasuredRegions& m) {
 
 std::string CsvHeading(bool perspective) {
   return std::string("file,region,class,pixels,centroid_x,centroid_y,area,pixel_area,perimeter,unit") +
-         (perspective ? ",corrected_area,corrected_perimeter,tilt,distance" : "");
+         (perspective ? ",corrected_area,corrected_perimeter,tilt,distance" : "") + FiguresCsvHeading(perspective);
 }
 
 std::string CsvRows(const std::string& path, const TMeasuredRegions& m) {
@@ -178,9 +191,10 @@ std::string CsvRows(const std::string& path, const TMeasuredRegions& m) {
     if (m.Perspective)
       rows += "," + (measure.Corrected ? Double17(measure.CorrectedArea) : "") + "," +
               (measure.Corrected ? Double17(measure.CorrectedPerimeter) : "") + "," +
-              Double17(m.Perspective->Model.Plane.TiltDegrees()) + "," +
-              Double17(m.Perspective->Model.Plane.AxisDistance());
-    rows += "\n";
+              (m.Refusal.empty() ? Double17(m.Perspective->Model.Plane.TiltDegrees()) + "," +
+                                       Double17(m.Perspective->Model.Plane.AxisDistance())
+                                 : ",");
+    rows += FiguresCsvCells(region, m.Figures[i], m.Perspective.has_value()) + "\n";
   }
   return rows;
 }
@@ -193,6 +207,7 @@ TFileOutput RegionsOne(const TRegionsOptions& o, const std::vector<std::pair<int
   TFileOutput output;
   if (!o.Csv.empty()) output.Csv = CsvRows(path, measured);
   output.Text = o.Json ? JsonLines(path, measured) : (batch ? "==> " + path + " <==\n" : "") + TextLines(measured);
+  output.Error = measured.Refusal;
   return output;
 }
 
@@ -245,6 +260,11 @@ int RunRegionsCommand(const TRegionsOptions& options, const TSettings& settings)
         RegionsOne(options, rows, settings, entries.front().Path, overlayNames.front(), false, run);
     csv.Write(output.Csv);
     ReportStream(csv.ToStandardOutput()) << output.Text << std::flush;
+    if (!output.Error.empty()) {
+      WriteStderr("korvella-cli: " + output.Error + "\n");
+      csv.WriteError(entries.front().Path, output.Error);
+      exitCode = 1;
+    }
   }
   csv.Close();
   return exitCode;

@@ -295,7 +295,7 @@ TEST_F(TBackgroundRunTest, OpeningAnotherPictureCancelsRechnen) {
   EXPECT_EQ(Main->Image1->Picture().Image(), fresh.Image());
   EXPECT_EQ(Main->Image1->Picture().PixelFormat(), TPixelFormat::pf24bit);
   EXPECT_FALSE(Tools->sbCalc->isChecked());
-  EXPECT_TRUE(Tools->sbCalc->isEnabled());
+  EXPECT_FALSE(Tools->sbCalc->isEnabled());  // the new picture starts with marking off
   EXPECT_TRUE(Errors.empty());
 }
 

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QHeaderView>
 #include <QRegularExpression>
+#include <QStatusBar>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -391,14 +392,15 @@ TEST_F(TPaletteTest, NoBallErrorsGiveAdviceThatHolds) {
   plain.Balls.clear();
   Open(WriteScene("plain.bmp", plain));
   Click(Tools->sbRefBall);
+  Click(Tools->sbAreaSelect);  // a new picture starts with no tool
   MarkSquare();
   Click(Tools->sbAreaCalc);
   EXPECT_EQ(Errors, std::vector<std::string>{kNoAcceptedBallMessage});
   EXPECT_FALSE(Tools->Label2->isVisible());
 }
 
-// Opening a picture forgets the previous picture's polygons and area; the
-// marking mode stays as the user set it.
+// Opening a picture forgets the previous picture's polygons and area, and
+// switches marking off.
 TEST_F(TPaletteTest, NewPictureStartsANewMeasurement) {
   SquareMarkedOnBalls();
   Click(Tools->sbAreaCalc);
@@ -410,10 +412,11 @@ TEST_F(TPaletteTest, NewPictureStartsANewMeasurement) {
   EXPECT_FALSE(Tools->sbAreaCalc->isEnabled());
   EXPECT_EQ(Main->Session().Triangles().Count(), 0);
   EXPECT_TRUE(Main->FPolygonMarking.PolyPoints.empty());
-  EXPECT_TRUE(Tools->sbAreaSelect->isChecked());
+  EXPECT_FALSE(Tools->sbAreaSelect->isChecked());
 
   Click(Tools->sbRefBall);
   ScaleOne();
+  Click(Tools->sbAreaSelect);
   MarkPolygon(kSmallSquare);
   Click(Tools->sbAreaCalc);
   EXPECT_TRUE(Errors.empty());
@@ -1311,8 +1314,10 @@ TEST_P(TrustedNumbers, AreaOnlyWithThisPicturesBallsAndTheTrueAreaAsHeadline) {
   int first = 0;
   while (!Main->Session().Balls()->Items(first).IsBall) ++first;
   const std::string row = std::to_string(first + 1);
-  EXPECT_EQ(Hint().rfind("Neue Kugelerkennung: Kugel " + row + " neu, Kugel " + row + " nicht wiedergefunden – ", 0), 0u)
-      << Hint();
+  // Said as the run's outcome; the area shown is brought up to the new balls.
+  const std::string outcome = Main->statusBar()->currentMessage().toStdString();
+  EXPECT_EQ(outcome.rfind("Neue Kugelerkennung: Kugel " + row + " neu, Kugel " + row + " nicht wiedergefunden – ", 0), 0u)
+      << outcome;
   std::vector<std::string> expected = typed;
   expected[static_cast<size_t>(first) + 1] = "5";
   EXPECT_EQ(Column(1), expected);

@@ -213,11 +213,13 @@ void TfTools::BallsDetected(const TRunOutcome& run) {
     FMain.State.Detected = true;
   }
   sbRefBall->setChecked(false);
+  // The outcome is said with what it changed in the table, before the
+  // figures shown are brought up to the new balls.
+  if (!run.Cancelled && error.empty()) FMain.ShowDetectionOutcome();
   if (run.Cancelled)
     FMain.updateActions();
   else
-    FMain.AreaInputsChanged();  // the figures by the new balls
-  if (!run.Cancelled && error.empty()) FMain.ShowDetectionOutcome();
+    FMain.AreaInputsChanged();
   if (!error.empty()) ShowError(error);
 }
 

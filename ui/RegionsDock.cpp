@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "platform/NumberText.h"
-#include "regions/GrowRegion.h"
+#include "session/FoundRegions.h"
 
 namespace {
 

@@ -12,13 +12,11 @@
 #include "detection/ScaleSearch.h"
 #include "edges/Matrix.h"
 #include "imaging/Vision.h"
-#include "measurement/Marking.h"
-#include "measurement/RefBalls.h"
-#include "measurement/Triangles.h"
+#include "session/PolygonMarking.h"
+#include "session/MeasurementSession.h"
 #include "platform/OutputTarget.h"
 #include "results/LatestRow.h"
 #include "results/ResultRow.h"
-#include "session/MeasurementSession.h"
 #include "settings/Settings.h"
 #include "ui/FileDialog.h"
 #include "ui/PictureView.h"
@@ -79,7 +77,7 @@ class TfMain : public QMainWindow {
   void MeasurementChanged() { FMeasurementUnsaved = true; }
 
   // Data
-  static constexpr int ChartWidth = 500, ChartHeight = 415;  // the "Votes" page's chart
+  static constexpr int ChartWidth = kChartWidth, ChartHeight = kChartHeight;  // the "Votes" page's chart
   bool FToolsVisible = false;
   TPolygonMarking FPolygonMarking;  // marking mode FMarking, PolyPoints, PolyCount
   CTImage EdgeImage, MagImage;

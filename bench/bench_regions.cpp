@@ -1,6 +1,7 @@
 // Throughput of korvella-cli regions on many photos: 100 leaf sheets of
-// 4000 x 3000 (six leaves, four balls) as one --jobs 2 batch, beside detect
-// alone on the same pictures; photos per second and the process's peak memory.
+// 4000 x 3000 (six leaves, four balls) as one --jobs 2 batch, plain and with
+// touching leaves split and the perspective model, beside detect alone on the
+// same pictures; photos per second and the process's peak memory.
 //   bench_regions [COUNT [FOLDER]]   (default 100 and a fresh temporary folder;
 //                                     ten pictures are drawn, the rest are
 //                                     symbolic links to them, kept in FOLDER)
@@ -100,12 +101,18 @@ int main(int argc, char** argv) {
 
   const TRun detect = RunOnce(QStringList{"detect", "--json", "--batch", "--jobs", "2"} + files);
   const TRun regions = RunOnce(QStringList{"regions", "--json", "--batch", "--jobs", "2", "--diameter", "20"} + files);
-  for (const auto& [name, r] : {std::pair{"detect  --jobs 2", detect}, std::pair{"regions --jobs 2", regions}})
+  const TRun split = RunOnce(QStringList{"regions", "--json", "--batch", "--jobs", "2", "--diameter", "20", "--split",
+                                         "--model", "perspective", "--focal-35mm", "30"} +
+                             files);
+  for (const auto& [name, r] : {std::pair{"detect  --jobs 2", detect}, std::pair{"regions --jobs 2", regions},
+                                std::pair{"regions --jobs 2 --split --model perspective", split}})
     std::printf("%s: %7.2f s  %5.2f photos/s  %7.2f processor s  %5.2f photos per processor s  %d lines  "
                 "peak memory %.0f MB\n",
                 name, r.Seconds, count / r.Seconds, r.CpuSeconds, count / r.CpuSeconds, r.Lines,
                 r.PeakKilobytes / 1024.0);
   std::printf("regions beside detect alone: %.2f x the time, %.2f x the processor time\n",
               regions.Seconds / detect.Seconds, regions.CpuSeconds / detect.CpuSeconds);
+  std::printf("--split --model perspective beside plain regions: %.2f x the time, %.2f x the processor time\n",
+              split.Seconds / regions.Seconds, split.CpuSeconds / regions.CpuSeconds);
   return 0;
 }

@@ -46,9 +46,11 @@ int RunBatch(size_t count, int32_t jobs, bool json, TCsvFile& csv, const std::fu
       },
       [&](size_t index, TFileOutput& output) {
         progress.Clear();
+        csv.Write(output.Csv);  // a file's own rows before its error row
         if (!output.Error.empty()) {
           failed = true;
-          if (json)
+          // A file that failed with figures of its own names the error in them
+          if (json && output.Text.empty())
             output.Text = JsonLine(TJson{{"file", fileName(index)}, {"error", output.Error}}, kErrorFormat);
           else
             WriteStderr("korvella-cli: " + FileMessage(fileName(index), output.Error) + "\n");
@@ -60,7 +62,6 @@ int RunBatch(size_t count, int32_t jobs, bool json, TCsvFile& csv, const std::fu
           out << (json || !written ? "" : "\n") << output.Text << std::flush;
           written = true;
         }
-        csv.Write(output.Csv);
       },
       [&](size_t done) { progress.Show(done); });
   return failed ? 1 : 0;

@@ -11,7 +11,7 @@
 // What one file adds to standard output and to the table.
 struct TFileOutput {
   std::string Text, Csv;
-  std::string Error;  // not empty: the file failed
+  std::string Error;  // not empty: the file failed (in JSON, its own Text, when it has one, carries the error)
   std::string Notice;  // told on standard error, the file has not failed
 };
 

@@ -11,11 +11,13 @@
 #include "cli/OverlayNames.h"
 #include "cli/PictureList.h"
 #include "cli/PictureRun.h"
+#include "cli/RegionFiguresOutput.h"
 #include "cli/TrueAreaCli.h"
 #include "cli/OutputCheck.h"
 #include "imaging/PictureSave.h"
 #include "cli/JsonLine.h"
 #include "platform/NumberText.h"
+#include "platform/StderrGate.h"
 #include "session/FoundRegions.h"
 
 namespace {
@@ -25,7 +27,9 @@ struct TMeasuredRegions {
   TRegionClass Class = TRegionClass::Auto;
   std::vector<TRegionOutline> Regions;
   std::vector<TRegionMeasure> Measures;
+  std::vector<TRegionFigures> Figures;
   std::optional<TPerspectiveRun> Perspective;
+  std::string Refusal;  // why the perspective model was refused; the plain figures stand
   std::string Unit;
 };
 
@@ -58,20 +62,22 @@ TMeasuredRegions MeasurePicture(const TRegionsOptions& o, const std::vector<std:
   RunDetection(run, NothingDrawn());
   session.Objects() = run.Objects;
   session.TakeDetection(settings.BallDiameter);
+  if (o.Flat) session.FitFlatBalls();
   SetDiameters(o, rows, session, path);
   const TRefBalls& balls = *session.Balls();
   TMeasuredRegions measured;
   measured.Unit = o.Unit.value_or(settings.Unit);
-  TRegionsFound found = FindRegions(run.Picture, balls, TRegionSearch{o.Class, 0, o.FillHoles});
+  TRegionsFound found = FindRegions(run.Picture, balls, TRegionSearch{o.Class, 0, o.FillHoles, o.Split});
   measured.Class = found.Class;
   if (o.Perspective) {
     measured.Perspective = session.Perspective(settings.FocalLength35, o.Focal35);
-    CheckPerspective(*measured.Perspective, path, o.Focal35);
+    measured.Refusal = PerspectiveFault(*measured.Perspective, path);
   }
   const TPerspective* model = measured.Perspective ? &measured.Perspective->Model : nullptr;
   for (TRegionOutline& region : found.Regions) {
     const TRegionMeasure measure = MeasureRegion(region, balls, model);
     if (measure.Area < o.MinArea) continue;
+    measured.Figures.push_back(MeasureFigures(region, measure, balls, model));
     measured.Regions.push_back(std::move(region));
     measured.Measures.push_back(measure);
   }
@@ -111,19 +117,24 @@ TJson RegionJson(const std::string& path, const TMeasuredRegions& m, size_t i) {
   if (m.Perspective) {
     json["corrected_area"] = measure.Corrected ? TJson(measure.CorrectedArea) : TJson();
     json["corrected_perimeter"] = measure.Corrected ? TJson(measure.CorrectedPerimeter) : TJson();
-    json["tilt"] = m.Perspective->Model.Plane.TiltDegrees();
-    json["distance"] = m.Perspective->Model.Plane.AxisDistance();
+    json["tilt"] = m.Refusal.empty() ? TJson(m.Perspective->Model.Plane.TiltDegrees()) : TJson();
+    json["distance"] = m.Refusal.empty() ? TJson(m.Perspective->Model.Plane.AxisDistance()) : TJson();
   }
   json["polygon"] = PolygonJson(region.Outline);
   TJson holes = TJson::array();
   for (const std::vector<TPoint>& hole : region.Holes) holes.push_back(PolygonJson(hole));
   json["holes"] = std::move(holes);
+  AddFiguresJson(json, region, m.Figures[i], m.Perspective.has_value());
+  if (!m.Refusal.empty()) json["error"] = m.Refusal;
   return json;
 }
 
 std::string JsonLines(const std::string& path, const TMeasuredRegions& m) {
-  if (m.Regions.empty())
-    return JsonLine(TJson{{"file", path}, {"regions", 0}, {"class", RegionClassName(m.Class)}}, kRegionsFormat);
+  if (m.Regions.empty()) {
+    TJson none{{"file", path}, {"regions", 0}, {"class", RegionClassName(m.Class)}};
+    if (!m.Refusal.empty()) none["error"] = m.Refusal;
+    return JsonLine(none, kRegionsFormat);
+  }
   std::string lines;
   for (size_t i = 0; i < m.Regions.size(); ++i) lines += JsonLine(RegionJson(path, m, i), kRegionsFormat);
   return lines;
@@ -141,7 +152,7 @@ std::string TextLines(const TMeasuredRegions& m) {
     if (measure.Corrected)
       text += "; on the surface " + FormatFloat("#0.0000", measure.CorrectedArea) + " q" + m.Unit + ", perimeter " +
               FormatFloat("#0.0000", measure.CorrectedPerimeter) + " " + m.Unit;
-    else if (m.Perspective)
+    else if (m.Perspective && m.Refusal.empty())
       text += "; beyond the surface's horizon";
     text += "\n";
   }
@@ -150,7 +161,7 @@ std::string TextLines(const TMeasuredRegions& m) {
 
 std::string CsvHeading(bool perspective) {
   return std::string("file,region,class,pixels,centroid_x,centroid_y,area,pixel_area,perimeter,unit") +
-         (perspective ? ",corrected_area,corrected_perimeter,tilt,distance" : "");
+         (perspective ? ",corrected_area,corrected_perimeter,tilt,distance" : "") + FiguresCsvHeading(perspective);
 }
 
 std::string CsvRows(const std::string& path, const TMeasuredRegions& m) {
@@ -165,9 +176,10 @@ std::string CsvRows(const std::string& path, const TMeasuredRegions& m) {
     if (m.Perspective)
       rows += "," + (measure.Corrected ? Double17(measure.CorrectedArea) : "") + "," +
               (measure.Corrected ? Double17(measure.CorrectedPerimeter) : "") + "," +
-              Double17(m.Perspective->Model.Plane.TiltDegrees()) + "," +
-              Double17(m.Perspective->Model.Plane.AxisDistance());
-    rows += "\n";
+              (m.Refusal.empty() ? Double17(m.Perspective->Model.Plane.TiltDegrees()) + "," +
+                                       Double17(m.Perspective->Model.Plane.AxisDistance())
+                                 : ",");
+    rows += FiguresCsvCells(region, m.Figures[i], m.Perspective.has_value()) + "\n";
   }
   return rows;
 }
@@ -180,6 +192,7 @@ TFileOutput RegionsOne(const TRegionsOptions& o, const std::vector<std::pair<int
   TFileOutput output;
   if (!o.Csv.empty()) output.Csv = CsvRows(path, measured);
   output.Text = o.Json ? JsonLines(path, measured) : (batch ? "==> " + path + " <==\n" : "") + TextLines(measured);
+  output.Error = measured.Refusal;
   return output;
 }
 
@@ -228,6 +241,11 @@ int RunRegionsCommand(const TRegionsOptions& options, const TSettings& settings)
         RegionsOne(options, rows, settings, entries.front().Path, overlayNames.front(), false, run);
     csv.Write(output.Csv);
     ReportStream(csv.ToStandardOutput()) << output.Text << std::flush;
+    if (!output.Error.empty()) {
+      WriteStderr("korvella-cli: " + output.Error + "\n");
+      csv.WriteError(entries.front().Path, output.Error);
+      exitCode = 1;
+    }
   }
   csv.Close();
   return exitCode;

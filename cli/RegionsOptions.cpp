@@ -31,12 +31,16 @@ void TRegionsGrammar::AddTo(CLI::App& app) {
                                                      "directly inside them (sorted by name)")
       ->type_name("PICTURE|FOLDER ...");
   AddListOptions(*FCommand, FOptions.Source);
-  FCommand->add_option("--class", FClass, "which pixels make up regions: leaf green, the dark or the bright side "
-                                          "of an automatic threshold, or auto (green when there is some, else "
-                                          "the smaller side)")
-      ->type_name("green|dark|bright|auto");
+  FCommand->add_option("--class", FClass, "which pixels make up regions: leaf green, leaf tissue of any colour "
+                                          "(what is not ground, shadows and light gradients left out), the dark "
+                                          "or the bright side of an automatic threshold, or auto (green when "
+                                          "there is some, else the smaller side)")
+      ->type_name("green|leaf|dark|bright|auto");
   FCommand->add_option("--min-area", FMinArea, "leave out regions smaller than A square units")->type_name("A");
   FCommand->add_flag("--fill-holes", FOptions.FillHoles, "count the holes of a region as part of it");
+  FCommand->add_flag("--split", FOptions.Split, "count touching or slightly overlapping objects apart, dividing "
+                                                "them where they meet in a narrow neck (the lobes of one leaf "
+                                                "stay together)");
   FCommand->add_option("--diameter", FDiameter, "real diameter of every accepted ball (default: the "
                                                 "\"BallDiameter\" setting)")
       ->type_name("D");
@@ -51,8 +55,10 @@ void TRegionsGrammar::AddTo(CLI::App& app) {
   FCommand->add_option("--save-overlay", FOptions.SaveOverlay, "save each picture, halved, with its regions' "
                                                                "outlines and numbers as DIR/NAME.regions.png")
       ->type_name("DIR");
-  FCommand->add_option("--model", FModel, "perspective: also the area and perimeter on the photographed surface")
-      ->type_name("text|perspective");
+  FCommand->add_option("--model", FModel, "perspective: also the area and perimeter on the photographed surface; "
+                                          "flat: each ball's diameter from its outline to a fraction of a pixel, "
+                                          "for scans and pictures taken straight on")
+      ->type_name("text|perspective|flat");
   FCommand->add_option("--focal-35mm", FFocal35, "focal length in mm (35 mm terms) when the picture's EXIF data "
                                                  "and the \"FocalLength35mm\" setting give none")
       ->type_name("MM");
@@ -67,16 +73,17 @@ bool TRegionsGrammar::Parsed() const { return FCommand && FCommand->parsed(); }
 TRegionsOptions TRegionsGrammar::Options() {
   if (FCommand->count("--class")) {
     const std::optional<TRegionClass> regionClass = RegionClassFromName(FClass);
-    if (!regionClass) throw ECliUsage("--class ist green, dark, bright oder auto, nicht '" + FClass + "'");
+    if (!regionClass) throw ECliUsage("--class ist green, leaf, dark, bright oder auto, nicht '" + FClass + "'");
     FOptions.Class = *regionClass;
   }
   if (FCommand->count("--min-area")) FOptions.MinArea = PositiveNumber("--min-area", FMinArea, true);
   if (FCommand->count("--diameter")) FOptions.Diameter = FDiameter;
   CheckDiameterTexts(FOptions.Diameter ? &*FOptions.Diameter : nullptr, FOptions.Diameters);
   if (FCommand->count("--unit")) FOptions.Unit = FUnit;
-  if (FCommand->count("--model") && FModel != "text" && FModel != "perspective")
-    throw ECliUsage("--model ist text oder perspective, nicht '" + FModel + "'");
+  if (FCommand->count("--model") && FModel != "text" && FModel != "perspective" && FModel != "flat")
+    throw ECliUsage("--model ist text, perspective oder flat, nicht '" + FModel + "'");
   FOptions.Perspective = FModel == "perspective";
+  FOptions.Flat = FModel == "flat";
   if (FCommand->count("--focal-35mm")) FOptions.Focal35 = PositiveNumber("--focal-35mm", FFocal35, false);
   if (FCommand->count("--jobs")) {
     const auto result = std::from_chars(FJobs.data(), FJobs.data() + FJobs.size(), FOptions.Jobs);

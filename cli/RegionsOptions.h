@@ -18,6 +18,7 @@ struct TRegionsOptions {
   TRegionClass Class = TRegionClass::Auto;
   double MinArea = 0;       // square units; smaller regions are left out
   bool FillHoles = false;
+  bool Split = false;  // touching objects apart
   std::optional<std::string> Diameter;  // every accepted ball; else the setting
   std::vector<std::string> Diameters;   // "ROW=D,ROW=D" texts for single rows, in order given
   std::optional<std::string> Unit;
@@ -25,6 +26,7 @@ struct TRegionsOptions {
   std::string Csv;          // empty: no table
   std::string SaveOverlay;  // folder for the overlay pictures; empty: none
   bool Perspective = false;
+  bool Flat = false;  // --model flat: each ball's pixel diameter from its outline fit
   double Focal35 = 0;
   int32_t Jobs = 0;         // 0: DefaultJobs()
   bool Batch = false;

@@ -5,6 +5,9 @@
 
 #include "regions/BallDiscs.h"
 #include "regions/PictureMat.h"
+#include "regions/ReadingOrder.h"
+#include "regions/RegionColour.h"
+#include "regions/SplitRegions.h"
 
 namespace {
 
@@ -46,8 +49,11 @@ TRegionsFound FindRegions(const TBitmap& picture, const TRefBalls& balls, const 
   // Connected regions
   cv::Mat1i labels, stats;
   cv::Mat centroids;
-  const int count = cv::connectedComponentsWithStats(mask, labels, stats, centroids, 8, CV_32S);
-  // The large enough ones in the order of their first pixels
+  const int count = search.Split ? SplitTouching(mask, labels, stats)
+                                 : cv::connectedComponentsWithStats(mask, labels, stats, centroids, 8, CV_32S);
+  // The large enough ones in the order of their first pixels, whatever
+  // order the labelling's threads gave the labels: ties in reading order
+  // keep it
   struct TKept {
     int Label;
     cv::Rect Box;
@@ -66,7 +72,10 @@ TRegionsFound FindRegions(const TBitmap& picture, const TRefBalls& balls, const 
   // Each one's outline
   for (const auto& [label, box, first] : kept) {
     cv::Mat1b component = ComponentMask(labels, label, box);
-    found.Regions.push_back(RegionOfMask(component, box.tl() - cv::Point(1, 1), search.FillHoles, found.MinPixels));
+    const cv::Point origin = box.tl() - cv::Point(1, 1);
+    found.Regions.push_back(RegionOfMask(component, origin, search.FillHoles, found.MinPixels));
+    found.Regions.back().Colour = ColourOfMask(pixels, component, origin);
   }
+  SortInReadingOrder(found.Regions);
   return found;
 }

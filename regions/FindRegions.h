@@ -13,12 +13,13 @@ struct TRegionSearch {
   TRegionClass Class = TRegionClass::Auto;
   int64_t MinPixels = 0;   // smaller regions are left out; 0: AutomaticMinPixels
   bool FillHoles = false;  // else only holes below the minimum are filled
+  bool Split = false;      // touching objects apart along narrow necks (SplitTouching)
 };
 
 struct TRegionsFound {
   TRegionClass Class = TRegionClass::Auto;  // the class taken (auto resolved)
   int64_t MinPixels = 0;                    // the minimum applied
-  std::vector<TRegionOutline> Regions;      // in the order their first pixel comes, row by row
+  std::vector<TRegionOutline> Regions;      // in reading order (SortInReadingOrder)
 };
 
 // A ten-thousandth of the picture, at least 64 pixels: specks of texture

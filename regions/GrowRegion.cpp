@@ -87,5 +87,8 @@ TRegionOutline GrowRegion(const TBitmap& picture, const TRefBalls& balls, TPoint
   // Its outline; the box within the larger mask keeps a border, which the
   // fill marked with 1 to keep itself in
   cv::Mat1b component = grown(cv::Rect(box.x, box.y, box.width + 2, box.height + 2)) == 255;
-  return RegionOfMask(component, box.tl() - cv::Point(1, 1), fillHoles, minHolePixels);
+  const cv::Point origin = box.tl() - cv::Point(1, 1);
+  TRegionOutline region = RegionOfMask(component, origin, fillHoles, minHolePixels);
+  region.Colour = ColourOfMask(pixels, component, origin);
+  return region;
 }

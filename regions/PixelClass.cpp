@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <opencv2/imgproc.hpp>
 
+#include "regions/LeafClass.h"
+
 namespace {
 
 // 2G - R - B, saturated to 0..255.
@@ -48,11 +50,17 @@ double SplitThreshold(const cv::Mat1b& values) {
   return (MedianWhere(values, above) + MedianWhere(values, ~above)) / 2;
 }
 
-cv::Mat1b GreenMask(const cv::Mat& picture) {
-  const cv::Mat1b excess = ExcessGreen(picture);
+// The values above their split, and at least minimum.
+cv::Mat1b AboveSplit(const cv::Mat1b& values, double minimum) {
   cv::Mat1b mask;
-  cv::threshold(excess, mask, std::max<double>(SplitThreshold(excess), kMinExcessGreen), 255, cv::THRESH_BINARY);
+  cv::threshold(values, mask, std::max(SplitThreshold(values), minimum), 255, cv::THRESH_BINARY);
   return mask;
+}
+
+cv::Mat1b GreenMask(const cv::Mat& picture) { return AboveSplit(ExcessGreen(picture), kMinExcessGreen); }
+
+cv::Mat1b LeafMask(const cv::Mat& picture) {
+  return AboveSplit(LeafScore(picture, GroundLight(picture)), 255 * kMinLeafScore);
 }
 
 cv::Mat1b GreyMask(const cv::Mat& picture, bool dark) {
@@ -69,13 +77,15 @@ const char* RegionClassName(TRegionClass regionClass) {
     case TRegionClass::Green: return "green";
     case TRegionClass::Dark: return "dark";
     case TRegionClass::Bright: return "bright";
+    case TRegionClass::Leaf: return "leaf";
     case TRegionClass::Auto: break;
   }
   return "auto";
 }
 
 std::optional<TRegionClass> RegionClassFromName(const std::string& name) {
-  for (const TRegionClass c : {TRegionClass::Green, TRegionClass::Dark, TRegionClass::Bright, TRegionClass::Auto})
+  for (const TRegionClass c :
+       {TRegionClass::Green, TRegionClass::Dark, TRegionClass::Bright, TRegionClass::Auto, TRegionClass::Leaf})
     if (name == RegionClassName(c)) return c;
   return std::nullopt;
 }
@@ -87,6 +97,7 @@ cv::Mat1b ClassMask(const cv::Mat& picture, TRegionClass& regionClass) {
     if (regionClass == TRegionClass::Auto) regionClass = TRegionClass::Green;
     return cv::Mat1b(picture.size(), 0);
   }
+  if (regionClass == TRegionClass::Leaf) return LeafMask(picture);
   // Green first: it is what auto looks for first, too
   if (regionClass == TRegionClass::Green || regionClass == TRegionClass::Auto) {
     cv::Mat1b green = GreenMask(picture);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "imaging/Vision.h"
+#include "regions/RegionColour.h"
 
 // The simplified outline stays within about this many pixels of the pixels' edges.
 inline constexpr double kOutlineTolerance = 1.0;
@@ -19,6 +20,7 @@ struct TRegionOutline {
   std::vector<std::vector<TPoint>> Holes;  // holes the region keeps, each its own polygon
   int64_t PixelCount = 0;                  // the region's pixels, holes left out
   double CentroidX = 0, CentroidY = 0;     // mean pixel position
+  TRegionColour Colour;                    // of its pixels; set by who has the picture
 
   bool Empty() const { return Outline.empty(); }
 };

@@ -9,6 +9,7 @@
 #include "measurement/Marking.h"
 #include "measurement/NearestBall.h"
 #include "platform/NumberText.h"
+#include "regions/FlatScale.h"
 
 EVertexOffPicture::EVertexOffPicture(size_t polygon, size_t vertex, TPoint at, int32_t width, int32_t height)
     : EKorvellaError("der Eckpunkt " + std::to_string(at.X) + "," + std::to_string(at.Y) +
@@ -45,6 +46,12 @@ std::unique_ptr<TRefBalls> TMeasurementSession::TakeDetection(double offeredDiam
   ForgetModel();
   SetEveryDiameter(offeredDiameter);
   return before;
+}
+
+void TMeasurementSession::FitFlatBalls() {
+  if (!FBalls) return;
+  FitFlatDiameters(FUnmarked, *FBalls);
+  ForgetModel();
 }
 
 bool TMeasurementSession::HasAcceptedBall() const {

@@ -75,6 +75,9 @@ class TMeasurementSession {
   std::unique_ptr<TRefBalls> TakeDetection(double offeredDiameter);
   const TRefBalls* Balls() const { return FBalls.get(); }  // null before the picture's first run
   bool HasAcceptedBall() const;
+  // A picture taken straight on: each accepted ball's pixel diameter from
+  // its outline's fit on the unmarked picture (FitFlatDiameters).
+  void FitFlatBalls();
   // A row per ball; accepted ones show their diameter, the others keep
   // their text.
   void FillBallTable(TBallTable& table) const;

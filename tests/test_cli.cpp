@@ -40,6 +40,7 @@
 #include "imaging/PictureFile.h"
 #include "platform/NumberText.h"
 #include "platform/RunObserver.h"
+#include "regions/RegionShape.h"
 #include "tools/photocheck/ExifJpeg.h"
 #include "tools/synthetic/CameraPhoto.h"
 #include "tools/synthetic/LeafSheet.h"
@@ -1618,9 +1619,77 @@ TEST(CliRegions, OnePictureAsTextAndWrongArgumentsRefused) {
   const TCliResult none = RunCli({"regions", BallsPicture(), "--diameter", "20", "--min-area", "1e9"});
   EXPECT_EQ(none.Out, "0 regions (green)\n");
   for (const QStringList& args : {QStringList{"--class", "blue"}, QStringList{"--min-area", "-1"},
-                                  QStringList{"--jobs", "0"}, QStringList{"--model", "flat"},
+                                  QStringList{"--jobs", "0"}, QStringList{"--model", "tilted"},
                                   QStringList{"--diameter", "0"}})
     EXPECT_EQ(RunCli(QStringList{"regions", BallsPicture()} + args).Exit, 2) << args.join(' ').toStdString();
+}
+
+// Size, shape, holes and colour per region: in JSON beside the figures it
+// always had, and in the table after today's columns, which stay first.
+TEST(CliRegions, ShapeFiguresInJsonAndAfterTodaysColumns) {
+  const QString table = Temp("regions-shape.csv");
+  const TCliResult r = RunCli({"regions", BallsPicture(), "--diameter", "20", "--min-area", "1", "--json", "--csv", table});
+  ASSERT_EQ(r.Exit, 0) << r.Err;
+  const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(r.Out)).object();
+  // The drawn leaf's own calipers at the balls' scale (30 px for 20 mm)
+  std::vector<cv::Point2d> leaf;
+  for (const TPoint& p : kLeaf) leaf.emplace_back(p.X, p.Y);
+  const TOutlineShape drawn = OutlineShape(leaf);
+  const double scale = 20.0 / 30;
+  EXPECT_NEAR(o["length"].toDouble() / (drawn.Length * scale), 1, 0.03) << r.Out;
+  EXPECT_NEAR(o["width"].toDouble() / (drawn.Width * scale), 1, 0.03);
+  EXPECT_NEAR(o["aspect_ratio"].toDouble(), o["length"].toDouble() / o["width"].toDouble(), 1e-12);
+  EXPECT_NEAR(o["solidity"].toDouble(), o["area"].toDouble() / o["convex_area"].toDouble(), 1e-12);
+  EXPECT_GT(o["green_index"].toDouble(), 0.1);
+  EXPECT_EQ(o["mean_rgb"].toArray().size(), 3);
+  EXPECT_EQ(o["holes_percent"].toDouble(), 0);
+  const std::vector<std::string> rows = Lines(FileText(table));
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].rfind("file,region,class,pixels,centroid_x,centroid_y,area,pixel_area,perimeter,unit,length,width,"
+                          "feret_min,convex_area,solidity,circularity,aspect_ratio,holes_area,holes_percent,mean_r,"
+                          "mean_g,mean_b,green_index",
+                          0),
+            0u)
+      << rows[0];
+  EXPECT_EQ(std::count(rows[0].begin(), rows[0].end(), ','), std::count(rows[1].begin(), rows[1].end(), ','));
+}
+
+// A picture whose perspective model is refused (balls whose outlines it
+// cannot use) still gives every region with its plain figures and the
+// reason; it counts as failed, and the batch's other pictures are measured
+// on their surface.
+TEST(CliRegions, RefusedPerspectiveKeepsThePlainFiguresWithTheReason) {
+  const TTiltedLeaf tilted("tilted-leaf.bmp");
+  const QStringList plain = {"regions", BallsPicture(), "--diameter", "10", "--json"};
+  const QStringList perspective = {"--diameter", "10", "--model", "perspective", "--focal-35mm", "30"};
+  const TCliResult text = RunCli(QStringList{"regions", BallsPicture()} + perspective);
+  EXPECT_EQ(text.Exit, 1);
+  EXPECT_EQ(text.Out.rfind("1 regions (green)\nregion 1: ", 0), 0u) << text.Out;
+  EXPECT_NE(text.Err.find("balls.bmp: Perspektivisch korrigiert: "), std::string::npos) << text.Err;
+
+  const QString table = Temp("refused.csv");
+  const TCliResult batch =
+      RunCli(QStringList{"regions", BallsPicture(), tilted.Picture, "--json", "--csv", table} + perspective);
+  EXPECT_EQ(batch.Exit, 1);
+  const std::vector<std::string> lines = Lines(batch.Out);
+  ASSERT_EQ(lines.size(), 2u) << batch.Out;
+  const QJsonObject refused = QJsonDocument::fromJson(QByteArray::fromStdString(lines[0])).object();
+  const QJsonObject measured = QJsonDocument::fromJson(QByteArray::fromStdString(lines[1])).object();
+  const QJsonObject alone = QJsonDocument::fromJson(QByteArray::fromStdString(RunCli(plain).Out)).object();
+  EXPECT_EQ(refused["format"].toString(), "korvella-regions");
+  EXPECT_TRUE(refused["error"].toString().contains("Perspektivisch korrigiert")) << lines[0];
+  for (const char* field : {"area", "perimeter", "length", "width", "solidity"})
+    EXPECT_EQ(refused[field].toDouble(), alone[field].toDouble()) << field;
+  for (const char* field : {"corrected_area", "corrected_length", "tilt", "corrected_uncertainty_percent"})
+    EXPECT_TRUE(refused[field].isNull()) << field;
+  EXPECT_FALSE(measured.contains("error")) << lines[1];
+  EXPECT_GT(measured["corrected_area"].toDouble(), 0);
+  EXPECT_GT(measured["corrected_length"].toDouble(), measured["corrected_width"].toDouble());
+  EXPECT_GT(measured["corrected_uncertainty_percent"].toDouble(), 0);
+  // The table: the refused picture's region, its error row, the other's region
+  const std::vector<std::string> rows = Lines(FileText(table));
+  ASSERT_EQ(rows.size(), 4u) << FileText(table);
+  EXPECT_NE(rows[2].find("Perspektivisch korrigiert"), std::string::npos) << rows[2];
 }
 
 // Overlays of pictures that share a name get as many of their folders as

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <numbers>
 #include <opencv2/imgproc.hpp>
 
 #include "detection/DetectRefBalls.h"
@@ -16,11 +18,14 @@
 #include "platform/RunObserver.h"
 #include "regions/BallDiscs.h"
 #include "regions/FindRegions.h"
+#include "regions/FlatScale.h"
 #include "regions/GrowRegion.h"
 #include "regions/PictureMat.h"
 #include "regions/PixelEdges.h"
+#include "regions/RegionFigures.h"
 #include "regions/RegionMeasure.h"
 #include "regions/RegionOverlay.h"
+#include "regions/RegionShape.h"
 #include "tools/photocheck/RegionCheck.h"
 #include "tools/synthetic/CameraPhoto.h"
 #include "tools/synthetic/LeafSheet.h"
@@ -119,6 +124,18 @@ void PaintPicture(TBitmap& picture, int width, int height, cv::Scalar background
   for (const TPatch& p : patches) pixels(p.Box).setTo(p.Bgr);
 }
 
+// One ball of 20 px measured as 10 mm, off every shape: 0.5 mm per pixel.
+TRefBalls HalfMillimetreBall() {
+  TRefBalls balls;
+  tLabelObjcts objects(2);
+  objects[1].IsBall = true;
+  objects[1].X = objects[1].Y = 15;
+  objects[1].RMin = objects[1].RMax = 10;
+  balls.LoadFromObjects(objects);
+  balls.ApplyDiameters({"", "10"});
+  return balls;
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------ pixel classes
@@ -157,6 +174,84 @@ TEST(RegionClasses, NoGreenIsFoundWhereThereIsNone) {
   EXPECT_EQ(cv::countNonZero(ClassMask(PictureMat(picture), taken)), 0);
   EXPECT_EQ(RegionClassFromName("bright"), TRegionClass::Bright);
   EXPECT_FALSE(RegionClassFromName("Green"));
+}
+
+namespace {
+
+// A field photo drawn as reflectance times light: three leaves - green, brown,
+// and green with a yellowing half and a dry brown tip - on white paper, the
+// light falling by 40 % from left to right when lit so, each leaf's soft
+// shadow darkening the paper by 30 % when cast. Returns the leaves' masks.
+std::vector<cv::Mat1b> PaintFieldPhoto(TBitmap& picture, bool gradient, bool shadows) {
+  const cv::Size size(800, 420);
+  const cv::Vec3f paper(228, 232, 235), green(40, 140, 60), brown(50, 80, 120), yellow(60, 200, 220);
+  struct TLeaf {
+    cv::Point Centre;
+    double Turn;
+  };
+  const TLeaf leaves[] = {{{170, 200}, 20}, {{420, 210}, -10}, {{650, 200}, 35}};
+  std::vector<cv::Mat1b> masks;
+  cv::Mat3f reflectance(size, paper);
+  cv::Mat1f shade(size, 1.0f);
+  for (size_t k = 0; k < std::size(leaves); ++k) {
+    cv::Mat1b mask(size, uint8_t{0});
+    cv::ellipse(mask, leaves[k].Centre, {110, 55}, leaves[k].Turn, 0, 360, 255, cv::FILLED);
+    masks.push_back(mask);
+    if (shadows) {
+      cv::Mat1f cast(size, 0.0f);
+      cv::ellipse(cast, leaves[k].Centre + cv::Point(14, 14), {110, 55}, leaves[k].Turn, 0, 360, 0.3, cv::FILLED);
+      cv::GaussianBlur(cast, cast, cv::Size(0, 0), 6);
+      shade -= cast;
+    }
+  }
+  reflectance.setTo(green, masks[0]);
+  reflectance.setTo(brown, masks[1]);
+  reflectance.setTo(green, masks[2]);
+  cv::Mat1b yellowing = masks[2].clone(), tip = masks[2].clone();
+  yellowing(cv::Rect(0, 0, 650, size.height)).setTo(0);
+  tip(cv::Rect(0, 0, 715, size.height)).setTo(0);
+  reflectance.setTo(yellow, yellowing);
+  reflectance.setTo(brown, tip);
+  picture.Assign(QImage(size.width, size.height, QImage::Format_BGR888));
+  cv::Mat pixels = PictureMat(picture);
+  for (int y = 0; y < size.height; ++y)
+    for (int x = 0; x < size.width; ++x) {
+      bool onLeaf = false;
+      for (const cv::Mat1b& m : masks) onLeaf = onLeaf || m(y, x);
+      const float light = (gradient ? 1 - 0.4f * x / size.width : 1) * (onLeaf ? 1 : shade(y, x));
+      pixels.at<cv::Vec3b>(y, x) = reflectance(y, x) * light;
+    }
+  return masks;
+}
+
+}  // namespace
+
+// The leaf class: tissue of every colour as leaf, whole; a 40 % light
+// gradient and soft shadows change no leaf by more than 1 %.
+TEST(RegionClasses, LeafTakesTissueOfEveryColourAndLeavesShadowsAndLightOut) {
+  const TRefBalls balls = HalfMillimetreBall();
+  TBitmap plain;
+  const std::vector<cv::Mat1b> masks = PaintFieldPhoto(plain, false, false);
+  const TRegionsFound even = FindRegions(plain, balls, TRegionSearch{TRegionClass::Leaf, 0, false});
+  ASSERT_EQ(even.Regions.size(), masks.size());
+  for (size_t k = 0; k < masks.size(); ++k)
+    EXPECT_NEAR(even.Regions[k].PixelCount / static_cast<double>(cv::countNonZero(masks[k])), 1, 0.02) << k;
+  for (const auto& [gradient, shadows] : {std::pair{true, false}, std::pair{false, true}, std::pair{true, true}}) {
+    SCOPED_TRACE(std::to_string(gradient) + " " + std::to_string(shadows));
+    TBitmap lit;
+    PaintFieldPhoto(lit, gradient, shadows);
+    const TRegionsFound found = FindRegions(lit, balls, TRegionSearch{TRegionClass::Leaf, 0, false});
+    ASSERT_EQ(found.Regions.size(), masks.size());
+    for (size_t k = 0; k < masks.size(); ++k)
+      EXPECT_NEAR(found.Regions[k].PixelCount / static_cast<double>(even.Regions[k].PixelCount), 1, 0.01) << k;
+  }
+  // The green class leaves the brown leaf and the yellow and brown tissue out
+  const TRegionsFound green = FindRegions(plain, balls, TRegionSearch{TRegionClass::Green, 0, false});
+  int64_t greenPixels = 0, leafPixels = 0;
+  for (const TRegionOutline& r : green.Regions) greenPixels += r.PixelCount;
+  for (const TRegionOutline& r : even.Regions) leafPixels += r.PixelCount;
+  EXPECT_LT(greenPixels, 0.7 * leafPixels);
+  EXPECT_EQ(RegionClassFromName("leaf"), TRegionClass::Leaf);
 }
 
 // ------------------------------------------------------------------ outlines of masks
@@ -284,6 +379,119 @@ TEST(RegionsFound, AreaIsTheClickedPolygonsAndNearTheDrawnLeaf) {
   }
 }
 
+// A sheet scanned straight on: 10 mm balls 60 px wide and shapes of leaf
+// green. Each ball's diameter from its outline fit gives every shape's area
+// within 1 % of the pixels drawn (the edge objects' diameters, good to a
+// pixel, leave up to 2 %).
+TEST(RegionsFound, FlatSheetWithinOnePercentByTheBallsOutlineFits) {
+  TSyntheticScene scene;
+  scene.Width = 1600;
+  scene.Height = 1200;
+  scene.Balls = {{100, 100, 30}, {1500, 100, 30}, {100, 1100, 30}, {1500, 1100, 30}, {800, 1120, 30}};
+  TBitmap full;
+  RenderScene(scene, full);
+  using TDraw = std::function<void(cv::Mat1b&)>;
+  const TDraw shapes[] = {
+      [](cv::Mat1b& m) { cv::ellipse(m, {500, 350}, {360, 160}, 0, 0, 360, 255, cv::FILLED); },
+      [](cv::Mat1b& m) {
+        cv::Point2f corners[4];
+        cv::RotatedRect({1150, 350}, {400, 250}, 20).points(corners);
+        std::vector<cv::Point> polygon;
+        for (const cv::Point2f& p : corners) polygon.emplace_back(cvRound(p.x), cvRound(p.y));
+        cv::fillPoly(m, std::vector<std::vector<cv::Point>>{polygon}, 255);
+      },
+      [](cv::Mat1b& m) {
+        cv::circle(m, {450, 850}, 150, 255, cv::FILLED);
+        cv::circle(m, {740, 850}, 150, 255, cv::FILLED);
+      },
+  };
+  const double mmPerPixel = 10.0 / 60;
+  std::vector<double> truth;  // mm², in reading order
+  cv::Mat pixels = PictureMat(full);
+  for (const TDraw& draw : shapes) {
+    cv::Mat1b shape(pixels.size(), uint8_t{0});
+    draw(shape);
+    pixels.setTo(cv::Scalar(40, 140, 60), shape);
+    truth.push_back(cv::countNonZero(shape) * mmPerPixel * mmPerPixel);
+  }
+  TDetectedPhoto photo;
+  photo.Detect(full, 10);
+  ASSERT_EQ(photo.Accepted(), 5);
+  TRefBalls balls;
+  balls.LoadFromObjects(photo.Objects);
+  FitFlatDiameters(photo.Picture, balls);
+  balls.ApplyDiameters(photo.Table.Column(1));
+  for (int i = 0; i < balls.Count(); ++i)
+    if (balls[i].IsBall) EXPECT_NEAR(balls[i].PixelDiameter, 30, 0.15) << i;  // 60 px drawn, halved
+  const TRegionsFound found = FindRegions(photo.Picture, balls, TRegionSearch{TRegionClass::Green, 0, false});
+  ASSERT_EQ(found.Regions.size(), truth.size());
+  for (size_t k = 0; k < truth.size(); ++k)
+    EXPECT_NEAR(MeasureRegion(found.Regions[k], balls, nullptr).Area / truth[k], 1, 0.01) << k;
+}
+
+// --split divides only where objects meet in a narrow neck: touching and
+// slightly overlapping discs and leaves apart, one wide blob, a long bar,
+// an ellipse and a dumbbell's two ends as they are.
+TEST(RegionsSplit, ApartAlongNarrowNecksOnly) {
+  using TDraw = std::function<void(cv::Mat&, const cv::Scalar&)>;
+  const auto discs = [](std::vector<cv::Point> centres, int radius) -> TDraw {
+    return [=](cv::Mat& m, const cv::Scalar& c) {
+      for (const cv::Point& p : centres) cv::circle(m, p, radius, c, cv::FILLED);
+    };
+  };
+  const struct {
+    const char* Name;
+    TDraw Draw;
+    size_t Parts;
+  } cases[] = {
+      {"two discs overlapping by a twentieth", discs({{250, 200}, {402, 200}}, 80), 2},
+      {"three discs in a chain", discs({{150, 200}, {300, 210}, {450, 200}}, 76), 3},
+      {"two discs overlapping by half: one blob", discs({{300, 200}, {380, 200}}, 80), 1},
+      {"five leaves touching in pairs",
+       [](cv::Mat& m, const cv::Scalar& c) {
+         // Tip to tip, 5 px into each other: a pair above, three below
+         for (const cv::Point centre : {cv::Point(110, 100), cv::Point(265, 100), cv::Point(110, 300),
+                                        cv::Point(265, 300), cv::Point(420, 300)})
+           cv::ellipse(m, centre, {80, 45}, 0, 0, 360, c, cv::FILLED);
+       },
+       5},
+      {"long bar", [](cv::Mat& m, const cv::Scalar& c) { cv::rectangle(m, cv::Rect(60, 170, 460, 50), c, cv::FILLED); }, 1},
+      {"ellipse", [](cv::Mat& m, const cv::Scalar& c) { cv::ellipse(m, {300, 200}, {220, 90}, 10, 0, 360, c, cv::FILLED); }, 1},
+      {"dumbbell",
+       [](cv::Mat& m, const cv::Scalar& c) {
+         cv::circle(m, {160, 200}, 90, c, cv::FILLED);
+         cv::circle(m, {440, 200}, 90, c, cv::FILLED);
+         cv::rectangle(m, cv::Rect(160, 190, 280, 20), c, cv::FILLED);
+       },
+       2},
+  };
+  const TRefBalls balls = HalfMillimetreBall();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TBitmap picture;
+    PaintPicture(picture, 600, 420, cv::Scalar(255, 255, 255), {});
+    cv::Mat pixels = PictureMat(picture);
+    c.Draw(pixels, cv::Scalar(40, 140, 60));
+    const TRegionsFound whole = FindRegions(picture, balls, TRegionSearch{TRegionClass::Green, 0, false, false});
+    const TRegionsFound split = FindRegions(picture, balls, TRegionSearch{TRegionClass::Green, 0, false, true});
+    EXPECT_EQ(split.Regions.size(), c.Parts);
+    // Every pixel stays in one of the parts
+    int64_t pixelsWhole = 0, pixelsSplit = 0;
+    for (const TRegionOutline& r : whole.Regions) pixelsWhole += r.PixelCount;
+    for (const TRegionOutline& r : split.Regions) pixelsSplit += r.PixelCount;
+    EXPECT_EQ(pixelsSplit, pixelsWhole);
+  }
+}
+
+// The lobed leaves and crescents of the leaf sheet stay whole.
+TEST(RegionsSplit, LeavesOfEveryKindStayWhole) {
+  TDetectedPhoto& photo = SheetPhoto();
+  const TRegionsFound whole = FindRegions(photo.Picture, photo.Balls, TRegionSearch{TRegionClass::Green, 0, false, false});
+  const TRegionsFound split = FindRegions(photo.Picture, photo.Balls, TRegionSearch{TRegionClass::Green, 0, false, true});
+  ASSERT_EQ(split.Regions.size(), whole.Regions.size());
+  for (size_t k = 0; k < whole.Regions.size(); ++k) EXPECT_EQ(split.Regions[k].Outline, whole.Regions[k].Outline) << k;
+}
+
 TEST(RegionsFound, BallsAreNeverPartOfARegion) {
   // Bright regions on the sheet: the balls are the brightest things on it
   TDetectedPhoto& photo = SheetPhoto();
@@ -297,6 +505,31 @@ TEST(RegionsFound, BallsAreNeverPartOfARegion) {
     const TRefBall& ball = photo.Balls[i];
     EXPECT_EQ(all(ball.Y, ball.X + static_cast<int>(ball.PixelDiameter / 2) + 1), 0);
     EXPECT_TRUE(InBallDisc(photo.Balls, cv::Point(ball.X, ball.Y)));
+  }
+}
+
+// Numbers follow the centroids in reading order, so that the same layout
+// photographed again, shifted and with rows a little uneven, numbers alike;
+// the large disc's top lies above the small one's to its left, so an order
+// by first pixels would number them the other way round.
+TEST(RegionsFound, NumberedInReadingOrderOfTheirCentroids) {
+  const struct {
+    cv::Point Centre;
+    int Radius;
+  } discs[] = {{{100, 100}, 20}, {{250, 95}, 45}, {{400, 108}, 30}, {{120, 250}, 30}, {{260, 240}, 25}, {{380, 256}, 35}};
+  const TRefBalls balls = HalfMillimetreBall();
+  for (const cv::Point shift : {cv::Point(0, 0), cv::Point(23, 31), cv::Point(9, -12)}) {
+    SCOPED_TRACE(shift.x);
+    TBitmap picture;
+    PaintPicture(picture, 520, 340, cv::Scalar(255, 255, 255), {});
+    cv::Mat pixels = PictureMat(picture);
+    for (const auto& disc : discs) cv::circle(pixels, disc.Centre + shift, disc.Radius, cv::Scalar(40, 140, 60), cv::FILLED);
+    const TRegionsFound found = FindRegions(picture, balls, TRegionSearch{TRegionClass::Green, 0, false});
+    ASSERT_EQ(found.Regions.size(), std::size(discs));
+    for (size_t k = 0; k < std::size(discs); ++k) {
+      EXPECT_NEAR(found.Regions[k].CentroidX, discs[k].Centre.x + shift.x, 1) << k;
+      EXPECT_NEAR(found.Regions[k].CentroidY, discs[k].Centre.y + shift.y, 1) << k;
+    }
   }
 }
 
@@ -397,6 +630,113 @@ TEST(RegionMeasures, HolesAreTakenOffAndPerimeterFollowsTheScale) {
   EXPECT_THROW(MeasureRegion(region, none, nullptr), EKorvellaError);
 }
 
+// Shapes drawn in leaf green on white at 0.5 mm per pixel, each found and
+// measured as the command measures it, against its figures worked out by
+// hand (mm, mm²). The pixels' own outline lies up to half a pixel off the
+// drawn curve, which the shapes' size keeps within the tolerances.
+TEST(RegionFigures, DrawnShapesGiveTheirKnownSizeShapeHolesAndColour) {
+  const double pi = std::numbers::pi, s = 0.5;
+  // Two discs of radius 160 px, centres 310 px apart: a lens shared
+  const double r = 160, d = 310, half = std::acos(d / (2 * r));
+  const double lens = 2 * r * r * half - d / 2 * std::sqrt(4 * r * r - d * d);
+  // fillPoly paints the pixels its outline touches: the rectangle is a pixel longer and wider
+  const double diagonal = std::hypot(601.0, 241.0), hypotenuse = std::hypot(600.0, 400.0);
+  struct TExpected {
+    double Length, Width, FeretMin, Area, ConvexArea, Perimeter, HolesArea;
+  };
+  const struct {
+    const char* Name;
+    std::function<void(cv::Mat&, const cv::Scalar&)> Draw;
+    TExpected Px;  // in pixels
+  } cases[] = {
+      {"ellipse 360 x 160", [](cv::Mat& m, const cv::Scalar& c) { cv::ellipse(m, {400, 300}, {360, 160}, 0, 0, 360, c, cv::FILLED); },
+       {720, 320, 320, pi * 360 * 160, pi * 360 * 160,
+        pi * (3 * (360 + 160) - std::sqrt((3 * 360 + 160) * (360 + 3 * 160.0))), 0}},
+      {"rectangle 600 x 240 turned 30°",
+       [](cv::Mat& m, const cv::Scalar& c) {
+         cv::Point2f corners[4];
+         cv::RotatedRect({400, 300}, {600, 240}, 30).points(corners);
+         std::vector<cv::Point> polygon;
+         for (const cv::Point2f& p : corners) polygon.emplace_back(cvRound(p.x), cvRound(p.y));
+         cv::fillPoly(m, std::vector<std::vector<cv::Point>>{polygon}, c);
+       },
+       {diagonal, 2 * 601 * 241 / diagonal, 241, 601 * 241, 601 * 241, 2 * (601 + 241), 0}},
+      {"disc", [](cv::Mat& m, const cv::Scalar& c) { cv::circle(m, {400, 300}, 250, c, cv::FILLED); },
+       {500, 500, 500, pi * 250 * 250, pi * 250 * 250, 2 * pi * 250, 0}},
+      {"right triangle 600 x 400",
+       [](cv::Mat& m, const cv::Scalar& c) {
+         cv::fillPoly(m, std::vector<std::vector<cv::Point>>{{{100, 100}, {700, 100}, {100, 500}}}, c);
+       },
+       {hypotenuse, 240000 / hypotenuse, 240000 / hypotenuse, 120000, 120000, 1000 + hypotenuse, 0}},
+      {"disc with a round hole",
+       [](cv::Mat& m, const cv::Scalar& c) {
+         cv::circle(m, {400, 300}, 250, c, cv::FILLED);
+         cv::circle(m, {400, 300}, 100, cv::Scalar(255, 255, 255), cv::FILLED);
+       },
+       {500, 500, 500, pi * (250 * 250 - 100 * 100), pi * 250 * 250, 2 * pi * 250, pi * 100 * 100}},
+      {"two touching discs",
+       [](cv::Mat& m, const cv::Scalar& c) {
+         cv::circle(m, {245, 300}, 160, c, cv::FILLED);
+         cv::circle(m, {555, 300}, 160, c, cv::FILLED);
+       },
+       {d + 2 * r, 2 * r, 2 * r, 2 * pi * r * r - lens, pi * r * r + 2 * r * d, 2 * r * (2 * pi - 2 * half), 0}},
+  };
+  const TRefBalls balls = HalfMillimetreBall();
+  const cv::Scalar leaf(40, 140, 60);  // blue, green, red: (2G - R - B) / (R + G + B) = 0.75
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TBitmap picture;
+    PaintPicture(picture, 800, 600, cv::Scalar(255, 255, 255), {});
+    cv::Mat pixels = PictureMat(picture);
+    c.Draw(pixels, leaf);
+    const TRegionsFound found = FindRegions(picture, balls, TRegionSearch{TRegionClass::Green, 0, false});
+    ASSERT_EQ(found.Regions.size(), 1u);
+    const TRegionOutline& region = found.Regions[0];
+    const TRegionMeasure measure = MeasureRegion(region, balls, nullptr);
+    const TRegionFigures figures = MeasureFigures(region, measure, balls, nullptr);
+    const TShapeFigures& f = figures.Plain;
+    const TExpected& e = c.Px;
+    EXPECT_NEAR(f.Length / (e.Length * s), 1, 0.01);
+    EXPECT_NEAR(f.Width / (e.Width * s), 1, 0.01);
+    EXPECT_NEAR(f.FeretMin / (e.FeretMin * s), 1, 0.01);
+    EXPECT_NEAR(measure.Area / (e.Area * s * s), 1, 0.01);
+    EXPECT_NEAR(f.ConvexArea / (e.ConvexArea * s * s), 1, 0.01);
+    EXPECT_NEAR(f.HolesArea, e.HolesArea * s * s, 0.01 * e.HolesArea * s * s + 1e-12);
+    EXPECT_NEAR(f.Solidity, e.Area / e.ConvexArea, 0.02);
+    EXPECT_NEAR(f.Circularity, std::min(1.0, 4 * pi * e.Area / (e.Perimeter * e.Perimeter)), 0.02);
+    EXPECT_NEAR(f.AspectRatio, e.Length / e.Width, 0.02 * e.Length / e.Width);
+    EXPECT_NEAR(f.HolesPercent, 100 * e.HolesArea / (e.Area + e.HolesArea), 0.5);
+    EXPECT_DOUBLE_EQ(region.Colour.Red, 60);
+    EXPECT_DOUBLE_EQ(region.Colour.Green, 140);
+    EXPECT_DOUBLE_EQ(region.Colour.Blue, 40);
+    EXPECT_NEAR(region.Colour.GreenIndex, 0.75, 1e-9);
+    EXPECT_FALSE(figures.Corrected);
+  }
+}
+
+// Calipers where a wrong one would differ: the narrowest width of a
+// triangle lies across its longest side, not across its widest extent.
+TEST(RegionFigures, CalipersOfExactPolygons) {
+  const struct {
+    const char* Name;
+    std::vector<cv::Point2d> Outline;
+    double Length, Width, FeretMin, ConvexArea;
+  } cases[] = {
+      {"triangle", {{0, 0}, {4, 0}, {0, 3}}, 5, 12.0 / 5, 12.0 / 5, 6},
+      {"square", {{0, 0}, {2, 0}, {2, 2}, {0, 2}}, std::sqrt(8.0), std::sqrt(8.0), 2, 4},
+      {"notched L", {{0, 0}, {6, 0}, {6, 1}, {1, 1}, {1, 6}, {0, 6}}, std::sqrt(72.0), 3.5 * std::sqrt(2.0), 3.5 * std::sqrt(2.0), 23.5},
+      {"one point", {{3, 3}}, 0, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TOutlineShape shape = OutlineShape(c.Outline);
+    EXPECT_NEAR(shape.Length, c.Length, 1e-9);
+    EXPECT_NEAR(shape.Width, c.Width, 1e-9);
+    EXPECT_NEAR(shape.FeretMin, c.FeretMin, 1e-9);
+    EXPECT_NEAR(shape.ConvexArea, c.ConvexArea, 1e-9);
+  }
+}
+
 TEST(RegionsOnCameraPhotos, CorrectedAreaWithinOneAndAHalfPercentAtEveryTilt) {
   for (const double tilt : {0.0, 20.0, 40.0}) {
     SCOPED_TRACE(tilt);
@@ -423,6 +763,17 @@ TEST(RegionsOnCameraPhotos, CorrectedAreaWithinOneAndAHalfPercentAtEveryTilt) {
     EXPECT_NEAR(m.CorrectedArea / TrueClickedArea(camera, found.Regions[0].Outline), 1, 0.01);
     EXPECT_EQ(m.Area, ClickedArea(photo, found.Regions[0].Outline));
     EXPECT_GT(m.CorrectedPerimeter, 0);
+    // Length and width on the surface, where the tilt no longer shortens them
+    std::vector<cv::Point2d> drawn;
+    for (const TSurfacePoint& p : camera.Leaf) drawn.emplace_back(p.S, p.T);
+    const TOutlineShape leaf = OutlineShape(drawn);
+    const TRegionFigures figures = MeasureFigures(found.Regions[0], m, photo.Balls, &model);
+    ASSERT_TRUE(figures.Corrected);
+    EXPECT_NEAR(figures.OnSurface.Length / leaf.Length, 1, 0.02);
+    EXPECT_NEAR(figures.OnSurface.Width / leaf.Width, 1, 0.02);
+    EXPECT_NEAR(figures.OnSurface.ConvexArea / leaf.ConvexArea, 1, 0.015);
+    EXPECT_GT(figures.Uncertainty, 0);
+    EXPECT_LT(figures.Uncertainty, 0.05);
   }
 }
 

@@ -64,6 +64,8 @@ TRegionCommands::TRegionCommands(TfMain& main) : QObject(&main), FMain(main) {
   ScaleTool->setCheckable(true);
   ClearScale = Menu->addAction(QStringLiteral("Maßstab aus Strecke entfernen"), this, &TRegionCommands::ClearScaleClick);
   FindRegions = Menu->addAction(QStringLiteral("Flächen automatisch finden"), this, &TRegionCommands::FindRegionsClick);
+  SplitTouching = Menu->addAction(QStringLiteral("Berührende Flächen trennen"));
+  SplitTouching->setCheckable(true);
   Menu->addSeparator();
   ShowList = Dock->toggleViewAction();
   ShowList->setText(QStringLiteral("Flächenliste"));
@@ -276,7 +278,7 @@ void TRegionCommands::FindRegionsClick() {
   }
   try {
     const TRegionsFound found =
-        ::FindRegions(session.UnmarkedPicture(), *session.Balls(), TRegionSearch{TRegionClass::Auto, 0, true});
+        ::FindRegions(session.UnmarkedPicture(), *session.Balls(), TRegionSearch{TRegionClass::Auto, 0, true, SplitTouching->isChecked()});
     std::vector<std::vector<TPoint>> outlines;
     for (const TRegionOutline& region : found.Regions) outlines.push_back(region.Outline);
     FMain.statusBar()->showMessage(QStringLiteral("Flächen automatisch gefunden: %1 (%2)")
@@ -362,7 +364,10 @@ void TRegionCommands::AreaComputed(const TPerspectiveRun& perspective) {
 
 void TRegionCommands::FillList() {
   try {
-    Dock->Show(FMain.Session().Regions(FComputed ? &FPerspective : nullptr), FComputed, FMain.RefreshSettings().Unit);
+    const std::vector<TRegionResult> regions = FMain.Session().Regions(FComputed ? &FPerspective : nullptr);
+    std::vector<TShapeFigures> shapes;
+    for (const TRegionResult& r : regions) shapes.push_back(PolygonFigures(r.Polygon, r.Area));
+    Dock->Show(regions, FComputed, FMain.RefreshSettings().Unit, shapes);
   } catch (const std::exception& error) {
     ShowError(error.what());
   }

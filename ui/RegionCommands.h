@@ -29,6 +29,7 @@ class TRegionCommands : public QObject {
 
   QMenu* Menu = nullptr;
   QAction *OutlineTool = nullptr, *FindRegions = nullptr, *ShowList = nullptr;
+  QAction* SplitTouching = nullptr;  // "Berührende Flächen trennen": what FindRegions does with touching leaves
   QAction* LengthTool = nullptr;  // "Strecke": two left clicks, the real length between them
   // "Maßstab aus Strecke setzen…": two left clicks over a known length, then
   // that length; "Maßstab aus Strecke entfernen" gives the balls back.

@@ -13,7 +13,7 @@
 
 namespace {
 
-enum TColumn { kNumber, kName, kArea, kCorrected, kPerimeter, kColumns };
+enum TColumn { kNumber, kName, kArea, kCorrected, kPerimeter, kLength, kWidth, kSolidity, kCircularity, kColumns };
 
 QTableWidgetItem* FixedItem(const std::string& text) {
   auto* item = new QTableWidgetItem(QString::fromStdString(text));
@@ -42,7 +42,8 @@ TRegionsDock::TRegionsDock(QWidget* parent) : QDockWidget(QStringLiteral("Fläch
 
   Table = new QTableWidget(0, kColumns, content);
   Table->setHorizontalHeaderLabels({QStringLiteral("Nr."), QStringLiteral("Name"), QStringLiteral("Fläche"),
-                                    QStringLiteral("Perspektivisch"), QStringLiteral("Umfang")});
+                                    QStringLiteral("Perspektivisch"), QStringLiteral("Umfang"), QStringLiteral("Länge"),
+                                    QStringLiteral("Breite"), QStringLiteral("Solidität"), QStringLiteral("Rundheit")});
   Table->verticalHeader()->hide();
   Table->setSelectionBehavior(QAbstractItemView::SelectRows);
   Table->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -64,7 +65,8 @@ TRegionsDock::TRegionsDock(QWidget* parent) : QDockWidget(QStringLiteral("Fläch
   connect(Table, &QTableWidget::cellChanged, this, &TRegionsDock::CellChanged);
 }
 
-void TRegionsDock::Show(const std::vector<TRegionResult>& regions, bool computed, const std::string& unit) {
+void TRegionsDock::Show(const std::vector<TRegionResult>& regions, bool computed, const std::string& unit,
+                        const std::vector<TShapeFigures>& shapes) {
   FFilling = true;
   const int selected = SelectedRegion();
   Table->setRowCount(static_cast<int>(regions.size()));
@@ -77,6 +79,11 @@ void TRegionsDock::Show(const std::vector<TRegionResult>& regions, bool computed
     Table->setItem(row, kCorrected,
                    FixedItem(computed && r.Corrected ? FormatFloat("#0.0", r.CorrectedArea) + " q" + unit : "–"));
     Table->setItem(row, kPerimeter, FixedItem(computed ? FormatFloat("#0.00", r.Perimeter) + " " + unit : "–"));
+    const TShapeFigures* shape = computed && k < shapes.size() ? &shapes[k] : nullptr;
+    Table->setItem(row, kLength, FixedItem(shape ? FormatFloat("#0.00", shape->Length) + " " + unit : "–"));
+    Table->setItem(row, kWidth, FixedItem(shape ? FormatFloat("#0.00", shape->Width) + " " + unit : "–"));
+    Table->setItem(row, kSolidity, FixedItem(shape ? FormatFloat("#0.000", shape->Solidity) : "–"));
+    Table->setItem(row, kCircularity, FixedItem(shape ? FormatFloat("#0.000", shape->Circularity) : "–"));
   }
   Table->resizeColumnsToContents();
   if (selected >= 0 && selected < Table->rowCount()) Table->selectRow(selected);

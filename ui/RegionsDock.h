@@ -1,13 +1,15 @@
 #pragma once
 // The list "Flächen": one row per closed polygon of the shown picture with
 // its number, its name (editable; "Fläche N" until one is typed), area,
-// perspective-corrected area and perimeter. Above it the tolerance of the
+// perspective-corrected area, perimeter, length, width, solidity and
+// circularity. Above it the tolerance of the
 // outline tool. Selecting a row highlights the region in the picture; Del
 // takes it out.
 #include <QDockWidget>
 #include <string>
 #include <vector>
 
+#include "session/FoundRegions.h"
 #include "session/RegionResults.h"
 
 class QAction;
@@ -28,7 +30,9 @@ class TRegionsDock : public QDockWidget {
 
   // The rows of regions; figures only when computed (after the area
   // command), else the names alone.
-  void Show(const std::vector<TRegionResult>& regions, bool computed, const std::string& unit);
+  // shapes: per region its size and shape, or empty.
+  void Show(const std::vector<TRegionResult>& regions, bool computed, const std::string& unit,
+            const std::vector<TShapeFigures>& shapes = {});
   // The selected row's region, -1 for none.
   int SelectedRegion() const;
 

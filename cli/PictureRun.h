@@ -18,7 +18,7 @@ struct TPictureRun : TDetectionPages {
   TBitmap Chart;  // the chart asked for, once the run has drawn it
   bool ChartDrawn = false;
   int32_t OrigWidth = 0, OrigHeight = 0;
-  tLabelObjcts Objects;  // FObjects
+  tLabelObjcts Objects;  // what the run matched, the balls flagged
   TDetectionDetails Details;
   std::string ReportLine;
   TScaleChoice Scales;  // the file at full size is loaded for it as needed

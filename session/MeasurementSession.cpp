@@ -116,25 +116,22 @@ void TMeasurementSession::CheckOnPicture(const std::vector<std::vector<TPoint>>&
 
 namespace {
 
-// A left click on every vertex with marking on, then a right click.
-void ClickRegion(const std::vector<TPoint>& vertices, TBitmap& picture, TTriangles& triangles, const TRefBalls* balls) {
-  if (vertices.empty()) return;
-  TPolygonMarking marking;
-  marking.ToggleAreaMarking();
-  for (const TPoint& v : vertices) marking.Image1MouseDown(TMouseButton::mbLeft, v.X, v.Y, picture, triangles, balls);
-  const TPoint last = vertices.back();
-  marking.Image1MouseDown(TMouseButton::mbRight, last.X, last.Y, picture, triangles, balls);
+// Every vertex's mark, then the polygon closed over them, as the window's
+// clicks draw it.
+void DrawRegion(const std::vector<TPoint>& vertices, TBitmap& picture, TTriangles& triangles, const TRefBalls* balls) {
+  for (const TPoint& v : vertices) DrawVertexMark(picture, v);
+  CloseFan(vertices, picture, triangles, balls, false);
 }
 
 }  // namespace
 
 void TMeasurementSession::CloseRegion(const std::vector<TPoint>& vertices, TBitmap& picture) {
-  ClickRegion(vertices, picture, FTriangles, FBalls.get());
+  DrawRegion(vertices, picture, FTriangles, FBalls.get());
 }
 
 void TMeasurementSession::RedrawRegions(TBitmap& picture) const {
   TTriangles drawn;
-  for (const std::vector<TPoint>& polygon : FTriangles.FanPolygons()) ClickRegion(polygon, picture, drawn, FBalls.get());
+  for (const std::vector<TPoint>& polygon : FTriangles.FanPolygons()) DrawRegion(polygon, picture, drawn, FBalls.get());
 }
 
 double TMeasurementSession::ComputeArea(TBitmap& picture) {

@@ -102,8 +102,8 @@ class TMeasurementSession {
   // Every vertex must lie on the halved picture; throws EVertexOffPicture
   // for the first one that does not.
   void CheckOnPicture(const std::vector<std::vector<TPoint>>& polygons) const;
-  // Closes a region as clicks with marking on do: a left click on every
-  // vertex, then a right click; marks and fan are drawn into picture.
+  // Closes a region as the window's clicks close it: every vertex's mark,
+  // then the polygon and its fan are drawn into picture.
   void CloseRegion(const std::vector<TPoint>& vertices, TBitmap& picture);
   // Names of the regions in the order closed; an empty one is unnamed
   // ("Fläche N"). A region keeps its name when it is closed again.

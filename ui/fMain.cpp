@@ -104,7 +104,7 @@ void TfMain::CreateMenu() {
   File = menuBar()->addMenu(QStringLiteral("File"));
   Open1 = File->addAction(QStringLiteral("Bild öffnen"), this, &TfMain::Open1Click);
   Open1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-  // "Path" can be chosen and does nothing.
+  // "Path" is listed without a command.
   Path1 = File->addAction(QStringLiteral("Path"));
   Save1 = File->addAction(QStringLiteral("Bild speichern"), this, &TfMain::Save1Click);
   SaveAccu1 = File->addAction(QStringLiteral("SaveAccu"), this, &TfMain::SaveAccu1Click);

@@ -178,8 +178,8 @@ class TfMain : public QMainWindow {
   void Image1PointerLeft();
 
  protected:
-  void showEvent(QShowEvent* event) override;   // FormShow
-  void closeEvent(QCloseEvent* event) override; // FormClose
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;  // FormKeyDown
   void moveEvent(QMoveEvent* event) override;
 

@@ -12,10 +12,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -52,54 +48,26 @@ std::string EnsurePhoto(const QString& folder, const TPhoto& photo) {
   return path;
 }
 
-struct TProcess {
-  double CpuMs = 0;
-  long PageFaults = 0;
-  bool Ok = false;
-};
-
-TProcess RunCli(const std::string& cli, const std::string& photo) {
-  TProcess result;
-  std::fflush(stdout);  // the child must not write our buffered lines again
-  const pid_t child = fork();
-  if (child == 0) {
-    if (!freopen("/dev/null", "w", stdout)) _exit(127);
-    execl(cli.c_str(), cli.c_str(), "detect", photo.c_str(), "--json", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  if (child < 0 || wait4(child, &status, 0, &usage) != child) return result;
-  result.CpuMs = 1e3 * (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                 1e-3 * (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
-  result.PageFaults = usage.ru_minflt + usage.ru_majflt;
-  result.Ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return result;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   UseOffscreenUnlessDisplayed();
   QGuiApplication app(argc, argv);
   const int runs = CountArgument(argc, argv, 1, 5);
-  const QString folder = argc > 2 ? QString(argv[2]) : QDir::temp().filePath("korvella-bench");
-  QDir().mkpath(folder);
+  const QString folder = PhotoFolder(argc, argv, 2);
   const std::string cli = KORVELLA_CLI;
 
   std::printf("korvella-cli detect PHOTO --json, %d fresh processes each\n", runs);
   for (const TPhoto& photo : kPhotos) {
     const std::string path = EnsurePhoto(folder, photo);
-    std::vector<TProcess> processes;
-    for (int run = 0; run < runs; ++run) processes.push_back(RunCli(cli, path));
-    if (!std::all_of(processes.begin(), processes.end(), [](const TProcess& p) { return p.Ok; })) {
+    std::vector<TProcessRun> processes;
+    for (int run = 0; run < runs; ++run) processes.push_back(RunProcess(cli, {"detect", path, "--json"}));
+    if (!SortedRuns(processes)) {
       std::printf("  %-24s failed\n", photo.File);
       continue;
     }
-    std::sort(processes.begin(), processes.end(),
-              [](const TProcess& a, const TProcess& b) { return a.CpuMs < b.CpuMs; });
-    const TProcess& best = processes.front();
-    const TProcess& median = processes[processes.size() / 2];
+    const TProcessRun& best = processes.front();
+    const TProcessRun& median = processes[processes.size() / 2];
     std::printf("  %-24s best %7.1f ms CPU, %6ld page faults; median %7.1f ms, %6ld faults\n",
                 photo.File, best.CpuMs, best.PageFaults, median.CpuMs, median.PageFaults);
   }

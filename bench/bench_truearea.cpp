@@ -7,7 +7,9 @@
 // length. Arguments: "plain" or "lit" runs only that table; "lit scales"
 // finds the balls at every picture scale, as the program's default does;
 // a further argument runs only the scenes whose name holds it;
-// "rims [scene]" tells per ball how far its rim lies off the true outline.
+// "rims [scene]" tells per ball how far its rim lies off the true outline;
+// "sharpness" measures one evenly lit scene rendered perfectly sharp and
+// blurred up to 2.5 px, stored linear and gamma-encoded, with and without noise.
 #include <QGuiApplication>
 #include <algorithm>
 #include <cmath>
@@ -131,6 +133,26 @@ void LitTable(bool scaleSearch, const char* only) {
   }
 }
 
+// The rim fit across sharpness: the "evenly lit" scene blurred by sigma
+// (loaded pixels), stored with the gamma, noisy or not.
+void SharpnessTable() {
+  std::printf("\n| blur px | gamma | noise | balls used/found | corrected | error bar | inside |\n");
+  std::printf("|---:|---:|---:|---:|---:|---:|:-:|\n");
+  for (const double gamma : {1.0, 2.2})
+    for (const double noise : {0.0, 1.5})
+      for (const double blur : {0.0, 0.5, 1.0, 1.5, 2.0, 2.5}) {
+        TLighting light = EvenLight();
+        light.Gamma = gamma, light.Noise = noise, light.BlurSigma = blur;
+        const TPhotoMeasurement m = MeasurePhoto(PlannedPhoto(Plan(25)), 0, &light);
+        int used = 0;
+        for (const TPerspectiveBall& b : m.Model.Balls) used += b.Used;
+        const double error = m.Model.Valid() ? 100 * m.CorrectedError() : NAN;
+        std::printf("| %.1f | %.1f | %.1f | %d/%d | %+.2f %% | ± %.2f %% | %s |\n", blur, gamma, noise, used,
+                    m.AcceptedBalls, error, 100 * m.Uncertainty, std::abs(error) <= 100 * m.Uncertainty ? "yes" : "NO");
+        std::fflush(stdout);
+      }
+}
+
 // The true cone of each ball of the photo, camera space.
 std::vector<TBallCone> TrueCones(const TCameraPhoto& photo) {
   const TFrame frame = FrameOf(photo);
@@ -194,6 +216,10 @@ int main(int argc, char** argv) {
   if (std::strcmp(only, "rims") == 0) {
     for (const TLitCase& c : kLitCases)
       if (argc <= 2 || std::strstr(c.Name, argv[2])) RimTable(c);
+    return 0;
+  }
+  if (std::strcmp(only, "sharpness") == 0) {
+    SharpnessTable();
     return 0;
   }
   if (std::strcmp(only, "lit") != 0) PlainTable();

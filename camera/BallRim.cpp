@@ -21,7 +21,7 @@ constexpr double kStrong = 0.5;     // share of the ray's largest fall a rim's f
 constexpr int kMinRays = 48, kMaxRays = 360;
 constexpr int kPasses = 2;
 constexpr double kFaintRim = 0.6;   // of the ball's median contrast: less is no rim to trust
-constexpr double kLeastFitted = 0.5;  // share of the rays the shading model must fit          // the second starts from the first rim's middle
+constexpr double kLeastFitted = 0.5;  // share of the rays the shading model must fit
 
 // Otsu's threshold of the red channel inside the border's box: ball against
 // ground and shadow. Also the bright pixels' middle and the radius of a disc
@@ -158,7 +158,7 @@ double Median(std::vector<double> values) {
 void FitRims(std::vector<TRimRay>& rays) {
   std::vector<double> blurs, contrasts;
   for (const TRimRay& r : rays)
-    if (const TRimFit fit = FitRim(r.Light, kStep, r.HalfWay, r.HalfWay, kGamma); std::isfinite(fit.Rim))
+    if (const TRimFit fit = FitRimShape(r.Light, kStep, r.HalfWay, r.HalfWay); std::isfinite(fit.Rim))
       blurs.push_back(fit.Blur), contrasts.push_back(fit.Contrast);
   if (blurs.size() < kLeastFitted * rays.size()) return;
   const double blur = Median(blurs), least = kFaintRim * Median(contrasts);

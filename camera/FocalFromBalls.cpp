@@ -8,7 +8,7 @@ namespace {
 
 constexpr double kLeast35 = 8, kMost35 = 250;  // searched range, mm in 35 mm terms
 constexpr int kGridSteps = 64;
-constexpr int kGoldenSteps = 40;
+constexpr int kGoldenSteps = 24;  // the bracket ends a millionth of the focal length wide
 constexpr int kFocalPasses = 2;   // the second with the places near the first pass's cones
 constexpr size_t kMinBalls = 3;
 constexpr int kPlacesPerSample = 4;  // neighbouring rays share the halved picture's pixels and its blur

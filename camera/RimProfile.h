@@ -31,3 +31,8 @@ struct TRimFit {
 // too. No rim when the profile shows no lit ball brighter than the ground.
 TRimFit FitRim(const std::vector<double>& light, double step, double guess, double radius, double gamma,
                double blur = 0);
+
+// The blur and the contrast FitRim finds with a free blur, and the rim as
+// fitted, without taking off the shift of mixing encoded values: all a ray
+// adds to its ball's blur, at a fifth of its work.
+TRimFit FitRimShape(const std::vector<double>& light, double step, double guess, double radius);

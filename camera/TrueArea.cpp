@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "camera/BallRim.h"
+#include "platform/ColumnBands.h"
 
 namespace {
 
@@ -13,6 +14,21 @@ constexpr double kRimInward = 0.35;      // loaded pixels a rim place may lie in
 constexpr double kFocalDisagrees = 0.1;  // relative
 constexpr double kWeakFocal = 0.1;       // relative standard error of the balls' focal length: too weak to measure by
 constexpr double kCoverage = 2;          // standard errors in the uncertainty
+constexpr int32_t kRimCells = 1 << 17;   // a ball's rim fit outweighs starting a thread this much
+
+// Each border's ball rim, two balls at a time where a second core is free:
+// a ball's fit reads the picture only.
+std::vector<std::vector<TSubPixel>> BallRims(const TBitmap& picture, const std::vector<const std::vector<TPoint>*>& borders) {
+  std::vector<std::vector<TSubPixel>> rims(borders.size());
+  TSilentObserver silent;
+  TColumnBands::Run(
+      static_cast<int32_t>(borders.size()), kRimCells,
+      [&](int32_t first, int32_t last, TRunObserver&) {
+        for (int32_t i = first; i < last; ++i) rims[i] = BallRim(picture, *borders[i]);
+      },
+      silent);
+  return rims;
+}
 
 TPerspectiveFault FaultOf(TPlaneFault fault) {
   switch (fault) {
@@ -138,16 +154,20 @@ TPerspective BuildPerspective(const tLabelObjcts& objects, const TRefBalls& ball
                               const TBitmap* unmarkedPicture) {
   // Each accepted ball with a real size: its rim, else its outline's pixels
   std::vector<TBallOutline> outlines;
+  std::vector<const std::vector<TPoint>*> borders;
   for (int i = 0; i < balls.Count(); ++i) {
     const TRefBall& ball = balls[i];
     const size_t label = size_t(i) + 1;
     if (!ball.IsBall || label >= objects.size() || !(std::abs(ball.RealDiameter) > 0)) continue;
-    const std::vector<TPoint>& border = objects[label].Border;
-    TBallOutline outline{int(label), std::abs(ball.RealDiameter) / 2, {}};
-    if (unmarkedPicture) outline.Places = BallRim(*unmarkedPicture, border);
-    if (outline.Places.empty()) outline.Places = PixelPlaces(border);
-    outlines.push_back(std::move(outline));
+    outlines.push_back({int(label), std::abs(ball.RealDiameter) / 2, {}});
+    borders.push_back(&objects[label].Border);
   }
+  if (unmarkedPicture) {
+    std::vector<std::vector<TSubPixel>> rims = BallRims(*unmarkedPicture, borders);
+    for (size_t k = 0; k < outlines.size(); ++k) outlines[k].Places = std::move(rims[k]);
+  }
+  for (size_t k = 0; k < outlines.size(); ++k)
+    if (outlines[k].Places.empty()) outlines[k].Places = PixelPlaces(*borders[k]);
   return ModelFromOutlines(outlines, camera, unmarkedPicture != nullptr);
 }
 

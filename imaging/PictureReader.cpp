@@ -8,10 +8,12 @@
 #include <initializer_list>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "imaging/BmpReader.h"
 #include "imaging/DecoderMessages.h"
 #include "imaging/HalveRows.h"
+#include "imaging/JpegHalving.h"
 #include "imaging/PictureFile.h"
 #include "platform/FilePath.h"
 #include "platform/MemoryLimit.h"
@@ -177,7 +179,7 @@ QImage ReadWithQt(QFile& file, const TPictureFormat& format) {
   if (image.isNull()) CannotRead(format, FailureReason(reader, messages.Messages()));
   if (const std::optional<QString> damage = DamageWarning(messages.Messages()))
     CannotRead(format, QStringLiteral("die Datei ist beschädigt oder unvollständig (%1)").arg(*damage));
-  return To24Bits(image);
+  return To24Bits(std::move(image));
 }
 
 }  // namespace
@@ -209,6 +211,7 @@ void LoadPictureFile(const std::string& path, TBitmap& bitmap) {
 }
 
 void LoadHalvedPictureFile(const std::string& path, TBitmap& bitmap, int32_t& width, int32_t& height) {
+  if (LoadHalvedJpeg(path, bitmap, width, height)) return;
   QImage image;
   if (!ReadOtherFormat(path, image)) {
     LoadHalvedBitmapFile(path, bitmap, width, height);

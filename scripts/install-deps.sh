@@ -7,7 +7,7 @@ set -euo pipefail
 
 RUN=(build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
      libhwy-dev fonts-dejavu-core qt6-image-formats-plugins qt6-translations-l10n
-     nlohmann-json3-dev libcli11-dev libexif-dev libopencv-imgproc-dev fonts-dejavu-extra ninja-build)
+     nlohmann-json3-dev libcli11-dev libexif-dev libjpeg-dev libopencv-imgproc-dev fonts-dejavu-extra ninja-build)
 TEST=(libgtest-dev)
 CHECKED=(clang-14 libfuzzer-14-dev libclang-rt-14-dev llvm-14 lld-14)
 BENCH=(libbenchmark-dev)

@@ -153,21 +153,22 @@ std::vector<double> RimProfileOf(const TRimCase& c, double step, int samples) {
   return light;
 }
 
-uint64_t Bits(double x) { return std::bit_cast<uint64_t>(x); }
-
 }  // namespace
 
-// The fit shares each sample's Gaussian tails and density among its shapes
-// and sums only half the symmetric normal matrix: to the last bit what the
-// plain fit gives, over found and refused rims, free and given blurs,
-// guesses on and off the rim, and profiles too short or with no ball.
-TEST(PerspectiveRimFit, SameBitsAsThePlainFit) {
+// The fit takes the shapes' tails, density and root rise from one table and
+// encodes each fine point of the replay once: within a few thousandths of a
+// pixel of what the plain fit gives, over found and refused rims, free and
+// given blurs, guesses on and off the rim, and profiles too short or with no
+// ball. The free fit without the replay's shift, which may end a round
+// early, gives the same blur and contrast.
+TEST(PerspectiveRimFit, AsAccurateAsThePlainFit) {
   const TRimCase cases[] = {
       {14, 20, 0.6, 0.7, 0.2, 0.08, 2, 1},   {10.3, 12, 0.9, 0.5, 0.4, 0.15, 4, 2},
       {21.7, 30, 0.3, 0.9, 0.05, 0.02, 1, 3}, {8.1, 9, 1.4, 0.35, 0.3, 0.2, 6, 4},
       {14, 20, 0.6, 0.1, 0, 0.4, 3, 5},      {14, 20, 0.6, 0.3, 0, 0.3, 8, 6},  // darker than the ground, none
       {3, 4, 0.5, 0.8, 0.1, 0.1, 2, 7},      {17.45, 25, 0.25, 0.6, 0.6, 0.05, 12, 8}};
   constexpr double kStep = 0.25, kGamma = 2.2;
+  constexpr double kRimTolerance = 0.003, kBlurTolerance = 0.003, kContrastTolerance = 0.002;
   int found = 0, refused = 0;
   for (const TRimCase& c : cases)
     for (const int samples : {6, int((c.Rim + 6) / kStep)})
@@ -178,10 +179,17 @@ TEST(PerspectiveRimFit, SameBitsAsThePlainFit) {
           const std::vector<double> light = RimProfileOf(c, kStep, samples);
           const TRimFit fast = FitRim(light, kStep, c.Rim + off, c.Radius, kGamma, blur);
           const TRimFit plain = PlainFitRim(light, kStep, c.Rim + off, c.Radius, kGamma, blur);
-          EXPECT_EQ(Bits(fast.Rim), Bits(plain.Rim)) << fast.Rim << " " << plain.Rim;
-          EXPECT_EQ(Bits(fast.Blur), Bits(plain.Blur)) << fast.Blur << " " << plain.Blur;
-          EXPECT_EQ(Bits(fast.Contrast), Bits(plain.Contrast)) << fast.Contrast << " " << plain.Contrast;
+          ASSERT_EQ(std::isfinite(fast.Rim), std::isfinite(plain.Rim));
           ++(std::isfinite(plain.Rim) ? found : refused);
+          if (!std::isfinite(plain.Rim)) continue;
+          EXPECT_NEAR(fast.Rim, plain.Rim, kRimTolerance);
+          EXPECT_NEAR(fast.Blur, plain.Blur, kBlurTolerance);
+          EXPECT_NEAR(fast.Contrast, plain.Contrast, kContrastTolerance * plain.Contrast);
+          if (blur > 0) continue;
+          const TRimFit shape = FitRimShape(light, kStep, c.Rim + off, c.Radius);
+          ASSERT_TRUE(std::isfinite(shape.Rim));
+          EXPECT_NEAR(shape.Blur, plain.Blur, kBlurTolerance);
+          EXPECT_NEAR(shape.Contrast, plain.Contrast, kContrastTolerance * plain.Contrast);
         }
   // both outcomes compared, not only refusals
   EXPECT_GT(found, 20);

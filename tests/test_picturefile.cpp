@@ -22,6 +22,7 @@
 
 #include "TestSupport.h"
 #include "imaging/BmpReader.h"
+#include "imaging/JpegHalving.h"
 #include "imaging/PictureFile.h"
 #include "imaging/PictureReader.h"
 #include "platform/MemoryLimit.h"
@@ -828,6 +829,20 @@ TOpened Opened(Open open) {
   return result;
 }
 
+// The file opened and halved in one pass, and loaded whole, then halved.
+std::pair<TOpened, TOpened> OnePassAndTwoPasses(const std::string& path) {
+  const TOpened onePass = Opened([&](TBitmap& bitmap, int32_t& w, int32_t& h) {
+    LoadHalvedPictureFile(path, bitmap, w, h);
+  });
+  const TOpened twoPasses = Opened([&](TBitmap& bitmap, int32_t& w, int32_t& h) {
+    LoadPictureFile(path, bitmap);
+    w = bitmap.Width();
+    h = bitmap.Height();
+    HalveBitmap(bitmap);
+  });
+  return {onePass, twoPasses};
+}
+
 }  // namespace
 
 // Reading and halving in one pass gives what loading the whole picture and
@@ -866,17 +881,48 @@ TEST(LoadHalvedPictureFile, SameAsLoadingThenHalving) {
 
   for (const auto& [name, bytes] : files) {
     SCOPED_TRACE(name);
-    const std::string path = WriteFile("halved.bmp", bytes);
-    const TOpened twoPasses = Opened([&](TBitmap& bitmap, int32_t& w, int32_t& h) {
-      LoadPictureFile(path, bitmap);
-      w = bitmap.Width();
-      h = bitmap.Height();
-      HalveBitmap(bitmap);
-    });
-    const TOpened onePass = Opened([&](TBitmap& bitmap, int32_t& w, int32_t& h) {
-      LoadHalvedPictureFile(path, bitmap, w, h);
-    });
+    const auto [onePass, twoPasses] = OnePassAndTwoPasses(WriteFile("halved.bmp", bytes));
     EXPECT_TRUE(onePass == twoPasses) << onePass.Error << " / " << twoPasses.Error;
     EXPECT_EQ(onePass.Error.empty(), name.find("missing") == std::string::npos && name != "text");
+  }
+}
+
+// A JPEG is decoded straight into its halves: the same pixels as the whole
+// decode halved, for odd and even extents, extents whose half is 0, colour
+// and grey, baseline and progressive, every orientation tag (which only the
+// whole decode applies) and a file cut short (which the whole decode refuses).
+TEST(LoadHalvedPictureFile, JpegSameAsDecodingThenHalving) {
+  struct TJpegCase {
+    std::string Name;
+    QByteArray Bytes;
+    bool Straight;  // decoded straight into the halves
+  };
+  std::mt19937 random(23);
+  std::vector<TJpegCase> cases;
+  for (const auto& [w, h] : {std::pair{1, 1}, std::pair{1, 6}, std::pair{2, 2}, std::pair{5, 3}, std::pair{33, 17},
+                             std::pair{64, 48}, std::pair{203, 101}}) {
+    TBitmap noise;
+    FillRandom(noise, w, h, random);
+    const std::string size = std::to_string(w) + "x" + std::to_string(h);
+    cases.push_back({size + " quality 75", QtJpeg(noise.Image(), 75, false), true});
+    cases.push_back({size + " quality 97 progressive", QtJpeg(noise.Image(), 97, true), true});
+  }
+  TBitmap noise;
+  FillRandom(noise, 37, 23, random);
+  cases.push_back({"grey", QtJpeg(noise.Image().convertToFormat(QImage::Format_Grayscale8), 90, false), true});
+  for (uint16_t orientation = 1; orientation <= 8; ++orientation)
+    cases.push_back({"orientation " + std::to_string(orientation), JpegWithOrientation(noise.Image(), orientation, 90),
+                     orientation == 1});
+  const QByteArray whole = QtJpeg(noise.Image(), 90, false);
+  cases.push_back({"cut short", whole.left(whole.size() * 2 / 3), false});
+
+  for (const TJpegCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string path = WriteFile("halved.jpg", c.Bytes.toStdString());
+    const auto [onePass, twoPasses] = OnePassAndTwoPasses(path);
+    EXPECT_TRUE(onePass == twoPasses) << onePass.Error << " / " << twoPasses.Error;
+    TBitmap straight;
+    int32_t w = 0, h = 0;
+    EXPECT_EQ(LoadHalvedJpeg(path, straight, w, h), c.Straight);
   }
 }

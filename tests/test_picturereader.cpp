@@ -67,29 +67,6 @@ void Detect(const std::string& path, TDetected& run) {
   DetectRefBalls(targets, run.Objects, observer);
 }
 
-// A JPEG of the picture with an EXIF orientation tag: the APP1 segment of a
-// camera, reduced to the one entry, put right after the start marker.
-QByteArray JpegWithOrientation(const QImage& stored, uint16_t orientation) {
-  QByteArray jpeg;
-  QBuffer buffer(&jpeg);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, "jpeg");
-  writer.setQuality(100);
-  EXPECT_TRUE(writer.write(stored));
-  const QByteArray tiff = QByteArray("II*\0\x08\0\0\0", 8)             // little-endian, IFD at 8
-                          + QByteArray("\x01\0", 2)                    // one entry
-                          + QByteArray("\x12\x01\x03\0\x01\0\0\0", 8)  // 0x0112 SHORT x 1
-                          + QByteArray(1, static_cast<char>(orientation)) + QByteArray(3, '\0') +
-                          QByteArray(4, '\0');  // no next IFD
-  const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
-  const int length = static_cast<int>(payload.size()) + 2;
-  QByteArray app1("\xFF\xE1", 2);
-  app1.append(static_cast<char>(length >> 8))
-      .append(static_cast<char>(length & 0xFF))
-      .append(payload);
-  return jpeg.left(2) + app1 + jpeg.mid(2);
-}
-
 }  // namespace
 
 TEST(LoadPictureFile, SamePictureInLosslessFormatsGivesTheSameDetection) {

@@ -1,7 +1,8 @@
 #pragma once
 // The rim fit as first written, each shape's Gaussian tails and density
-// evaluated afresh for every sample and every place tried: the reference the
-// fast fit is proven against, to the last bit.
+// evaluated afresh for every sample and every place tried, every ray's fine
+// points encoded for it alone: the reference whose accuracy the fast fit
+// keeps.
 #include <vector>
 
 #include "camera/RimProfile.h"

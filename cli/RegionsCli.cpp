@@ -30,6 +30,7 @@ struct TMeasuredRegions {
   std::vector<TRegionFigures> Figures;
   std::optional<TPerspectiveRun> Perspective;
   std::string Refusal;  // why the perspective model was refused; the plain figures stand
+  bool Lesions = false;  // looked for
   std::string Unit;
 };
 
@@ -67,7 +68,8 @@ TMeasuredRegions MeasurePicture(const TRegionsOptions& o, const std::vector<std:
   const TRefBalls& balls = *session.Balls();
   TMeasuredRegions measured;
   measured.Unit = o.Unit.value_or(settings.Unit);
-  TRegionsFound found = FindRegions(run.Picture, balls, TRegionSearch{o.Class, 0, o.FillHoles, o.Split});
+  measured.Lesions = o.Lesions;
+  TRegionsFound found = FindRegions(run.Picture, balls, TRegionSearch{o.Class, 0, o.FillHoles, o.Split, o.Lesions});
   measured.Class = found.Class;
   if (o.Perspective) {
     measured.Perspective = session.Perspective(settings.FocalLength35, o.Focal35);
@@ -124,7 +126,7 @@ TJson RegionJson(const std::string& path, const TMeasuredRegions& m, size_t i) {
   TJson holes = TJson::array();
   for (const std::vector<TPoint>& hole : region.Holes) holes.push_back(PolygonJson(hole));
   json["holes"] = std::move(holes);
-  AddFiguresJson(json, region, m.Figures[i], m.Perspective.has_value());
+  AddFiguresJson(json, region, m.Figures[i], m.Perspective.has_value(), m.Lesions);
   if (!m.Refusal.empty()) json["error"] = m.Refusal;
   return json;
 }
@@ -159,9 +161,9 @@ std::string TextLines(const TMeasuredRegions& m) {
   return text;
 }
 
-std::string CsvHeading(bool perspective) {
+std::string CsvHeading(bool perspective, bool lesions) {
   return std::string("file,region,class,pixels,centroid_x,centroid_y,area,pixel_area,perimeter,unit") +
-         (perspective ? ",corrected_area,corrected_perimeter,tilt,distance" : "") + FiguresCsvHeading(perspective);
+         (perspective ? ",corrected_area,corrected_perimeter,tilt,distance" : "") + FiguresCsvHeading(perspective, lesions);
 }
 
 std::string CsvRows(const std::string& path, const TMeasuredRegions& m) {
@@ -179,7 +181,7 @@ std::string CsvRows(const std::string& path, const TMeasuredRegions& m) {
               (m.Refusal.empty() ? Double17(m.Perspective->Model.Plane.TiltDegrees()) + "," +
                                        Double17(m.Perspective->Model.Plane.AxisDistance())
                                  : ",");
-    rows += FiguresCsvCells(region, m.Figures[i], m.Perspective.has_value()) + "\n";
+    rows += FiguresCsvCells(region, m.Figures[i], m.Perspective.has_value(), m.Lesions) + "\n";
   }
   return rows;
 }
@@ -226,7 +228,7 @@ int RunRegionsCommand(const TRegionsOptions& options, const TSettings& settings)
   const std::vector<std::string> overlayNames = OverlayNames(inputs);
   CheckOutputs(options, inputs, overlayNames);
   MakeOverlayFolder(options.SaveOverlay);
-  TCsvFile csv(options.Csv, CsvHeading(options.Perspective), options.Append);
+  TCsvFile csv(options.Csv, CsvHeading(options.Perspective, options.Lesions), options.Append);
   int exitCode = 0;
   if (options.Batch) {
     exitCode = RunBatch(

@@ -38,6 +38,9 @@ void TRegionsGrammar::AddTo(CLI::App& app) {
       ->type_name("green|leaf|dark|bright|auto");
   FCommand->add_option("--min-area", FMinArea, "leave out regions smaller than A square units")->type_name("A");
   FCommand->add_flag("--fill-holes", FOptions.FillHoles, "count the holes of a region as part of it");
+  FCommand->add_flag("--lesions", FOptions.Lesions, "measure the dark or brown spots inside each region (with "
+                                                    "--class leaf, which keeps them in the leaf): their number, "
+                                                    "area and share of the leaf");
   FCommand->add_flag("--split", FOptions.Split, "count touching or slightly overlapping objects apart, dividing "
                                                 "them where they meet in a narrow neck (the lobes of one leaf "
                                                 "stay together)");

@@ -19,6 +19,7 @@ struct TRegionsOptions {
   double MinArea = 0;       // square units; smaller regions are left out
   bool FillHoles = false;
   bool Split = false;  // touching objects apart
+  bool Lesions = false;  // each region's dark or brown spots
   std::optional<std::string> Diameter;  // every accepted ball; else the setting
   std::vector<std::string> Diameters;   // "ROW=D,ROW=D" texts for single rows, in order given
   std::optional<std::string> Unit;

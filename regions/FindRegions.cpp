@@ -75,6 +75,8 @@ TRegionsFound FindRegions(const TBitmap& picture, const TRefBalls& balls, const 
     const cv::Point origin = box.tl() - cv::Point(1, 1);
     found.Regions.push_back(RegionOfMask(component, origin, search.FillHoles, found.MinPixels));
     found.Regions.back().Colour = ColourOfMask(pixels, component, origin);
+    if (search.Lesions)
+      found.Regions.back().Lesions = FindLesions(pixels, component, origin, std::max<int64_t>(16, found.MinPixels / 4));
   }
   SortInReadingOrder(found.Regions);
   return found;

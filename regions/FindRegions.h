@@ -6,6 +6,7 @@
 
 #include "measurement/RefBalls.h"
 #include "platform/Raster.h"
+#include "regions/Lesions.h"
 #include "regions/PixelClass.h"
 #include "regions/RegionOutline.h"
 
@@ -14,6 +15,7 @@ struct TRegionSearch {
   int64_t MinPixels = 0;   // smaller regions are left out; 0: AutomaticMinPixels
   bool FillHoles = false;  // else only holes below the minimum are filled
   bool Split = false;      // touching objects apart along narrow necks (SplitTouching)
+  bool Lesions = false;    // each region's spots (FindLesions), at least a quarter of MinPixels
 };
 
 struct TRegionsFound {

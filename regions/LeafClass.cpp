@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <opencv2/imgproc.hpp>
+#include <vector>
 
 namespace {
 
@@ -10,21 +11,26 @@ namespace {
 // this many pixels across.
 constexpr int kLightWidth = 192;
 
-// The ground's light on the reduced picture, a first guess: the median over
-// windows half the picture's smaller side, in which the ground outweighs
-// the leaves.
+// The ground's light on the reduced picture, a first guess: each channel's
+// median over the whole picture, which the ground outweighs the leaves in.
+// A gradient or a shadow leaves the ground within kShadowDepth of it, and
+// its colour as it is, so that it is ground still.
 cv::Mat MedianLight(const cv::Mat& small) {
-  const int window = std::max(3, (std::min(small.cols, small.rows) / 2) | 1);
-  cv::Mat median;
-  cv::medianBlur(small, median, std::min(window, 255));
-  cv::Mat light;
-  median.convertTo(light, CV_32FC3);
-  return light;
+  std::vector<uint8_t> values[3];
+  for (int y = 0; y < small.rows; ++y)
+    for (int x = 0; x < small.cols; ++x)
+      for (int c = 0; c < 3; ++c) values[c].push_back(small.at<cv::Vec3b>(y, x)[c]);
+  cv::Vec3f median;
+  for (int c = 0; c < 3; ++c) {
+    std::nth_element(values[c].begin(), values[c].begin() + values[c].size() / 2, values[c].end());
+    median[c] = values[c][values[c].size() / 2];
+  }
+  return cv::Mat(small.size(), CV_32FC3, cv::Scalar(median[0], median[1], median[2]));
 }
 
 // The light again from the pixels the first guess calls ground (a pixel
-// away from anything else), each place weighted by how much ground lies
-// near it: a large leaf no longer pulls the estimate toward its colour.
+// away from anything else), as it changes over the picture: each place
+// from the ground near it, weighted by how much of it there is.
 cv::Mat GroundOnlyLight(const cv::Mat& small, const cv::Mat& guess) {
   cv::Mat1b ground = LeafScore(small, guess) < 255 * kMinLeafScore;
   cv::erode(ground, ground, cv::Mat());

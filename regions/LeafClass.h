@@ -2,8 +2,9 @@
 // Leaf tissue of any colour - green, yellow, brown - against the ground:
 // the ground is found first, and the leaf is whatever is not ground.
 //
-// The ground's light is estimated everywhere from the ground itself (a
-// median over windows much larger than a leaf), so that a light gradient
+// The ground's light is estimated everywhere from the ground itself (the
+// picture's median colour first, which the ground outweighs the leaves in,
+// then a wide blur over what that calls ground), so that a light gradient
 // moves nothing. Each pixel is then compared with the ground's light
 // there, channel by channel: a shadow is the ground darker with its colour
 // unchanged (every channel falls alike) and stays ground; tissue changes

@@ -89,6 +89,8 @@ TRegionFigures MeasureFigures(const TRegionOutline& region, const TRegionMeasure
   double holesArea = 0;
   for (const std::vector<TPoint>& hole : region.Holes) holesArea += ScaledFan(hole, balls).TotalArea();
   figures.Plain = PlainFigures(region.Outline, measure.Area, holesArea);
+  for (const TRegionOutline& spot : region.Lesions) figures.LesionsArea += MeasureRegion(spot, balls, nullptr).Area;
+  if (measure.Area + holesArea > 0) figures.LesionsPercent = 100 * figures.LesionsArea / (measure.Area + holesArea);
   if (!model || !model->Valid() || !measure.Corrected) return figures;
   figures.Corrected = SurfaceFigures(region, measure, *model, figures.OnSurface);
   if (figures.Corrected) figures.Uncertainty = CorrectedUncertainty(*model, ScaledFan(region.Outline, balls));

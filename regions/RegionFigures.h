@@ -28,9 +28,12 @@ struct TRegionFigures {
   bool Corrected = false;    // measured on the surface too
   TShapeFigures OnSurface;
   double Uncertainty = 0;    // relative, of the corrected area (0.012: 1.2 %); 0: not known
+  // The region's lesions, each measured as a region: their area (square
+  // units) and its share of the outline's inside (area + holes) in percent.
+  double LesionsArea = 0, LesionsPercent = 0;
 };
 
-// The figures of a region whose area MeasureRegion gave.
+// The figures of a region whose area MeasureRegion gave, its lesions' too.
 // Throws EKorvellaError when an outline triangle has no accepted ball.
 TRegionFigures MeasureFigures(const TRegionOutline& region, const TRegionMeasure& measure, const TRefBalls& balls,
                               const TPerspective* model);

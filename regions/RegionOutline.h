@@ -21,6 +21,7 @@ struct TRegionOutline {
   int64_t PixelCount = 0;                  // the region's pixels, holes left out
   double CentroidX = 0, CentroidY = 0;     // mean pixel position
   TRegionColour Colour;                    // of its pixels; set by who has the picture
+  std::vector<TRegionOutline> Lesions;     // spots within it, when they were looked for
 
   bool Empty() const { return Outline.empty(); }
 };

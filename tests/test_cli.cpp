@@ -1652,6 +1652,20 @@ TEST(CliRegions, ShapeFiguresInJsonAndAfterTodaysColumns) {
             0u)
       << rows[0];
   EXPECT_EQ(std::count(rows[0].begin(), rows[0].end(), ','), std::count(rows[1].begin(), rows[1].end(), ','));
+  // --lesions: a healthy leaf has none, in JSON and in columns of their own at the end
+  const TCliResult lesions = RunCli({"regions", BallsPicture(), "--diameter", "20", "--min-area", "1", "--class", "leaf",
+                                     "--lesions", "--json", "--csv", table});
+  ASSERT_EQ(lesions.Exit, 0) << lesions.Err;
+  const QJsonObject l = QJsonDocument::fromJson(QByteArray::fromStdString(lesions.Out)).object();
+  EXPECT_EQ(l["class"].toString(), "leaf");
+  EXPECT_EQ(l["lesions"].toInt(-1), 0) << lesions.Out;
+  EXPECT_EQ(l["lesions_percent"].toDouble(-1), 0);
+  EXPECT_NEAR(l["area"].toDouble() / o["area"].toDouble(), 1, 0.02);
+  const std::vector<std::string> lesionRows = Lines(FileText(table));
+  ASSERT_EQ(lesionRows.size(), 2u);
+  EXPECT_NE(lesionRows[0].find(",green_index,lesions,lesions_area,lesions_percent"), std::string::npos) << lesionRows[0];
+  EXPECT_EQ(std::count(lesionRows[0].begin(), lesionRows[0].end(), ','),
+            std::count(lesionRows[1].begin(), lesionRows[1].end(), ','));
 }
 
 // A picture whose perspective model is refused (balls whose outlines it

@@ -18,6 +18,7 @@
 #include "platform/NumberText.h"
 #include "regions/FindRegions.h"
 #include "regions/GrowRegion.h"
+#include "regions/RegionFigures.h"
 #include "regions/RegionMeasure.h"
 #include "tools/synthetic/LeafSheet.h"
 #include "results/ResultRow.h"
@@ -75,6 +76,9 @@ TEST_F(RegionCommandsTest, FindRegionsMeasuresEveryLeaf) {
     EXPECT_NEAR(regions[k].Area, own, 1e-12 * own);
     EXPECT_EQ(List().item(static_cast<int>(k), 1)->text().toStdString(), "Fläche " + std::to_string(k + 1));
     EXPECT_EQ(List().item(static_cast<int>(k), 2)->text().toStdString(), FormatFloat("#0.0000", regions[k].Area) + " qmm");
+    const TShapeFigures shape = PolygonFigures(regions[k].Polygon, regions[k].Area);
+    EXPECT_EQ(List().item(static_cast<int>(k), 5)->text().toStdString(), FormatFloat("#0.00", shape.Length) + " mm");
+    EXPECT_GT(shape.Length, shape.Width);
     sum += regions[k].Area;
   }
   EXPECT_EQ(sum, Session().Total());

@@ -254,6 +254,47 @@ TEST(RegionClasses, LeafTakesTissueOfEveryColourAndLeavesShadowsAndLightOut) {
   EXPECT_EQ(RegionClassFromName("leaf"), TRegionClass::Leaf);
 }
 
+// --lesions: the dark and brown spots inside a leaf, each measured, their
+// share of the leaf within half a point; a yellowing patch is no lesion,
+// and a healthy leaf has none.
+TEST(RegionLesions, SpotsCountedAndTheirShareWithinHalfAPoint) {
+  const TRefBalls balls = HalfMillimetreBall();
+  const struct {
+    const char* Name;
+    std::vector<std::pair<cv::Point, int>> Spots;  // centre, radius
+  } cases[] = {
+      {"three spots", {{{300, 180}, 12}, {{460, 190}, 15}, {{380, 235}, 9}}},  // in reading order
+      {"healthy", {}},
+  };
+  const cv::Scalar brownShades[] = {{50, 80, 120}, {30, 40, 60}, {40, 90, 140}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TBitmap picture;
+    PaintPicture(picture, 760, 400, cv::Scalar(228, 232, 235), {});
+    cv::Mat pixels = PictureMat(picture);
+    cv::Mat1b leaf(pixels.size(), uint8_t{0}), spots(pixels.size(), uint8_t{0});
+    cv::ellipse(leaf, {380, 200}, {220, 110}, 5, 0, 360, 255, cv::FILLED);
+    pixels.setTo(cv::Scalar(40, 140, 60), leaf);
+    cv::ellipse(pixels, {240, 240}, {40, 25}, 0, 0, 360, cv::Scalar(60, 200, 220), cv::FILLED);  // yellowing
+    for (size_t k = 0; k < c.Spots.size(); ++k) {
+      cv::circle(spots, c.Spots[k].first, c.Spots[k].second, 255, cv::FILLED);
+      cv::circle(pixels, c.Spots[k].first, c.Spots[k].second, brownShades[k], cv::FILLED);
+    }
+    TRegionSearch search{TRegionClass::Leaf, 0, false};
+    search.Lesions = true;
+    const TRegionsFound found = FindRegions(picture, balls, search);
+    ASSERT_EQ(found.Regions.size(), 1u);
+    const TRegionOutline& region = found.Regions[0];
+    ASSERT_EQ(region.Lesions.size(), c.Spots.size());
+    const TRegionFigures figures = MeasureFigures(region, MeasureRegion(region, balls, nullptr), balls, nullptr);
+    EXPECT_NEAR(figures.LesionsPercent, 100.0 * cv::countNonZero(spots) / cv::countNonZero(leaf), 0.5);
+    for (size_t k = 0; k < c.Spots.size(); ++k) {
+      EXPECT_NEAR(region.Lesions[k].CentroidX, c.Spots[k].first.x, 1) << k;
+      EXPECT_NEAR(region.Lesions[k].CentroidY, c.Spots[k].first.y, 1) << k;
+    }
+  }
+}
+
 // ------------------------------------------------------------------ outlines of masks
 
 TEST(RegionOutlines, HolesKeptFilledOrFilledWhenSmall) {

@@ -71,13 +71,20 @@ std::optional<TFocalLength> ExifFocalLength(const std::string& path, int32_t ori
   return result;
 }
 
-TFocalLength ResolveFocalLength(const std::string& path, int32_t origWidth, int32_t origHeight,
-                                double settingFocal35, double commandLineFocal35) {
+TFocalLength ChooseFocalLength(const std::optional<TFocalLength>& exif, int32_t origWidth, int32_t origHeight,
+                               double settingFocal35, double commandLineFocal35) {
   // A value typed for this run is meant, even against a wrong EXIF entry.
   if (commandLineFocal35 > 0) return From35(TFocalSource::CommandLine, commandLineFocal35, origWidth, origHeight);
-  if (auto exif = ExifFocalLength(path, origWidth, origHeight)) return *exif;
+  if (exif) return *exif;
   if (settingFocal35 > 0) return From35(TFocalSource::Settings, settingFocal35, origWidth, origHeight);
   return {};
+}
+
+TFocalLength ResolveFocalLength(const std::string& path, int32_t origWidth, int32_t origHeight,
+                                double settingFocal35, double commandLineFocal35) {
+  // The file is not read when the command line decides.
+  if (commandLineFocal35 > 0) return ChooseFocalLength(std::nullopt, origWidth, origHeight, 0, commandLineFocal35);
+  return ChooseFocalLength(ExifFocalLength(path, origWidth, origHeight), origWidth, origHeight, settingFocal35, 0);
 }
 
 TFocalLength BallFocalLength(double pixels, int32_t origWidth, int32_t origHeight) {

@@ -27,7 +27,10 @@ TFocalLength BallFocalLength(double pixels, int32_t origWidth, int32_t origHeigh
 // None for a file without EXIF data or without those entries.
 std::optional<TFocalLength> ExifFocalLength(const std::string& path, int32_t origWidth, int32_t origHeight);
 
-// The first of: the command line's value, the file's EXIF data, the
-// setting's value (none: 0 or less).
+// The first of: the command line's value, the file's EXIF data (exif, as
+// ExifFocalLength read it), the setting's value (none: 0 or less).
+TFocalLength ChooseFocalLength(const std::optional<TFocalLength>& exif, int32_t origWidth, int32_t origHeight,
+                               double settingFocal35, double commandLineFocal35);
+// ChooseFocalLength with the file's EXIF data read now.
 TFocalLength ResolveFocalLength(const std::string& path, int32_t origWidth, int32_t origHeight,
                                 double settingFocal35, double commandLineFocal35);

@@ -73,21 +73,33 @@ std::string FaultText(const TPerspectiveRun& run) {
 
 }  // namespace
 
-TPerspectiveRun RunPerspective(const tLabelObjcts& objects, const TRefBalls& balls, const TTriangles& triangles,
-                               const std::string& picturePath, int32_t origWidth, int32_t origHeight,
-                               const TBitmap* unmarkedPicture, double settingFocal35, double commandLineFocal35) {
+TPerspectiveRun FitPerspective(const TFocalLength& focal, const tLabelObjcts& objects, const TRefBalls& balls,
+                               int32_t origWidth, int32_t origHeight, const TBitmap* unmarkedPicture,
+                               const TModelFit& fit) {
   TPerspectiveRun run;
-  run.Focal = ResolveFocalLength(picturePath, origWidth, origHeight, settingFocal35, commandLineFocal35);
+  run.Focal = focal;
   // Refused before the model: an absurd focal length must not pass for too few balls.
   if (FocalOutOfRange(run.Focal)) {
     run.Model.Fault = TPerspectiveFault::FocalOutOfRange;
     return run;
   }
-  run.Model = BuildPerspective(objects, balls, run.Focal.CameraFor(origWidth, origHeight), unmarkedPicture);
+  run.Model = fit(objects, balls, run.Focal.CameraFor(origWidth, origHeight), unmarkedPicture);
   if (run.Model.FocalFromBalls) run.Focal = BallFocalLength(run.Model.Camera.F, origWidth, origHeight);
+  return run;
+}
+
+TPerspectiveRun MeasureOnModel(const TPerspectiveRun& fitted, const TTriangles& triangles) {
+  TPerspectiveRun run = fitted;
   if (run.Model.Valid()) run.Total = CorrectedTotal(run.Model, triangles);
   if (run.Model.Valid()) run.Uncertainty = CorrectedUncertainty(run.Model, triangles);
   return run;
+}
+
+TPerspectiveRun RunPerspective(const tLabelObjcts& objects, const TRefBalls& balls, const TTriangles& triangles,
+                               const std::string& picturePath, int32_t origWidth, int32_t origHeight,
+                               const TBitmap* unmarkedPicture, double settingFocal35, double commandLineFocal35) {
+  const TFocalLength focal = ResolveFocalLength(picturePath, origWidth, origHeight, settingFocal35, commandLineFocal35);
+  return MeasureOnModel(FitPerspective(focal, objects, balls, origWidth, origHeight, unmarkedPicture), triangles);
 }
 
 std::string PerspectiveFaultText(const TPerspectiveRun& run) { return FaultText(run); }

@@ -1,6 +1,7 @@
 #pragma once
 // The perspective-corrected total of an area command, and the line the
 // palette shows for it.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,22 @@ struct TPerspectiveRun {
   // Whether the uncertainty is too large to trust the total plainly.
   bool Uncertain() const;
 };
+
+// How the model is fitted to the detection's objects and balls; the session
+// passes its own to see when it fits.
+using TModelFit = std::function<TPerspective(const tLabelObjcts& objects, const TRefBalls& balls,
+                                             const TCamera& camera, const TBitmap* unmarkedPicture)>;
+
+// The model for a focal length already chosen, without totals: refused
+// before it is fitted when the focal length lies outside what cameras have;
+// Focal becomes the balls' when the model takes theirs.
+TPerspectiveRun FitPerspective(const TFocalLength& focal, const tLabelObjcts& objects, const TRefBalls& balls,
+                               int32_t origWidth, int32_t origHeight, const TBitmap* unmarkedPicture,
+                               const TModelFit& fit = BuildPerspective);
+// The corrected total and its uncertainty of the triangles on the fitted
+// model of fitted (which is left as it is); a vertex beyond the horizon
+// leaves the model invalid.
+TPerspectiveRun MeasureOnModel(const TPerspectiveRun& fitted, const TTriangles& triangles);
 
 // After the area command: the focal length for the picture file
 // (commandLineFocal35, EXIF, then settingFocal35), the model from the detection's

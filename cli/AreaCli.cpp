@@ -6,6 +6,7 @@
 
 #include "cli/AreaRegions.h"
 #include "cli/BatchRun.h"
+#include "cli/CliDiameters.h"
 #include "cli/Commands.h"
 #include "cli/JsonLine.h"
 #include "cli/OutputCheck.h"
@@ -13,30 +14,18 @@
 #include "cli/SettingsFaults.h"
 #include "cli/TrueAreaCli.h"
 #include "platform/StderrGate.h"
-#include "measurement/BallTable.h"
-#include "measurement/RefBalls.h"
-#include "measurement/Triangles.h"
+#include "session/MeasurementSession.h"
 #include "measurementfile/SessionFile.h"
 #include "platform/NumberText.h"
-#include "session/MeasurementSession.h"
 
 namespace {
 
-// The ball table as the palette fills it, then the diameters given on the
-// command line: one for every accepted ball, then single rows.
-void FillDiameters(const TAreaOptions& o, const std::vector<std::pair<int32_t, std::string>>& rows,
-                   const TRefBalls& balls, double defaultDiameter, TTextTable& table) {
-  FillBallGrid(balls, table, defaultDiameter);
-  if (o.Diameter)
-    for (int i = 0; i < balls.Count(); ++i)
-      if (balls[i].IsBall) table.SetCell(1, i + 1, *o.Diameter);
-  for (const auto& [row, diameter] : rows) {
-    CheckTableRow(row, balls.Count());
-    if (!balls[row - 1].IsBall)
-      WriteStderr("korvella-cli: Hinweis: Zeile " + std::to_string(row) +
-                  " ist keine akzeptierte Kugel; ihr Durchmesser wird nicht verwendet\n");
-    table.SetCell(1, row, diameter);
-  }
+// The diameters given on the command line; a row that is no accepted ball is named.
+void SetDiameters(const TAreaOptions& o, const std::vector<std::pair<int32_t, double>>& rows,
+                  TMeasurementSession& session) {
+  for (const int32_t row : SetCliDiameters(o.Diameter, rows, session))
+    WriteStderr("korvella-cli: Hinweis: Zeile " + std::to_string(row) +
+                " ist keine akzeptierte Kugel; ihr Durchmesser wird nicht verwendet\n");
 }
 
 // Polygons are drawn over the marked picture, as in the window; no page
@@ -68,12 +57,13 @@ void OpenSessionPicture(const TPictureRun& run, TMeasurementSession& session) {
   session.OpenPicture(run.Path, run.OrigWidth, run.OrigHeight, run.Picture);
 }
 
-// The detection on the run's picture, its objects and balls into the session.
-void DetectInto(const TAreaOptions& options, TPictureRun& run, TMeasurementSession& session) {
+// The detection on the run's picture, its objects and balls into the
+// session, every accepted ball at offeredDiameter.
+void DetectInto(const TAreaOptions& options, double offeredDiameter, TPictureRun& run, TMeasurementSession& session) {
   ChooseScales(run, options.Reduction);
   RunDetection(run, MarksOnly());
   session.Objects() = run.Objects;
-  session.TakeDetection();
+  session.TakeDetection(offeredDiameter);
 }
 
 std::string TextResult(const std::string& label, const TTriangles& triangles) {
@@ -132,12 +122,10 @@ TFileOutput RecomputeMeasurement(const TAreaOptions& options, const TSettings& s
   TMeasurementSession session;
   OpenSessionPicture(run, session);
   CheckPolygonsOnPicture(m, session, path);
-  DetectInto(options, run, session);
-  TTextTable table;
-  session.FillBallTable(table, settings.BallDiameter);
-  ApplyMeasurement(m, path, session, table, run.Picture, HalvedRunEntries(run.ScaleReport));
-  const std::string label = session.ComputeArea(table, m.Unit, run.Picture);
-  const double total = session.Total();
+  DetectInto(options, settings.BallDiameter, run, session);
+  ApplyMeasurement(m, path, session, run.Picture, HalvedRunEntries(run.ScaleReport));
+  const double total = session.ComputeArea(run.Picture);
+  const std::string label = AreaLabel(total, m.Unit);
   TJson json{{"file", path}, {"picture", picture}, {"label", label}, {"unit", m.Unit},
              {"total", total}, {"saved_total", m.Total}};
   std::string text = path + ": " + label + "\n";
@@ -183,11 +171,7 @@ TFileOutput AreaOfPolygons(const TAreaOptions& options, const TSettings& setting
   for (const std::string& text : options.Polygons) polygons.push_back(ParsePolygon(text));
   std::vector<std::pair<TPoint, TPoint>> lines;
   for (const std::string& text : options.Lines) lines.push_back(ParseLine(text));
-  std::vector<std::pair<int32_t, std::string>> rows;
-  for (const std::string& text : options.Diameters) {
-    const auto parsed = ParseDiameters(text);
-    rows.insert(rows.end(), parsed.begin(), parsed.end());
-  }
+  const std::vector<std::pair<int32_t, double>> rows = DiameterRows(options.Diameters);
 
   const std::optional<TScaleLine> scale = options.Scale ? std::optional(ParseScale(*options.Scale)) : std::nullopt;
 
@@ -197,16 +181,15 @@ TFileOutput AreaOfPolygons(const TAreaOptions& options, const TSettings& setting
   OpenSessionPicture(run, session);
   for (const std::vector<TPoint>& vertices : polygons) CheckVerticesInside(vertices, session);
   for (const auto& [from, to] : lines) CheckVerticesInside({from, to}, session);
-  TTextTable table;
   if (scale) {
     // The window's "Maßstab aus Strecke setzen…": no ball takes part
     CheckVerticesInside({scale->From, scale->To}, session);
     session.SetLineScale(MakeLineScale(scale->From, scale->To, scale->Length));
   } else {
-    DetectInto(options, run, session);
+    DetectInto(options, settings.BallDiameter, run, session);
     if (!session.HasAcceptedBall())
       throw ECliInput(run.Path + ": Keine Referenzkugel akzeptiert; die Fläche lässt sich nicht skalieren");
-    FillDiameters(options, rows, *session.Balls(), settings.BallDiameter, table);
+    SetDiameters(options, rows, session);
   }
   for (size_t k = 0; k < polygons.size(); ++k) {
     session.CloseRegion(polygons[k], run.Picture);
@@ -216,7 +199,7 @@ TFileOutput AreaOfPolygons(const TAreaOptions& options, const TSettings& setting
   const std::string unit = options.Unit.value_or(settings.Unit);
   std::string label;
   try {
-    label = session.ComputeArea(table, unit, run.Picture);
+    label = AreaLabel(session.ComputeArea(run.Picture), unit);
   } catch (const std::exception& e) {
     throw ECliInput(e.what());
   }
@@ -236,7 +219,7 @@ TFileOutput AreaOfPolygons(const TAreaOptions& options, const TSettings& setting
   const std::vector<TRegionResult> regions = session.Regions(perspective ? &*perspective : nullptr);
   std::vector<TMeasuredLine> measuredLines;
   for (const auto& [from, to] : lines)
-    measuredLines.push_back({from, to, session.MeasureLength(from, to, table, settings.FocalLength35, options.Focal35)});
+    measuredLines.push_back({from, to, session.MeasureLength(from, to, settings.FocalLength35, options.Focal35)});
   TFileOutput output;
   output.Error = perspectiveFault;
   if (perspectiveFault.empty())

@@ -6,25 +6,15 @@
 #include <thread>
 #include <vector>
 
-#include "cli/CellText.h"
 #include "cli/JobCount.h"
 #include "cli/OrderedRun.h"
 #include "cli/OutputCheck.h"
-#include "cli/Options.h"
 #include "cli/PictureRun.h"
 #include "cli/Progress.h"
 #include "platform/StderrGate.h"
 #include "cli/JsonLine.h"
 #include "platform/ColumnBands.h"
 #include "platform/PlaneCache.h"
-
-std::string CsvField(const std::string& text) {
-  const std::string cell = CellText(text);
-  if (cell.find_first_of(",\"\r\n") == std::string::npos) return cell;
-  std::string quoted = "\"";
-  for (const char c : cell) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return quoted + "\"";
-}
 
 TFileOutput CatchFailure(const std::function<TFileOutput()>& work) {
   try {

@@ -15,10 +15,6 @@ struct TFileOutput {
   std::string Notice;  // told on standard error, the file has not failed
 };
 
-// A CSV field of a name or unit (CellText), quoted when it holds a
-// separator, a quote or a line break.
-std::string CsvField(const std::string& text);
-
 // Runs work(index, run) for index 0 .. count - 1 on `jobs` workers (0: one per
 // processor this process may use, as memory allows); each worker's TPictureRun and planes serve its next file.
 // In the order of the indices, writes each result's text to standard output,

@@ -4,6 +4,14 @@
 #include <charconv>
 #include <cmath>
 
+bool ReadCliInt(const std::string& text, int32_t& value) {
+  const char* first = text.data();
+  const char* last = first + text.size();
+  if (first != last && *first == '+') ++first;
+  const auto result = std::from_chars(first, last, value);
+  return first != last && result.ec == std::errc() && result.ptr == last;
+}
+
 bool ReadCliNumber(const std::string& text, double& value) {
   const char* first = text.data();
   const char* last = first + text.size();

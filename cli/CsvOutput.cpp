@@ -6,9 +6,9 @@
 
 #include <algorithm>
 
-#include "cli/BatchRun.h"
+#include "cli/CellText.h"
 #include "cli/OutputCheck.h"
-#include "cli/Options.h"
+#include "cli/CliErrors.h"
 #include "platform/AtomicFile.h"
 #include "platform/FilePath.h"
 
@@ -39,6 +39,14 @@ std::string WithEmptyErrorCells(const std::string& rows) {
     out += c;
   }
   return out;
+}
+
+std::string CsvField(const std::string& text) {
+  const std::string cell = CellText(text);
+  if (cell.find_first_of(",\"\r\n") == std::string::npos) return cell;
+  std::string quoted = "\"";
+  for (const char c : cell) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
 }
 
 TCsvFile::TCsvFile(const std::string& path, const std::string& heading, bool append)

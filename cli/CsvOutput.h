@@ -13,6 +13,14 @@
 
 class TAtomicFile;
 
+// The --append option's help, for every command with a table.
+inline constexpr const char* kAppendHelp =
+    "with --csv FILE: add the rows to an existing table of the same columns (the heading only to a new one)";
+
+// A CSV field of a name or unit (CellText), quoted when it holds a
+// separator, a quote or a line break.
+std::string CsvField(const std::string& text);
+
 class TCsvFile {
  public:
   // An empty path writes nothing. With append, the rows go after those of an

@@ -2,7 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "cli/Options.h"
+#include "cli/CliErrors.h"
 
 void AddListOptions(CLI::App& command, TPictureSource& source) {
   command.add_option("--files-from", source.FilesFrom, "also the pictures named in FILE, one a line ('-': standard "

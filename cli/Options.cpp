@@ -7,21 +7,13 @@
 #include <sstream>
 
 #include "cli/CliNumber.h"
+#include "cli/CsvOutput.h"
 #include "cli/PictureList.h"
 #include "cli/GrammarRules.h"
 #include "cli/ListOptions.h"
-#include "measurement/RefBalls.h"
 #include "platform/NumberText.h"
 
 namespace {
-
-bool ParseInt(const std::string& text, int32_t& value) {
-  const char* first = text.data();
-  const char* last = first + text.size();
-  if (first != last && *first == '+') ++first;
-  const auto result = std::from_chars(first, last, value);
-  return first != last && result.ec == std::errc() && result.ptr == last;
-}
 
 // "auto", or a reduction against the picture as loaded (1: full size, 2: halved).
 std::optional<double> ParseReduction(const std::string& text) {
@@ -188,11 +180,11 @@ struct TGrammar {
     if (Regions.Parsed()) return Regions.Options();
     if (Detect->parsed()) {
       if (!Chart.empty()) {
-        if (!ParseInt(Chart[0], DetectOptions.ChartIndex) || DetectOptions.ChartIndex < 0)
+        if (!ReadCliInt(Chart[0], DetectOptions.ChartIndex) || DetectOptions.ChartIndex < 0)
           throw ECliValue("--save-chart braucht eine Diagrammnummer 0, 1, 2 ..., nicht '" + Chart[0] + "'");
         DetectOptions.SaveChart = Chart[1];
       }
-      if (Detect->count("--jobs") && (!ParseInt(Jobs, DetectOptions.Jobs) || DetectOptions.Jobs < 1))
+      if (Detect->count("--jobs") && (!ReadCliInt(Jobs, DetectOptions.Jobs) || DetectOptions.Jobs < 1))
         throw ECliValue("--jobs braucht eine Anzahl Bilder 1, 2, ..., nicht '" + Jobs + "'");
       DetectOptions.Reduction = ParseReduction(Reduction);
       DetectOptions.Batch = CheckPictureList(DetectOptions.Pictures, DetectOptions.Source, DetectOptions.Batch);
@@ -326,8 +318,8 @@ std::vector<TPoint> ParseVertices(const std::string& text, const std::string& op
   while (words >> word) {
     const size_t comma = word.find(',');
     TPoint p;
-    if (comma == std::string::npos || !ParseInt(word.substr(0, comma), p.X) ||
-        !ParseInt(word.substr(comma + 1), p.Y))
+    if (comma == std::string::npos || !ReadCliInt(word.substr(0, comma), p.X) ||
+        !ReadCliInt(word.substr(comma + 1), p.Y))
       throw ECliValue(option + ": ungültige Ecke '" + word + "', erwartet X,Y in ganzen Pixeln, z. B. \"10,20 80,20 80,70\"");
     vertices.push_back(p);
   }
@@ -365,57 +357,3 @@ std::vector<TPoint> ParsePolygon(const std::string& text) {
   return vertices;
 }
 
-void CheckDiameter(const std::string& text) {
-  double value = 0;
-  if (!ReadCliNumber(text, value))
-    throw ECliValue("Durchmesser: '" + text + "' ist kein gültiger Gleitkommawert" + DecimalCommaHint(text));
-  if (!IsValidDiameter(value))
-    throw ECliValue("Der Durchmesser '" + text + "' ist ungültig: erwartet eine endliche Zahl größer als 0");
-}
-
-void CheckTableRow(int32_t row, int rows) {
-  if (row > rows)
-    throw ECliInput("Zeile " + std::to_string(row) + " der Kugeltabelle gibt es nicht: die Erkennung fand " +
-                    std::to_string(rows) + " Objekte");
-}
-
-void CheckDiameterTexts(const std::string* diameter, const std::vector<std::string>& diameters) {
-  if (diameter) CheckDiameter(*diameter);
-  for (const std::string& text : diameters) ParseDiameters(text);
-}
-
-std::vector<std::pair<int32_t, std::string>> ParseDiameters(const std::string& text) {
-  // Split at ',', ';' and blanks, then join a piece without '=' to the one
-  // before it: it is the decimal part of a number written with a comma.
-  std::vector<std::string> pieces;
-  std::string piece;
-  char separator = 0;
-  auto flush = [&] {
-    if (piece.empty()) return;
-    if (piece.find('=') == std::string::npos && !pieces.empty() && separator == ',')
-      pieces.back() += "," + piece;
-    else
-      pieces.push_back(piece);
-    piece.clear();
-  };
-  for (const char c : text) {
-    if (c == ',' || c == ';' || c == ' ' || c == '\t') {
-      flush();
-      separator = c;
-    } else {
-      piece += c;
-    }
-  }
-  flush();
-  std::vector<std::pair<int32_t, std::string>> entries;
-  for (const std::string& p : pieces) {
-    const size_t equals = p.find('=');
-    int32_t row = 0;
-    if (equals == std::string::npos || !ParseInt(p.substr(0, equals), row) || row < 1)
-      throw ECliValue("--diameters: ungültige Angabe '" + p + "', erwartet ZEILE=D mit einer Zeile 1, 2, ... der Kugeltabelle");
-    const std::string diameter = p.substr(equals + 1);
-    CheckDiameter(diameter);
-    entries.emplace_back(row, diameter);
-  }
-  return entries;
-}

@@ -8,29 +8,11 @@
 #include <variant>
 #include <vector>
 
+#include "cli/CliErrors.h"
+#include "cli/DiameterOptions.h"
 #include "cli/PictureList.h"
 #include "cli/RegionsOptions.h"
 #include "imaging/Vision.h"
-
-// Wrong arguments: the usage is shown, exit code 2.
-class ECliUsage : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// A value an option cannot take (or an option its neighbours exclude): exit
-// code 2, said in one line with a pointer to --help, since the line names
-// what to change.
-class ECliValue : public ECliUsage {
- public:
-  using ECliUsage::ECliUsage;
-};
-
-// Input the command cannot work with (a file, a polygon, a number): exit code 1.
-class ECliInput : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 struct TDetectOptions {
   std::vector<std::string> Pictures;  // picture files and folders, in order given
@@ -63,10 +45,6 @@ struct TAreaOptions {
   std::optional<std::string> Scale;       // --scale "X,Y X,Y=LENGTH": a line's scale instead of the balls'
 };
 
-// The --append option's help, for every command with a table.
-inline constexpr const char* kAppendHelp =
-    "with --csv FILE: add the rows to an existing table of the same columns (the heading only to a new one)";
-
 struct THelpRequest {};
 struct TVersionRequest {};
 
@@ -94,16 +72,3 @@ struct TScaleLine {
 };
 TScaleLine ParseScale(const std::string& text);
 
-// "ROW=D,ROW=D ..." (also separated by ';' or blanks). Each D must be a
-// number with a decimal point; a decimal comma stays with its number
-// ("1=6,5,2=7" is rows 1 and 2) to be refused with a hint. Throws ECliUsage.
-std::vector<std::pair<int32_t, std::string>> ParseDiameters(const std::string& text);
-
-// A diameter text as the ball table will read it, a finite number greater
-// than 0 with a decimal point. Throws ECliUsage.
-void CheckDiameter(const std::string& text);
-// A --diameters row the run's ball table has (1 .. rows). Throws ECliInput.
-void CheckTableRow(int32_t row, int rows);
-
-// --diameter (when given) and every --diameters text. Throws ECliUsage.
-void CheckDiameterTexts(const std::string* diameter, const std::vector<std::string>& diameters);

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <system_error>
 
-#include "cli/Options.h"
+#include "cli/CliErrors.h"
 
 namespace fs = std::filesystem;
 

@@ -47,9 +47,7 @@ void ChooseScales(TPictureRun& run, std::optional<double> reduction) {
 }
 
 void RunDetection(TPictureRun& run, const TDrawings& draw) {
-  TDetectionTargets targets{run.Picture, run.Accu,      run.Edge,      run.Votes,
-                            500,         415,           run.OrigWidth, run.OrigHeight,
-                            run.EdgeImage, run.MagImage};
+  TDetectionTargets targets = DetectionTargets(run, run.OrigWidth, run.OrigHeight);
   targets.Draw = draw;
   TCliObserver observer(run, draw.Chart);
   run.Scales.LoadFullPicture = [&run](TBitmap& full) { LoadPictureFile(run.Path, full); };

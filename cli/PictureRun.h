@@ -10,16 +10,15 @@
 #include "edges/Matrix.h"
 #include "imaging/Vision.h"
 #include "platform/Raster.h"
+#include "session/DetectionPages.h"
 
-struct TPictureRun {
+// The pages: the halved picture, marked by the run, and what it shows.
+struct TPictureRun : TDetectionPages {
   std::string Path;
-  TBitmap Picture;  // halved, marked by the run
-  TBitmap Accu, Edge, Votes;
   TBitmap Chart;  // the chart asked for, once the run has drawn it
   bool ChartDrawn = false;
   int32_t OrigWidth = 0, OrigHeight = 0;
-  CTImage EdgeImage, MagImage;
-  tLabelObjcts Objects;  // FObjects
+  tLabelObjcts Objects;  // what the run matched, the balls flagged
   TDetectionDetails Details;
   std::string ReportLine;
   TScaleChoice Scales;  // the file at full size is loaded for it as needed

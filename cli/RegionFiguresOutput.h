@@ -4,8 +4,7 @@
 #include <string>
 
 #include "json/JsonText.h"
-#include "regions/RegionFigures.h"
-#include "regions/RegionOutline.h"
+#include "session/FoundRegions.h"
 
 // length, width, feret_min, convex_area, solidity, circularity,
 // aspect_ratio, holes_area, holes_percent, mean_rgb, green_index; with the

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "cli/BatchRun.h"
+#include "cli/CliDiameters.h"
 #include "cli/Options.h"
 #include "cli/OverlayNames.h"
 #include "cli/PictureList.h"
@@ -15,14 +16,9 @@
 #include "cli/OutputCheck.h"
 #include "imaging/PictureSave.h"
 #include "cli/JsonLine.h"
-#include "measurement/BallTable.h"
 #include "platform/NumberText.h"
 #include "platform/StderrGate.h"
-#include "regions/FindRegions.h"
-#include "regions/FlatScale.h"
-#include "regions/RegionFigures.h"
-#include "regions/RegionMeasure.h"
-#include "regions/RegionOverlay.h"
+#include "session/FoundRegions.h"
 
 namespace {
 
@@ -46,48 +42,37 @@ TDrawings NothingDrawn() {
   return draw;
 }
 
-// The ball table as the palette fills it, with --diameter for every accepted
-// ball, then --diameters for single rows.
-void ApplyDiameters(const TRegionsOptions& o, const std::vector<std::pair<int32_t, std::string>>& rows,
-                    double defaultDiameter, TRefBalls& balls, const std::string& path) {
-  bool accepted = false;
-  for (int i = 0; i < balls.Count(); ++i) accepted = accepted || balls[i].IsBall;
-  if (!accepted)
+// The session's balls at the diameters given, all of them valid.
+void SetDiameters(const TRegionsOptions& o, const std::vector<std::pair<int32_t, double>>& rows,
+                  TMeasurementSession& session, const std::string& path) {
+  if (!session.HasAcceptedBall())
     throw ECliInput(path + ": Keine Referenzkugel akzeptiert; die Regionen lassen sich nicht skalieren");
-  TTextTable table;
-  FillBallGrid(balls, table, defaultDiameter);
-  for (int i = 0; o.Diameter && i < balls.Count(); ++i)
-    if (balls[i].IsBall) table.SetCell(1, i + 1, *o.Diameter);
-  for (const auto& [row, diameter] : rows) {
-    try {
-      CheckTableRow(row, balls.Count());
-    } catch (const ECliInput& e) {
-      throw ECliInput(FileMessage(path, e.what()));
-    }
-    table.SetCell(1, row, diameter);
-  }
   try {
-    balls.ApplyDiameters(table.Column(1));
+    SetCliDiameters(o.Diameter, rows, session);
+    session.CheckDiameters();
   } catch (const std::exception& e) {
     throw ECliInput(FileMessage(path, e.what()));
   }
 }
 
-TMeasuredRegions MeasurePicture(const TRegionsOptions& o, const std::vector<std::pair<int32_t, std::string>>& rows,
+TMeasuredRegions MeasurePicture(const TRegionsOptions& o, const std::vector<std::pair<int32_t, double>>& rows,
                                 const TSettings& settings, const std::string& path, TPictureRun& run) {
   OpenPicture(path, run);
+  TMeasurementSession session;
+  session.OpenPicture(path, run.OrigWidth, run.OrigHeight, run.Picture);
   RunDetection(run, NothingDrawn());
-  TRefBalls balls(run.Objects);
-  if (o.Flat) FitFlatDiameters(run.Picture, balls);
-  ApplyDiameters(o, rows, settings.BallDiameter, balls, path);
+  session.Objects() = run.Objects;
+  session.TakeDetection(settings.BallDiameter);
+  if (o.Flat) session.FitFlatBalls();
+  SetDiameters(o, rows, session, path);
+  const TRefBalls& balls = *session.Balls();
   TMeasuredRegions measured;
   measured.Unit = o.Unit.value_or(settings.Unit);
   measured.Lesions = o.Lesions;
   TRegionsFound found = FindRegions(run.Picture, balls, TRegionSearch{o.Class, 0, o.FillHoles, o.Split, o.Lesions});
   measured.Class = found.Class;
   if (o.Perspective) {
-    measured.Perspective = RunPerspective(run.Objects, balls, TTriangles(), path, run.OrigWidth, run.OrigHeight,
-                                          &run.Picture, settings.FocalLength35, o.Focal35);
+    measured.Perspective = session.Perspective(settings.FocalLength35, o.Focal35);
     measured.Refusal = PerspectiveFault(*measured.Perspective, path);
   }
   const TPerspective* model = measured.Perspective ? &measured.Perspective->Model : nullptr;
@@ -202,7 +187,7 @@ std::string CsvRows(const std::string& path, const TMeasuredRegions& m) {
   return rows;
 }
 
-TFileOutput RegionsOne(const TRegionsOptions& o, const std::vector<std::pair<int32_t, std::string>>& rows,
+TFileOutput RegionsOne(const TRegionsOptions& o, const std::vector<std::pair<int32_t, double>>& rows,
                        const TSettings& settings, const std::string& path, const std::string& overlayName,
                        bool batch, TPictureRun& run) {
   const TMeasuredRegions measured = MeasurePicture(o, rows, settings, path, run);
@@ -235,11 +220,7 @@ void CheckOutputs(const TRegionsOptions& o, const std::vector<std::string>& inpu
 }  // namespace
 
 int RunRegionsCommand(const TRegionsOptions& options, const TSettings& settings) {
-  std::vector<std::pair<int32_t, std::string>> rows;
-  for (const std::string& text : options.Diameters) {
-    const auto parsed = ParseDiameters(text);
-    rows.insert(rows.end(), parsed.begin(), parsed.end());
-  }
+  const std::vector<std::pair<int32_t, double>> rows = DiameterRows(options.Diameters);
   const std::vector<TPictureEntry> entries =
       options.Batch ? ExpandPictures(options.Pictures, options.Source) : std::vector<TPictureEntry>{{options.Pictures.front(), ""}};
   std::vector<std::string> inputs;

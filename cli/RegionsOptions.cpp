@@ -4,8 +4,10 @@
 #include <charconv>
 
 #include "cli/CliNumber.h"
+#include "cli/CsvOutput.h"
 #include "cli/ListOptions.h"
-#include "cli/Options.h"
+#include "cli/CliErrors.h"
+#include "cli/DiameterOptions.h"
 #include "cli/PictureList.h"
 #include "platform/NumberText.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cli/PictureList.h"
-#include "regions/PixelClass.h"
+#include "session/FoundRegions.h"
 
 namespace CLI {
 class App;

@@ -4,7 +4,7 @@
 // that no area is computed with a default that stands in for it silently.
 #include <string>
 
-#include "camera/TrueAreaRun.h"
+#include "session/MeasurementSession.h"
 #include "settings/Settings.h"
 
 struct TAreaOptions;

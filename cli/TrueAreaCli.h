@@ -4,7 +4,7 @@
 #include <string>
 
 #include "json/JsonText.h"
-#include "camera/TrueAreaRun.h"
+#include "session/MeasurementSession.h"
 
 // Tells the notes on standard error; returns the reason when there is no
 // corrected total ("FILE: Perspektivisch korrigiert: ..."), else nothing.

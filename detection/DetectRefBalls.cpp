@@ -64,7 +64,7 @@ void BuildEdgeMap(CVisionKernel& kernel, short_matrix& GradX, short_matrix& Grad
                   TDetectionTargets& targets, TRunObserver& observer, const TStageClock& stage) {
   const size_t cells = static_cast<size_t>(kernel.Width) * static_cast<size_t>(kernel.Height);
   observer.SetProgressMax(kernel.Width);
-  ThinSobelPlanes(GradX, GradY, targets.MagImage, observer);
+  ThinSobelPlanes(GradX, GradY, targets.MagImage, DetectionGradientScale, observer);
   GradX.Release();
   GradY.Release();
   stage("thinning");

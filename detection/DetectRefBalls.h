@@ -28,6 +28,9 @@ struct TDrawings {
   }
 };
 
+// The size of the "Votes" page's chart.
+constexpr int32_t kChartWidth = 500, kChartHeight = 415;
+
 // Everything a run reads and writes besides its own working data. The window
 // passes its picture controls' bitmaps; the command line passes its own.
 struct TDetectionTargets {
@@ -35,8 +38,8 @@ struct TDetectionTargets {
   TBitmap& AccuPicture;   // the peak mask ("Accu" page)
   TBitmap& EdgePicture;   // the edge map ("Edge" page)
   TBitmap& VotePicture;   // one radius-vote chart at a time ("Votes" page)
-  int32_t ChartWidth = 500;
-  int32_t ChartHeight = 415;
+  int32_t ChartWidth = kChartWidth;
+  int32_t ChartHeight = kChartHeight;
   int32_t OrigWidth = 0;  // picture size as loaded, before halving
   int32_t OrigHeight = 0;
   CTImage& EdgeImage;     // kept allocated between runs

@@ -4,6 +4,8 @@
 // every detection result.
 #include <cstdint>
 
+#include "edges/SimdThinning.h"
+
 // Centre votes: a pixel whose gradient magnitude exceeds VoteMagnitude casts
 // VoteReach + 1 votes, from itself up to VoteReach pixels along the gradient;
 // a vote landing closer than VoteMargin to the picture's edge is dropped.
@@ -23,6 +25,7 @@ constexpr int32_t PeakPasses = 10;
 constexpr double GradientDivisor = 20;
 constexpr double MagnitudeFactor = 20;
 constexpr double FlatGradient = 0.01;
+constexpr TGradientScale DetectionGradientScale{GradientDivisor, MagnitudeFactor, FlatGradient};
 
 // Hysteresis: a seed threshold below the follow threshold asks for the
 // automatic seed level.

@@ -11,7 +11,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include "detection/DetectionParameters.h"
 #include "edges/SimdThinning.h"
 #include "edges/uCanny.h"
 #include "platform/ColumnBands.h"
@@ -33,12 +32,13 @@ struct TColumn {
 
 // The scaled gradients g / 20 and their Hypot, as ScaleGradients and the
 // thinning's own magnitudes compute them.
-void ScaleColumn(const int16_t* gx, const int16_t* gy, int32_t height, const TColumn& out) {
+void ScaleColumn(const int16_t* gx, const int16_t* gy, int32_t height, const TGradientScale& scale,
+                 const TColumn& out) {
   const D d;
   const hn::Rebind<int32_t, D> di32;
   const hn::Rebind<int16_t, D> di16;
   const int32_t n = static_cast<int32_t>(hn::Lanes(d));
-  const auto divisor = hn::Set(d, GradientDivisor);
+  const auto divisor = hn::Set(d, scale.Divisor);
   int32_t y = 0;
   for (; y + n <= height; y += n) {
     const auto sx = hn::Div(hn::PromoteTo(d, hn::PromoteTo(di32, hn::LoadU(di16, gx + y))), divisor);
@@ -48,8 +48,8 @@ void ScaleColumn(const int16_t* gx, const int16_t* gy, int32_t height, const TCo
     hn::StoreU(hn::Sqrt(hn::Add(hn::Mul(sy, sy), hn::Mul(sx, sx))), d, out.Mag + y);
   }
   for (; y < height; ++y) {
-    out.X[y] = gx[y] / GradientDivisor;
-    out.Y[y] = gy[y] / GradientDivisor;
+    out.X[y] = gx[y] / scale.Divisor;
+    out.Y[y] = gy[y] / scale.Divisor;
     out.Mag[y] = Hypot(out.Y[y], out.X[y]);
   }
 }
@@ -58,15 +58,15 @@ void ScaleColumn(const int16_t* gx, const int16_t* gy, int32_t height, const TCo
 // beyond height - 2 up to the next whole vector are scratch). The four
 // neighbours of the direction table are picked by masks instead of an index.
 void ThinColumn(const TColumn& left, const TColumn& mid, const TColumn& right, int32_t height,
-                uint8_t* out) {
+                const TGradientScale& scale, uint8_t* out) {
   const D d;
   const hn::Rebind<int32_t, D> di32;
   const hn::Rebind<uint8_t, D> du8;
   const int32_t n = static_cast<int32_t>(hn::Lanes(d));
   const auto zero = hn::Zero(d);
   const auto one = hn::Set(d, 1.0);
-  const auto small = hn::Set(d, FlatGradient);
-  const auto factor = hn::Set(d, MagnitudeFactor);
+  const auto small = hn::Set(d, scale.FlatGradient);
+  const auto factor = hn::Set(d, scale.MagnitudeFactor);
   const auto cap = hn::Set(d, 255.0);
   const double* l = left.Mag;
   const double* m = mid.Mag;
@@ -101,15 +101,16 @@ void ThinColumn(const TColumn& left, const TColumn& mid, const TColumn& right, i
 // A frame cell keeps what the scaling pass stores there: the low byte of the
 // rounded 20 * Hypot of the scaled gradients (0 for Sobel planes, whose frame
 // is 0).
-inline uint8_t FrameByte(int16_t gx, int16_t gy) {
-  return static_cast<uint8_t>(static_cast<int32_t>(std::nearbyint(MagnitudeFactor * Hypot(gy / GradientDivisor, gx / GradientDivisor))));
+inline uint8_t FrameByte(int16_t gx, int16_t gy, const TGradientScale& scale) {
+  return static_cast<uint8_t>(
+      static_cast<int32_t>(std::nearbyint(scale.MagnitudeFactor * Hypot(gy / scale.Divisor, gx / scale.Divisor))));
 }
 
 // Columns first .. last - 1. Each band scales the two columns before its
 // first interior one itself: the scaling of a column depends on nothing
 // else, so the bands' columns are those of one pass.
 void ThinColumns(const short_matrix& gx, const short_matrix& gy, CTImage& magnitude, int32_t first,
-                 int32_t last, TRunObserver& observer) {
+                 int32_t last, const TGradientScale& scale, TRunObserver& observer) {
   const int32_t width = gx.Width(), height = gx.Height();
   const size_t lanes = hn::Lanes(D());
   const size_t padded = static_cast<size_t>(height) + 2 * lanes + 2;
@@ -127,21 +128,21 @@ void ThinColumns(const short_matrix& gx, const short_matrix& gy, CTImage& magnit
   const bool interior = width >= 3 && height >= 3;
   const int32_t firstInterior = std::max(first, 1);
   if (interior && firstInterior <= width - 2 && firstInterior < last) {
-    ScaleColumn(gx[firstInterior - 1], gy[firstInterior - 1], height, *left);
-    ScaleColumn(gx[firstInterior], gy[firstInterior], height, *mid);
+    ScaleColumn(gx[firstInterior - 1], gy[firstInterior - 1], height, scale, *left);
+    ScaleColumn(gx[firstInterior], gy[firstInterior], height, scale, *mid);
   }
   for (int32_t x = first; x < last; ++x) {
     uint8_t* column = magnitude.Data[x];
     const int16_t* gxColumn = gx[x];
     const int16_t* gyColumn = gy[x];
     if (!interior || x == 0 || x == width - 1) {
-      for (int32_t y = 0; y < height; ++y) column[y] = FrameByte(gxColumn[y], gyColumn[y]);
+      for (int32_t y = 0; y < height; ++y) column[y] = FrameByte(gxColumn[y], gyColumn[y], scale);
     } else {
-      ScaleColumn(gx[x + 1], gy[x + 1], height, *right);
-      ThinColumn(*left, *mid, *right, height, bytes.data());
-      column[0] = FrameByte(gxColumn[0], gyColumn[0]);
+      ScaleColumn(gx[x + 1], gy[x + 1], height, scale, *right);
+      ThinColumn(*left, *mid, *right, height, scale, bytes.data());
+      column[0] = FrameByte(gxColumn[0], gyColumn[0], scale);
       std::memcpy(column + 1, bytes.data() + 1, static_cast<size_t>(height - 2));
-      column[height - 1] = FrameByte(gxColumn[height - 1], gyColumn[height - 1]);
+      column[height - 1] = FrameByte(gxColumn[height - 1], gyColumn[height - 1], scale);
       std::swap(left, mid);
       std::swap(mid, right);
     }
@@ -151,11 +152,11 @@ void ThinColumns(const short_matrix& gx, const short_matrix& gy, CTImage& magnit
 }
 
 void ThinSobelPlanes(const short_matrix& gx, const short_matrix& gy, CTImage& magnitude,
-                     TRunObserver& observer) {
+                     const TGradientScale& scale, TRunObserver& observer) {
   TColumnBands::Run(
       gx.Width(), gx.Height(),
       [&](int32_t first, int32_t last, TRunObserver& bandObserver) {
-        ThinColumns(gx, gy, magnitude, first, last, bandObserver);
+        ThinColumns(gx, gy, magnitude, first, last, scale, bandObserver);
       },
       observer);
 }
@@ -170,13 +171,13 @@ HWY_EXPORT(ThinSobelPlanes);
 }
 
 void ThinSobelPlanes(const short_matrix& gx, const short_matrix& gy, CTImage& magnitude,
-                     TRunObserver& observer) {
+                     const TGradientScale& scale, TRunObserver& observer) {
   if (gy.Width() != gx.Width() || gy.Height() != gx.Height())
     throw std::invalid_argument("ThinSobelPlanes: planes differ in size");
   magnitude.Width = magnitude.Height = 0;
   magnitude.Data.Resize(gx.Width(), gx.Height());
   magnitude.Width = gx.Width();
   magnitude.Height = gx.Height();
-  HWY_DYNAMIC_DISPATCH(korvella_thinning::ThinSobelPlanes)(gx, gy, magnitude, observer);
+  HWY_DYNAMIC_DISPATCH(korvella_thinning::ThinSobelPlanes)(gx, gy, magnitude, scale, observer);
 }
 #endif

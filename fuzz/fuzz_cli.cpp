@@ -5,6 +5,7 @@
 
 #include "FuzzSupport.h"
 #include "cli/Options.h"
+#include "measurement/RefBalls.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text = TextOf(data, size);
@@ -21,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     for (const auto& [row, diameter] : ParseDiameters(text)) {
       Require(row >= 1, "rows start at 1");
-      CheckDiameter(diameter);
+      Require(IsValidDiameter(diameter), "a diameter read is valid");
     }
   } catch (const ECliUsage&) {
   }

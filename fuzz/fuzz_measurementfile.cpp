@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   session.Objects()[1].IsBall = true;
   session.Objects()[1].X = 20;
   session.Objects()[1].Y = 20;
-  session.TakeDetection();
+  session.TakeDetection(5);
   size_t vertices = 0;
   for (const auto& polygon : m.Polygons) {
     session.CloseRegion(polygon, picture);

@@ -9,7 +9,7 @@
 
 #include <QImage>
 
-#include "imaging/BmpReader.h"
+#include "imaging/PictureMemory.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace korvella_halving {

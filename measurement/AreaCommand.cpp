@@ -50,22 +50,23 @@ const TRefBall& BallOf(const TRefBalls* balls, int32_t index) {
   return balls->Items(index);
 }
 
-std::string TotalLabel(const TTriangles& triangles, const std::string& suffix) {
+double CheckedTotal(const TTriangles& triangles) {
   const double total = triangles.TotalArea();
   if (!std::isfinite(total)) throw EKorvellaError(kTotalNotFiniteMessage);
-  return FormatFloat("#0.0000", total) + " " + suffix;
+  return total;
 }
 
 }  // namespace
 
-std::string AreaCommand(TRefBalls* FBalls, TTriangles& FTriangles, const TBallTable& table,
-                        TBitmap& picture, const std::string& unit) {
-  const std::string suffix = "q" + unit;
+std::string AreaLabel(double total, const std::string& unit) { return FormatFloat("#0.0000", total) + " q" + unit; }
+
+double ScaleTriangles(TRefBalls* FBalls, TTriangles& FTriangles, TBitmap& picture,
+                      const std::function<void()>& applyDiameters) {
   CheckNoSelfIntersection(FTriangles);
   CheckBallsAssigned(FBalls, FTriangles);
   TCanvas& canvas = picture.Canvas();
   canvas.PenColor = clGray;
-  if (FBalls) FBalls->ApplyDiameters(table.Column(1));
+  if (applyDiameters) applyDiameters();
   // Each triangle: a line from its centroid to its ball, then its area.
   for (int t = 0; t < FTriangles.Count(); ++t) {
     TTriangle& triangle = FTriangles[t];
@@ -74,11 +75,23 @@ std::string AreaCommand(TRefBalls* FBalls, TTriangles& FTriangles, const TBallTa
     canvas.LineTo(ball.X, ball.Y);
     triangle.ComputeArea(ball.Scale);
   }
-  return TotalLabel(FTriangles, suffix);
+  return CheckedTotal(FTriangles);
+}
+
+std::string AreaCommand(TRefBalls* FBalls, TTriangles& FTriangles, const TBallTable& table,
+                        TBitmap& picture, const std::string& unit) {
+  const double total = ScaleTriangles(FBalls, FTriangles, picture, [&] {
+    if (FBalls) FBalls->ApplyDiameters(table.Column(1));
+  });
+  return AreaLabel(total, unit);
+}
+
+double ScaleTrianglesBy(TTriangles& FTriangles, double scale) {
+  CheckNoSelfIntersection(FTriangles);
+  for (int t = 0; t < FTriangles.Count(); ++t) FTriangles[t].ComputeArea(scale);
+  return CheckedTotal(FTriangles);
 }
 
 std::string ScaledAreaCommand(TTriangles& FTriangles, double scale, const std::string& unit) {
-  CheckNoSelfIntersection(FTriangles);
-  for (int t = 0; t < FTriangles.Count(); ++t) FTriangles[t].ComputeArea(scale);
-  return TotalLabel(FTriangles, "q" + unit);
+  return AreaLabel(ScaleTrianglesBy(FTriangles, scale), unit);
 }

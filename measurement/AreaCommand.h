@@ -1,5 +1,6 @@
 #pragma once
 // The area command: scale every triangle by its ball and total them.
+#include <functional>
 #include <string>
 
 #include "measurement/BallTable.h"
@@ -28,7 +29,19 @@ extern const char* const kTotalNotFiniteMessage;
 std::string AreaCommand(TRefBalls* FBalls, TTriangles& FTriangles, const TBallTable& table,
                         TBitmap& picture, const std::string& unit);
 
+// AreaCommand's work with the diameters coming from elsewhere:
+// applyDiameters runs where the table is read, after the checks and the pen
+// turning gray, and may throw to end the command there. Returns the total,
+// a finite number (else EKorvellaError).
+double ScaleTriangles(TRefBalls* FBalls, TTriangles& FTriangles, TBitmap& picture,
+                      const std::function<void()>& applyDiameters);
+
+// "#0.0000" + " " + "q" + unit: the result label's text for a total.
+std::string AreaLabel(double total, const std::string& unit);
+
 // The area command on a picture scaled by a line: every triangle takes
 // scale (square units per square pixel), no ball and no line to one is
 // involved. Checks, total and label as AreaCommand's.
 std::string ScaledAreaCommand(TTriangles& FTriangles, double scale, const std::string& unit);
+// Its total, a finite number.
+double ScaleTrianglesBy(TTriangles& FTriangles, double scale);

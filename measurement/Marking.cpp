@@ -19,6 +19,58 @@ std::array<TPoint, 4> MarkPixels(TPoint v) {
 
 }  // namespace
 
+bool DrawVertexMark(TBitmap& picture, TPoint vertex) {
+  TCanvas& canvas = picture.Canvas();
+  canvas.PenColor = clLime;
+  canvas.BrushColor = clBlue;
+  // The frame's four pixels up and left of (X, Y) touch the picture only for
+  // X in 0..Width and Y in 0..Height; elsewhere X + 1 could overflow.
+  const int32_t X = vertex.X, Y = vertex.Y;
+  if (X < 0 || Y < 0 || X > picture.Width() || Y > picture.Height()) return false;
+  canvas.FrameRect(X - 1, Y - 1, X + 1, Y + 1);
+  return true;
+}
+
+int CloseFan(const std::vector<TPoint>& v, TBitmap& picture, TTriangles& triangles, const TRefBalls* balls,
+             bool replacingLastFan) {
+  if (v.empty()) return -1;
+  const int n = static_cast<int>(v.size());
+  TCanvas& canvas = picture.Canvas();
+
+  // Outline and fill with whatever pen and brush the canvas holds.
+  std::vector<int32_t> xy;
+  xy.reserve(2 * v.size());
+  for (const TPoint& p : v) {
+    xy.push_back(p.X);
+    xy.push_back(p.Y);
+  }
+  canvas.Polygon(xy.data(), n);
+
+  // Every triangle against the current ball list, once, which leaves each
+  // one with the ball a re-assignment after every single triangle gave
+  // (triangles assigned before against the same balls keep theirs).
+  if (replacingLastFan) triangles.DeleteLastFan();
+  const int first = triangles.AddFan(v);
+  triangles.AssignNewBalls(balls);
+  const TPoint m = triangles[first].P1;
+
+  // Red cross on the centre.
+  const int64_t mx = m.X, my = m.Y;
+  for (const auto& [x, y] : {std::pair{mx, my}, std::pair{mx - 1, my}, std::pair{mx + 1, my},
+                             std::pair{mx, my - 1}, std::pair{mx, my + 1}})
+    SetPixel64(canvas, x, y, clRed);
+
+  // Spokes and the triangles' centroids.
+  canvas.PenColor = clTeal;
+  for (int i = 0; i < n; ++i) {
+    canvas.MoveTo(m.X, m.Y);
+    canvas.LineTo(v[static_cast<size_t>(i)].X, v[static_cast<size_t>(i)].Y);
+    const TTriangle& triangle = triangles[first + i];
+    canvas.SetPixel(triangle.CX, triangle.CY, clRed);
+  }
+  return first;
+}
+
 void TPolygonMarking::ToggleAreaMarking() {
   FMarking = !FMarking;
   PolyCount = 0;
@@ -39,25 +91,18 @@ bool TPolygonMarking::Image1MouseDown(TMouseButton button, int32_t X, int32_t Y,
     return false;
   }
   if (button != TMouseButton::mbRight || PolyPoints.empty()) return false;
-  CloseFan(picture, FTriangles, FBalls);
+  CloseStoredPolygon(picture, FTriangles, FBalls);
   FMarks.clear();
   return true;
 }
 
 void TPolygonMarking::AddVertex(int32_t X, int32_t Y, TBitmap& picture) {
-  TCanvas& canvas = picture.Canvas();
-  canvas.PenColor = clLime;
-  canvas.BrushColor = clBlue;
-  // The frame's four pixels up and left of (X, Y) touch the picture only for
-  // X in 0..Width and Y in 0..Height; elsewhere X + 1 could overflow.
   TVertexMark mark{TPoint{X, Y}, false, {}};
-  if (X >= 0 && Y >= 0 && X <= picture.Width() && Y <= picture.Height()) {
-    mark.Drawn = true;
-    const std::array<TPoint, 4> covered = MarkPixels(mark.Vertex);
-    for (size_t i = 0; i < covered.size(); ++i)
-      mark.Covered[i] = canvas.GetPixel(covered[i].X, covered[i].Y);
-    canvas.FrameRect(X - 1, Y - 1, X + 1, Y + 1);
-  }
+  const std::array<TPoint, 4> covered = MarkPixels(mark.Vertex);
+  const bool touches = X >= 0 && Y >= 0 && X <= picture.Width() && Y <= picture.Height();
+  for (size_t i = 0; touches && i < covered.size(); ++i)
+    mark.Covered[i] = picture.Canvas().GetPixel(covered[i].X, covered[i].Y);
+  mark.Drawn = DrawVertexMark(picture, mark.Vertex);
   FMarks.push_back(mark);
   // After a toggle the count restarts, which drops the earlier vertices and
   // starts a new polygon: the earlier one keeps its fan.
@@ -67,45 +112,10 @@ void TPolygonMarking::AddVertex(int32_t X, int32_t Y, TBitmap& picture) {
   PolyPoints[static_cast<size_t>(PolyCount) - 1] = TPoint{X, Y};
 }
 
-void TPolygonMarking::CloseFan(TBitmap& picture, TTriangles& FTriangles,
-                               const TRefBalls* FBalls) {
-  const std::vector<TPoint>& v = PolyPoints;
-  const int n = static_cast<int>(v.size());
-  TCanvas& canvas = picture.Canvas();
-
-  // Outline and fill with whatever pen and brush the canvas holds.
-  std::vector<int32_t> xy;
-  xy.reserve(2 * v.size());
-  for (const TPoint& p : v) {
-    xy.push_back(p.X);
-    xy.push_back(p.Y);
-  }
-  canvas.Polygon(xy.data(), n);
-
-  // The polygon's fan in place of the one it got at an earlier right click;
-  // then every triangle against the current ball list, once, which leaves
-  // each one with the ball a re-assignment after every single triangle gave
-  // (triangles assigned before against the same balls keep theirs).
-  if (FClosed) FTriangles.DeleteLastFan();
-  const int first = FTriangles.AddFan(v);
+// The polygon's fan goes in place of the one it got at an earlier right click.
+void TPolygonMarking::CloseStoredPolygon(TBitmap& picture, TTriangles& FTriangles, const TRefBalls* FBalls) {
+  CloseFan(PolyPoints, picture, FTriangles, FBalls, FClosed);
   FClosed = true;
-  FTriangles.AssignNewBalls(FBalls);
-  const TPoint m = FTriangles[first].P1;
-
-  // Red cross on the centre.
-  const int64_t mx = m.X, my = m.Y;
-  for (const auto& [x, y] : {std::pair{mx, my}, std::pair{mx - 1, my}, std::pair{mx + 1, my},
-                             std::pair{mx, my - 1}, std::pair{mx, my + 1}})
-    SetPixel64(canvas, x, y, clRed);
-
-  // Spokes and the triangles' centroids.
-  canvas.PenColor = clTeal;
-  for (int i = 0; i < n; ++i) {
-    canvas.MoveTo(m.X, m.Y);
-    canvas.LineTo(v[static_cast<size_t>(i)].X, v[static_cast<size_t>(i)].Y);
-    const TTriangle& triangle = FTriangles[first + i];
-    canvas.SetPixel(triangle.CX, triangle.CY, clRed);
-  }
 }
 
 bool TPolygonMarking::RemoveLastVertex(TBitmap& picture) {

@@ -12,6 +12,18 @@
 
 enum class TMouseButton { mbLeft, mbRight, mbMiddle };
 
+// A vertex's mark: pen lime and brush blue, then a one-pixel frame in the
+// brush colour over the 2 x 2 pixels up and left of the vertex, where they
+// touch the picture. Returns whether it touched it.
+bool DrawVertexMark(TBitmap& picture, TPoint vertex);
+// A closed polygon: outline and fill with the picture's current pen and
+// brush, its fan appended to triangles (in place of the last fan when
+// replacingLastFan) and every triangle assigned against balls (may be null),
+// a red cross on the fan's centre, teal spokes and red centroids. Returns
+// the index of the fan's first triangle; nothing for no vertex (-1).
+int CloseFan(const std::vector<TPoint>& vertices, TBitmap& picture, TTriangles& triangles, const TRefBalls* balls,
+             bool replacingLastFan);
+
 class TPolygonMarking {
  public:
   bool FMarking = false;
@@ -54,7 +66,7 @@ class TPolygonMarking {
   };
 
   void AddVertex(int32_t X, int32_t Y, TBitmap& picture);
-  void CloseFan(TBitmap& picture, TTriangles& FTriangles, const TRefBalls* FBalls);
+  void CloseStoredPolygon(TBitmap& picture, TTriangles& FTriangles, const TRefBalls* FBalls);
 
   // The polygon in PolyPoints was closed: its fan is the last one in the
   // triangle list, and a further right click replaces it.

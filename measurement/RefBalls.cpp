@@ -35,10 +35,15 @@ void TRefBalls::ApplyDiameters(const std::vector<std::string>& column) {
     const double diameter = StrToFloat(column[row]);
     if (!IsValidDiameter(diameter))
       throw EKorvellaError(DiameterMessage(static_cast<int>(row), column[row]));
-    ball.RealDiameter = diameter;
-    ball.RealArea = diameter * diameter * std::numbers::pi / 4;
-    ball.Scale = ball.RealArea / ball.PixelArea;
+    SetRealDiameter(i, diameter);
   }
+}
+
+void TRefBalls::SetRealDiameter(int i, double diameter) {
+  TRefBall& ball = Items(i);
+  ball.RealDiameter = diameter;
+  ball.RealArea = diameter * diameter * std::numbers::pi / 4;
+  ball.Scale = ball.RealArea / ball.PixelArea;
 }
 
 bool IsValidDiameter(double diameter) { return std::isfinite(diameter) && diameter > 0; }

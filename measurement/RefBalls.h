@@ -34,6 +34,9 @@ class TRefBalls : public TObjectList<TRefBall> {
   // not a valid diameter with EKorvellaError (DiameterMessage): earlier
   // entries keep their new values, that one and later ones their previous values.
   void ApplyDiameters(const std::vector<std::string>& column);
+  // Entry i's real diameter with its real area and scale; the caller has
+  // checked it with IsValidDiameter.
+  void SetRealDiameter(int i, double diameter);
 };
 
 // A real diameter is a finite number greater than 0: zero or a negative

@@ -222,13 +222,17 @@ std::vector<std::optional<double>> TableDiameters(const TBallTable& table) {
   return diameters;
 }
 
-void RestoreDiameters(const TMeasurement& measurement, const TRefBalls& balls, TBallTable& table,
-                      const std::string& fileName) {
-  const size_t rows = static_cast<size_t>(balls.Count());
-  if (measurement.Diameters.size() != rows)
+void CheckDiameterRows(const TMeasurement& measurement, int rows, const std::string& fileName) {
+  if (measurement.Diameters.size() != static_cast<size_t>(rows))
     throw EMeasurementFile(fileName + ": die Messung hat " + std::to_string(measurement.Diameters.size()) +
                            " Kugelzeilen, die Erkennung findet im Bild jetzt " + std::to_string(rows) +
                            "; das Bild passt nicht mehr zur Messung");
+}
+
+void RestoreDiameters(const TMeasurement& measurement, const TRefBalls& balls, TBallTable& table,
+                      const std::string& fileName) {
+  CheckDiameterRows(measurement, balls.Count(), fileName);
+  const size_t rows = static_cast<size_t>(balls.Count());
   if (table.RowCount() < static_cast<int>(rows) + 1) table.SetRowCount(static_cast<int>(rows) + 1);
   for (size_t i = 0; i < rows; ++i) {
     const std::optional<double>& d = measurement.Diameters[i];

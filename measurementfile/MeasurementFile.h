@@ -55,5 +55,8 @@ std::vector<std::optional<double>> TableDiameters(const TBallTable& table);
 // Checks that the measurement fits the detected balls, then writes its
 // diameters into the table in the system's notation. Throws EMeasurementFile
 // before anything changes.
+// Throws EMeasurementFile unless the file has a diameter row for each of
+// the rows the detection finds now.
+void CheckDiameterRows(const TMeasurement& measurement, int rows, const std::string& fileName);
 void RestoreDiameters(const TMeasurement& measurement, const TRefBalls& balls, TBallTable& table,
                       const std::string& fileName);

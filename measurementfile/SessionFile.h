@@ -18,15 +18,16 @@ TMeasurement SavedMeasurement(const std::string& measurementPath, const TMeasure
 void CheckPolygonsOnPicture(const TMeasurement& measurement, const TMeasurementSession& session,
                             const std::string& fileName);
 
-// On a session whose picture is opened and detected, with the table filled:
-// checks every vertex and that the rows fit the detected balls (throws
-// EMeasurementFile before anything changes), then writes the diameters into
-// the table and closes every region, drawn into picture, with its name.
+// On a session whose picture is opened and detected: checks every vertex and
+// that the rows fit the detected balls (throws EMeasurementFile before
+// anything changes), then sets the saved diameters as the session's numbers
+// (an empty cell of an accepted ball is refused as the table refuses it) and
+// closes every region, drawn into picture, with its name.
 // halvedEntries: the objects, background included, the halved picture's run
 // gave (they come first; 0 when not known). A file saved before balls of
 // other scales were added lists those rows alone; it keeps its balls, and
 // the others go; othersDropped, when given, is then called before any region
 // is drawn, to take their marks off the picture.
 void ApplyMeasurement(const TMeasurement& measurement, const std::string& fileName, TMeasurementSession& session,
-                      TBallTable& table, TBitmap& picture, size_t halvedEntries = 0,
+                      TBitmap& picture, size_t halvedEntries = 0,
                       const std::function<void()>& othersDropped = {});

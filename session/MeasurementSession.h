@@ -5,19 +5,24 @@
 // translate what the user does into calls on it and format what it returns.
 #include <cstddef>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "camera/TrueAreaRun.h"
 #include "imaging/Vision.h"
+#include "measurement/AreaCommand.h"
 #include "measurement/BallTable.h"
 #include "measurement/LineScale.h"
 #include "measurement/RefBalls.h"
 #include "measurement/Triangles.h"
 #include "platform/Errors.h"
 #include "platform/Raster.h"
+#include "session/DetectionPages.h"
 #include "session/RegionResults.h"
 
 // A region's vertex that lies off the halved picture, where no click can land.
@@ -29,9 +34,17 @@ class EVertexOffPicture : public EKorvellaError {
   int32_t Width, Height;  // of the halved picture
 };
 
+// What the session reads from outside its own state: the picture file's EXIF
+// focal length and the perspective model's fit. Tests put counting ones in.
+struct TSessionSources {
+  std::function<std::optional<TFocalLength>(const std::string& path, int32_t origWidth, int32_t origHeight)>
+      ExifFocal = ExifFocalLength;
+  TModelFit FitModel = BuildPerspective;
+};
+
 class TMeasurementSession {
  public:
-  TMeasurementSession() = default;
+  explicit TMeasurementSession(TSessionSources sources = {}) : FSources(std::move(sources)) {}
   TMeasurementSession(const TMeasurementSession&) = delete;
   TMeasurementSession& operator=(const TMeasurementSession&) = delete;
 
@@ -46,19 +59,42 @@ class TMeasurementSession {
   int32_t OrigHeight() const { return FOrigHeight; }
   // Never marked: what every detection run reads and the outlines' rims.
   TBitmap& UnmarkedPicture() { return FUnmarked; }
+  // A detection run on pages for this picture, reading the unmarked picture.
+  TDetectionTargets DetectionTargets(TDetectionPages& pages) {
+    return ::DetectionTargets(pages, FOrigWidth, FOrigHeight, &FUnmarked);
+  }
 
   // --- The detection
   // The run writes its objects here, then TakeDetection builds the ball list
-  // from whatever they are, also after a failed run, and gives every
-  // triangle closed before it the nearest ball of the new list. Returns the
-  // list it replaces (null when there was none on this picture).
+  // from whatever they are, also after a failed run, gives every accepted
+  // ball offeredDiameter (the "BallDiameter" setting) and every triangle
+  // closed before it the nearest ball of the new list. Returns the list it
+  // replaces (null when there was none on this picture).
   tLabelObjcts& Objects() { return FObjects; }
   const tLabelObjcts& Objects() const { return FObjects; }
-  std::unique_ptr<TRefBalls> TakeDetection();
-  TRefBalls* Balls() const { return FBalls.get(); }  // null before the picture's first run
+  std::unique_ptr<TRefBalls> TakeDetection(double offeredDiameter);
+  const TRefBalls* Balls() const { return FBalls.get(); }  // null before the picture's first run
   bool HasAcceptedBall() const;
-  // A row per ball; accepted ones offer defaultDiameter.
-  void FillBallTable(TBallTable& table, double defaultDiameter) const;
+  // A picture taken straight on: each accepted ball's pixel diameter from
+  // its outline's fit on the unmarked picture (FitFlatDiameters).
+  void FitFlatBalls();
+  // A row per ball; accepted ones show their diameter, the others keep
+  // their text.
+  void FillBallTable(TBallTable& table) const;
+
+  // --- The balls' real diameters (ball = index in Balls(), row - 1)
+  // A number that is no valid diameter (IsValidDiameter) is kept but not
+  // applied: the area command and lengths refuse it, naming its row. Other
+  // balls' diameters are ignored.
+  void SetDiameter(int ball, double diameter);
+  void SetEveryDiameter(double diameter);  // every accepted ball
+  // What was typed for the ball is no number: the area command and lengths
+  // rethrow why where they read the diameters.
+  void RefuseDiameter(int ball, std::exception_ptr why);
+  // The number given last (0 for a ball without one).
+  double Diameter(int ball) const;
+  // Throws the first refusal in ball order.
+  void CheckDiameters() const;
 
   // --- The regions
   TTriangles& Triangles() { return FTriangles; }
@@ -66,8 +102,8 @@ class TMeasurementSession {
   // Every vertex must lie on the halved picture; throws EVertexOffPicture
   // for the first one that does not.
   void CheckOnPicture(const std::vector<std::vector<TPoint>>& polygons) const;
-  // Closes a region as clicks with marking on do: a left click on every
-  // vertex, then a right click; marks and fan are drawn into picture.
+  // Closes a region as the window's clicks close it: every vertex's mark,
+  // then the polygon and its fan are drawn into picture.
   void CloseRegion(const std::vector<TPoint>& vertices, TBitmap& picture);
   // Names of the regions in the order closed; an empty one is unnamed
   // ("Fläche N"). A region keeps its name when it is closed again.
@@ -90,16 +126,19 @@ class TMeasurementSession {
   bool HasScale() const { return FLineScale || HasAcceptedBall(); }
 
   // --- The totals
-  // The area command on the table's diameters: lines drawn into picture;
-  // returns "#0.0000 q" + unit. Throws as AreaCommand does. With a line
-  // scale every triangle takes that, and nothing is drawn.
-  std::string ComputeArea(const TBallTable& table, const std::string& unit, TBitmap& picture);
+  // The area command on the balls' diameters: lines drawn into picture;
+  // returns the total (AreaLabel formats it). Throws as AreaCommand does,
+  // refusals of diameters where it reads the table. With a line scale every
+  // triangle takes that, and nothing is drawn.
+  double ComputeArea(TBitmap& picture);
   double Total() const { return FTriangles.TotalArea(); }
   // The perspective-corrected total of the same balls and fans; the focal
   // length from the command line, else the picture's EXIF data, else the
   // setting. With a line scale there is no model (not valid): the balls'
-  // surface says nothing about a picture scaled by a line.
-  TPerspectiveRun Perspective(double settingFocal35, double commandLineFocal35 = 0) const;
+  // surface says nothing about a picture scaled by a line. The model is
+  // fitted once and kept until the picture, the balls, a diameter or the
+  // focal length changes.
+  TPerspectiveRun Perspective(double settingFocal35, double commandLineFocal35 = 0);
   // Each region's figures after ComputeArea; with perspective's model when
   // it is valid also on the surface. Their areas add up to Total().
   std::vector<TRegionResult> Regions(const TPerspectiveRun* perspective = nullptr) const;
@@ -111,19 +150,34 @@ class TMeasurementSession {
     bool Corrected = false;  // measured on the surface too
     double CorrectedLength = 0;
   };
-  // The line from a to b with the table's diameters applied to the balls;
-  // on the surface when the perspective model holds. Throws as the area
-  // command does for a diameter or without an accepted ball.
-  TLength MeasureLength(TPoint a, TPoint b, const TBallTable& table, double settingFocal35,
-                        double commandLineFocal35 = 0);
+  // The line from a to b at the balls' diameters; on the surface when the
+  // perspective model holds. Throws as the area command does for a diameter
+  // or without an accepted ball.
+  TLength MeasureLength(TPoint a, TPoint b, double settingFocal35, double commandLineFocal35 = 0);
 
  private:
+  // The model for a focal length, as fitted to the balls then current.
+  struct TFittedModel {
+    double SettingFocal35 = 0, CommandLineFocal35 = 0;
+    TPerspectiveRun Run;  // no totals
+  };
+  // The fitted model goes with what it was fitted to.
+  void ForgetModel() { FFitted.reset(); }
+  const TPerspectiveRun& FittedModel(double settingFocal35, double commandLineFocal35);
+  // Index check for the diameter calls; false for a ball that takes none.
+  bool TakesDiameter(int ball) const;
+
+  TSessionSources FSources;
   std::string FPicturePath;
   int32_t FOrigWidth = 0, FOrigHeight = 0;
   TBitmap FUnmarked;
   tLabelObjcts FObjects;
   std::unique_ptr<TRefBalls> FBalls;
+  std::vector<double> FDiameters;               // per ball, as given
+  std::vector<std::exception_ptr> FRefusals;    // per ball; null: its number stands
   TTriangles FTriangles;
   std::vector<std::string> FRegionNames;
   std::optional<TLineScale> FLineScale;
+  std::optional<std::optional<TFocalLength>> FExifFocal;  // read once per picture
+  std::optional<TFittedModel> FFitted;
 };

@@ -220,7 +220,7 @@ TEST(MeasurementFile, RegionNamesAreKeptAndMayBeMissing) {
 
 // A file saved before balls of other scales were added lists the halved run's
 // rows alone: it replays with those balls. Any other count is refused, the
-// session and table as they were.
+// session's balls and diameters as they were.
 TEST(MeasurementFile, FileOfTheHalvedRunAloneKeepsItsBalls) {
   // Background, two balls of the halved run, then one a coarser scale added.
   tLabelObjcts objects(4);
@@ -249,30 +249,26 @@ TEST(MeasurementFile, FileOfTheHalvedRunAloneKeepsItsBalls) {
     TMeasurementSession session;
     session.OpenPicture("p.bmp", 400, 200, picture);
     session.Objects() = objects;
-    session.TakeDetection();
-    TTextTable table;
-    session.FillBallTable(table, 5);
-    const std::vector<std::string> before = table.Column(1);
+    session.TakeDetection(5);
     TMeasurement m;
     m.Diameters = c.diameters;
     m.Polygons = {{{30, 40}, {60, 40}, {45, 70}}};
     if (c.rows == 0) {
-      EXPECT_THROW(ApplyMeasurement(m, "m.json", session, table, picture, c.halvedEntries), EMeasurementFile);
+      EXPECT_THROW(ApplyMeasurement(m, "m.json", session, picture, c.halvedEntries), EMeasurementFile);
       EXPECT_EQ(session.Balls()->Count(), 3);
-      EXPECT_EQ(table.Column(1), before);
+      for (int i = 0; i < 3; ++i) EXPECT_EQ(session.Diameter(i), 5);
       EXPECT_EQ(session.Triangles().Count(), 0);
       continue;
     }
     // Told when the others go, before the regions are drawn.
     int dropped = 0;
-    ApplyMeasurement(m, "m.json", session, table, picture, c.halvedEntries, [&] {
+    ApplyMeasurement(m, "m.json", session, picture, c.halvedEntries, [&] {
       EXPECT_EQ(session.Triangles().Count(), 0);
       ++dropped;
     });
     EXPECT_EQ(dropped, c.rows < objects.size() - 1 ? 1 : 0);
     ASSERT_EQ(session.Balls()->Count(), static_cast<int>(c.rows));
-    ASSERT_EQ(table.RowCount(), static_cast<int>(c.rows) + 1);
-    for (size_t i = 0; i < c.rows; ++i) EXPECT_EQ(table.Cell(1, static_cast<int>(i) + 1), FloatToStr(*c.diameters[i]));
+    for (size_t i = 0; i < c.rows; ++i) EXPECT_EQ(session.Diameter(static_cast<int>(i)), *c.diameters[i]);
     EXPECT_EQ(session.Triangles().Count(), 3);
   }
 }

@@ -148,7 +148,7 @@ TEST_F(RegionCommandsTest, LengthOfTwoClicks) {
   EXPECT_TRUE(Errors.empty()) << Errors.front();
   const QPoint pa = Main->Image1->PixelAt(a), pb = Main->Image1->PixelAt(b);
   const TMeasurementSession::TLength length =
-      Session().MeasureLength({pa.x(), pa.y()}, {pb.x(), pb.y()}, Tools->BallTable(), 0);
+      Session().MeasureLength({pa.x(), pa.y()}, {pb.x(), pb.y()}, 0);
   EXPECT_EQ(Regions->Dock->LengthLabel->text().toStdString(),
             "Strecke: " + FormatFloat("#0.0000", length.Length) + " mm (Kugel " + std::to_string(length.Ball + 1) + ")");
   EXPECT_EQ(Session().RegionCount(), 0u);  // no vertex was set

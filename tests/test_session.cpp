@@ -2,6 +2,8 @@
 // picture keeps and drops, and regions closed as clicks close them.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "platform/NumberText.h"
 #include "session/MeasurementSession.h"
 #include "session/RegionResults.h"
+#include "session/TableDiameters.h"
 
 namespace {
 
@@ -30,7 +33,7 @@ class SessionTest : public ::testing::Test {
     ball.RMin = 20;
     ball.RMax = 22;
     ball.IsBall = true;
-    Session.TakeDetection();
+    Session.TakeDetection(5);
   }
   // A 400 x 300 picture with two balls of different scale at opposite
   // corners, diameters that give no round scale.
@@ -46,13 +49,11 @@ class SessionTest : public ::testing::Test {
       ball.RMin = ball.RMax = at[b][2];
       ball.IsBall = true;
     }
-    Session.TakeDetection();
-    Session.FillBallTable(Table, 5);
-    Table.SetCell(1, 2, FloatToStr(7.3));
+    Session.TakeDetection(5);
+    Session.SetDiameter(1, 7.3);
   }
   TBitmap Picture;
   TMeasurementSession Session;
-  TTextTable Table;
 };
 
 // The area of a polygon closed on its own, as the area command counts it.
@@ -118,9 +119,7 @@ TEST_F(SessionTest, RegionsAreClosedAsClicksCloseThem) {
   }
   EXPECT_TRUE(Picture.Image() == clicked.Image());
 
-  TTextTable table;
-  Session.FillBallTable(table, 5);
-  EXPECT_EQ(Session.ComputeArea(table, "cm", Picture), "1" + std::string(1, DecimalSeparator()) + "4172 qcm");
+  EXPECT_EQ(AreaLabel(Session.ComputeArea(Picture), "cm"), "1" + std::string(1, DecimalSeparator()) + "4172 qcm");
   EXPECT_DOUBLE_EQ(Session.Total(), 625.0 / 441);
 }
 
@@ -153,7 +152,7 @@ TEST_F(SessionTest, DetectionAssignsTheRegionsClosedBeforeIt) {
   for (int t = 0; t < Session.Triangles().Count(); ++t) EXPECT_EQ(Session.Triangles()[t].BallIndex, 0);
   // A second run that finds a rejected object first and the ball second.
   Session.Objects().insert(Session.Objects().begin() + 1, tLabelObs());
-  const std::unique_ptr<TRefBalls> before = Session.TakeDetection();
+  const std::unique_ptr<TRefBalls> before = Session.TakeDetection(5);
   ASSERT_TRUE(before);
   EXPECT_EQ(before->Count(), 1);
   for (int t = 0; t < Session.Triangles().Count(); ++t) EXPECT_EQ(Session.Triangles()[t].BallIndex, 1);
@@ -172,7 +171,7 @@ TEST_F(SessionTest, RegionAreasAddUpToTheTotalExactly) {
     SCOPED_TRACE(polygons.size());
     OpenTwoBallPicture();
     for (const auto& polygon : polygons) Session.CloseRegion(polygon, Picture);
-    Session.ComputeArea(Table, "mm", Picture);
+    Session.ComputeArea(Picture);
     const std::vector<TRegionResult> regions = Session.Regions();
     ASSERT_EQ(regions.size(), polygons.size());
     double sum = 0;
@@ -218,9 +217,7 @@ TEST(RegionShares, RunningSharesAddUpWhateverTheMagnitudes) {
 TEST_F(SessionTest, RegionPerimeterInRealUnits) {
   DetectOneBall();
   Session.CloseRegion(kSquare, Picture);
-  TTextTable table;
-  Session.FillBallTable(table, 5);
-  Session.ComputeArea(table, "mm", Picture);
+  Session.ComputeArea(Picture);
   const std::vector<TRegionResult> regions = Session.Regions();
   ASSERT_EQ(regions.size(), 1u);
   EXPECT_DOUBLE_EQ(regions[0].Perimeter, 40 * 5.0 / 42);
@@ -240,7 +237,7 @@ TEST_F(SessionTest, DeletingARegionKeepsTheOthersAndTheirNames) {
   Session.DeleteRegion(1);
   Session.DeleteRegion(7);  // no such region: nothing changes
   ASSERT_EQ(Session.RegionCount(), 2u);
-  Session.ComputeArea(Table, "mm", Picture);
+  Session.ComputeArea(Picture);
   const std::vector<TRegionResult> regions = Session.Regions();
   ASSERT_EQ(regions.size(), 2u);
   EXPECT_EQ(regions[0].ShownName(), "Blatt");
@@ -257,14 +254,217 @@ TEST_F(SessionTest, DeletingARegionKeepsTheOthersAndTheirNames) {
 // its middle; without an accepted ball or with a bad diameter it is refused.
 TEST_F(SessionTest, LengthOfALineInRealUnits) {
   DetectOneBall();
-  TTextTable table;
-  Session.FillBallTable(table, 5);
-  const TMeasurementSession::TLength length = Session.MeasureLength({0, 0}, {30, 40}, table, 0);
+  const TMeasurementSession::TLength length = Session.MeasureLength({0, 0}, {30, 40}, 0);
   EXPECT_EQ(length.Ball, 0);
   EXPECT_DOUBLE_EQ(length.Length, 50 * 5.0 / 42);
   EXPECT_FALSE(length.Corrected);  // one ball spans no surface
+  TTextTable table;
+  Session.FillBallTable(table);
   table.SetCell(1, 1, "null");
-  EXPECT_THROW(Session.MeasureLength({0, 0}, {30, 40}, table, 0), std::exception);
+  TakeTableDiameters(table, Session);
+  EXPECT_THROW(Session.MeasureLength({0, 0}, {30, 40}, 0), EConvertError);
   TMeasurementSession none;
-  EXPECT_THROW(none.MeasureLength({0, 0}, {30, 40}, table, 0), EKorvellaError);
+  EXPECT_THROW(none.MeasureLength({0, 0}, {30, 40}, 0), EKorvellaError);
+}
+
+// A diameter given as a number and the same number typed into the table, in
+// either decimal separator, give the same total bit for bit, and the same as
+// the area command reading the text itself; what the table shows of a
+// number reads back as that number.
+TEST_F(SessionTest, DiametersAreKeptAsNumbers) {
+  const std::vector<TPoint> polygon{{30, 40}, {390, 60}, {370, 290}, {15, 250}};
+  const struct {
+    double Number;
+    const char* Text;
+    char Separator;
+  } cases[] = {{7.3, "7.3", '.'},         {7.3, "7,3", ','},     {0.1, "0.1", '.'},
+               {2.54, "2,54", ','},       {1234.5678, "1234.5678", '.'}, {0.001, "0,001", ','}};
+  const char separator = DecimalSeparator();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    SetDecimalSeparator(c.Separator);
+    OpenTwoBallPicture();
+    Session.SetDiameter(1, c.Number);
+    Session.CloseRegion(polygon, Picture);
+    const double byNumber = Session.ComputeArea(Picture);
+
+    OpenTwoBallPicture();
+    TTextTable table;
+    Session.FillBallTable(table);
+    table.SetCell(1, 2, c.Text);
+    TakeTableDiameters(table, Session);
+    EXPECT_EQ(Session.Diameter(1), c.Number);
+    Session.CloseRegion(polygon, Picture);
+    EXPECT_EQ(Session.ComputeArea(Picture), byNumber);
+
+    TRefBalls balls(Session.Objects());
+    TTriangles triangles;
+    triangles.AddFan(polygon);
+    triangles.AssignBalls(&balls);
+    AreaCommand(&balls, triangles, table, Picture, "mm");
+    EXPECT_EQ(triangles.TotalArea(), byNumber);
+
+    Session.FillBallTable(table);
+    EXPECT_EQ(StrToFloat(table.Cell(1, 2)), c.Number);
+  }
+  SetDecimalSeparator(separator);
+}
+
+// A diameter that is no number or no valid diameter is refused where the
+// area command reads the diameters, with the error it always gave there;
+// the areas stay as they were until a valid one is given.
+TEST_F(SessionTest, RefusedDiametersStopTheAreaCommand) {
+  const struct {
+    const char* Text;     // typed into row 2; empty Text with Number: set as a number
+    double Number;
+    bool NotANumber;      // EConvertError rather than the table's own message
+    std::string Message;
+  } cases[] = {
+      {"abc", 0, true, "'abc' ist kein gültiger Gleitkommawert"},
+      {"", 0, true, "'' ist kein gültiger Gleitkommawert"},
+      {"0", 0, false, DiameterMessage(2, "0")},
+      {"-3", 0, false, DiameterMessage(2, "-3")},
+      {nullptr, -2.5, false, DiameterMessage(2, FloatToStr(-2.5))},
+      {nullptr, INFINITY, false, DiameterMessage(2, FloatToStr(INFINITY))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Message);
+    OpenTwoBallPicture();
+    Session.CloseRegion({{30, 40}, {390, 60}, {370, 290}}, Picture);
+    const double before = Session.ComputeArea(Picture);
+    if (c.Text) {
+      TTextTable table;
+      Session.FillBallTable(table);
+      table.SetCell(1, 2, c.Text);
+      TakeTableDiameters(table, Session);
+    } else {
+      Session.SetDiameter(1, c.Number);
+    }
+    try {
+      Session.ComputeArea(Picture);
+      ADD_FAILURE() << "not refused";
+    } catch (const EKorvellaError& e) {
+      EXPECT_EQ(dynamic_cast<const EConvertError*>(&e) != nullptr, c.NotANumber);
+      EXPECT_EQ(e.what(), c.Message);
+    }
+    EXPECT_THROW(Session.MeasureLength({0, 0}, {3, 4}, 0), EKorvellaError);
+    EXPECT_EQ(Session.Total(), before);
+    Session.SetDiameter(1, 7.3);
+    EXPECT_EQ(Session.ComputeArea(Picture), before);
+  }
+}
+
+namespace {
+
+// A session whose EXIF reads and model fits are counted; the model itself
+// is an empty one.
+class CountingSession : public ::testing::Test {
+ public:  // the steps' tables reach in
+  CountingSession()
+      : Session(TSessionSources{[this](const std::string&, int32_t, int32_t) {
+                                  ++ExifReads;
+                                  return std::optional<TFocalLength>();
+                                },
+                                [this](const tLabelObjcts&, const TRefBalls&, const TCamera&, const TBitmap*) {
+                                  ++Fits;
+                                  return TPerspective();
+                                }}) {
+    Picture.SetSize(400, 300);
+  }
+  void Open(const std::string& path) { Session.OpenPicture(path, 800, 600, Picture); }
+  // Three accepted balls and a rejected object between them.
+  void Detect() {
+    Session.Objects().assign(5, tLabelObs());
+    const int at[4][3] = {{40, 40, 12}, {0, 0, 0}, {360, 50, 10}, {200, 260, 14}};
+    for (int b = 0; b < 4; ++b) {
+      tLabelObs& object = Session.Objects()[b + 1];
+      object.X = at[b][0];
+      object.Y = at[b][1];
+      object.RMin = object.RMax = at[b][2];
+      object.IsBall = at[b][2] > 0;
+    }
+    Session.TakeDetection(5);
+  }
+  TMeasurementSession Session;
+  TBitmap Picture;
+  int ExifReads = 0, Fits = 0;
+};
+
+}  // namespace
+
+// The model is fitted once and refitted exactly when what it is fitted to
+// changes: the picture, the balls, a diameter or the focal length.
+TEST_F(CountingSession, ModelIsRefittedExactlyWhenItsInputsChange) {
+  Open("/photos/tray.jpg");
+  Detect();
+  const std::vector<TPoint> square{{100, 100}, {200, 100}, {200, 200}, {100, 200}};
+  const struct {
+    const char* What;
+    std::function<void(CountingSession&)> Change;
+    double Setting35, CommandLine35;
+    bool Refits;
+  } steps[] = {
+      {"first asked", [](CountingSession&) {}, 30, 0, true},
+      {"asked again", [](CountingSession&) {}, 30, 0, false},
+      {"region closed", [&](CountingSession& t) { t.Session.CloseRegion(square, t.Picture); }, 30, 0, false},
+      {"area computed", [](CountingSession& t) { t.Session.ComputeArea(t.Picture); }, 30, 0, false},
+      {"regions' figures", [](CountingSession& t) { t.Session.Regions(); }, 30, 0, false},
+      {"line measured", [](CountingSession& t) { t.Session.MeasureLength({0, 0}, {50, 50}, 30); }, 30, 0, false},
+      {"same diameter", [](CountingSession& t) { t.Session.SetDiameter(0, 5); }, 30, 0, false},
+      {"rejected object's diameter", [](CountingSession& t) { t.Session.SetDiameter(1, 9); }, 30, 0, false},
+      {"diameter refused", [](CountingSession& t) { t.Session.RefuseDiameter(2, std::make_exception_ptr(EConvertError("x"))); }, 30, 0, false},
+      {"refusal taken back", [](CountingSession& t) { t.Session.SetDiameter(2, 5); }, 30, 0, false},
+      {"region renamed and deleted",
+       [](CountingSession& t) {
+         t.Session.SetRegionName(0, "Blatt");
+         t.Session.DeleteRegion(0);
+       },
+       30, 0, false},
+      {"line scale set", [](CountingSession& t) { t.Session.SetLineScale(MakeLineScale({0, 0}, {10, 0}, 5)); }, 30, 0, false},
+      {"line scale cleared", [](CountingSession& t) { t.Session.ClearLineScale(); }, 30, 0, false},
+      {"diameter changed", [](CountingSession& t) { t.Session.SetDiameter(0, 6); }, 30, 0, true},
+      {"every diameter", [](CountingSession& t) { t.Session.SetEveryDiameter(7); }, 30, 0, true},
+      {"setting's focal length", [](CountingSession&) {}, 35, 0, true},
+      {"command line's focal length", [](CountingSession&) {}, 35, 24, true},
+      {"both again", [](CountingSession&) {}, 35, 24, false},
+      {"detection taken again", [](CountingSession& t) { t.Detect(); }, 35, 24, true},
+      {"picture opened", [](CountingSession& t) { t.Open("/photos/next.jpg"); }, 35, 24, true},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.What);
+    const int before = Fits;
+    step.Change(*this);
+    Session.Perspective(step.Setting35, step.CommandLine35);
+    EXPECT_EQ(Fits - before, step.Refits ? 1 : 0);
+  }
+}
+
+// The picture's EXIF data is read once per opened picture, only when the
+// command line leaves the focal length to it.
+TEST_F(CountingSession, ExifIsReadOncePerPicture) {
+  const struct {
+    const char* What;
+    std::function<void(CountingSession&)> Change;
+    double Setting35, CommandLine35;
+    int Reads;  // in all, after the step
+  } steps[] = {
+      {"first asked", [](CountingSession& t) { t.Open("/photos/a.jpg"); }, 30, 0, 1},
+      {"other setting", [](CountingSession&) {}, 35, 0, 1},
+      {"new balls and diameters",
+       [](CountingSession& t) {
+         t.Detect();
+         t.Session.SetDiameter(0, 8);
+       },
+       35, 0, 1},
+      {"line measured", [](CountingSession& t) { t.Session.MeasureLength({0, 0}, {5, 5}, 30); }, 30, 0, 1},
+      {"new picture, command line", [](CountingSession& t) { t.Open("/photos/b.jpg"); }, 30, 24, 1},
+      {"then without it", [](CountingSession&) {}, 30, 0, 2},
+      {"same file opened again", [](CountingSession& t) { t.Open("/photos/b.jpg"); }, 30, 0, 3},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.What);
+    step.Change(*this);
+    Session.Perspective(step.Setting35, step.CommandLine35);
+    EXPECT_EQ(ExifReads, step.Reads);
+  }
 }

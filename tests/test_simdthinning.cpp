@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "SimdTargets.h"
+#include "detection/DetectionParameters.h"
 #include "edges/SimdThinning.h"
 #include "edges/uCanny.h"
 #include "reference/Thinning.h"
@@ -77,7 +78,7 @@ TEST(SimdThinning, SameBytesAsScalingAndSuppression) {
       ForEachSimdTarget([&] {
         std::fill_n(fast.Data.data(), static_cast<size_t>(w) * h, uint8_t{0xAB});
         TSilentObserver silent;
-        ThinSobelPlanes(gx, gy, fast, silent);
+        ThinSobelPlanes(gx, gy, fast, DetectionGradientScale, silent);
         ASSERT_EQ(fast.Width, w);
         ASSERT_EQ(fast.Height, h);
         for (int32_t x = 0; x < w; ++x)
@@ -92,7 +93,7 @@ TEST(SimdThinning, RefusesPlanesOfDifferentSizes) {
   gy.SetLength(5, 6);
   CTImage image;
   TSilentObserver silent;
-  EXPECT_THROW(ThinSobelPlanes(gx, gy, image, silent), std::invalid_argument);
+  EXPECT_THROW(ThinSobelPlanes(gx, gy, image, DetectionGradientScale, silent), std::invalid_argument);
 }
 
 }  // namespace

@@ -824,7 +824,8 @@ TEST_F(TPaletteTest, BallTableNumbersAreFixedAndRowsTellTheirBall) {
   OpenBalls();
   Click(Tools->sbRefBall);
   ASSERT_TRUE(Main->Session().Balls());
-  Main->Session().Balls()->Add(std::make_unique<TRefBall>());  // a rejected candidate
+  Main->Session().Objects().emplace_back();  // a rejected candidate
+  Main->Session().TakeDetection(5);
   Tools->FillBallGrid();
   int rejected = 0;
   for (int i = 0; i < Main->Session().Balls()->Count(); ++i) {

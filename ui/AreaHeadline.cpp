@@ -3,8 +3,7 @@
 #include <QLabel>
 #include <QScrollArea>
 
-#include "camera/TrueAreaRun.h"
-#include "measurement/LineScale.h"
+#include "session/MeasurementSession.h"
 #include "platform/NumberText.h"
 #include "results/ResultRow.h"
 

@@ -20,9 +20,8 @@ namespace {
 // What a detection run works on: the pages' pictures as they were when it
 // started, the unmarked picture it reads, and the edge images the window
 // keeps between runs.
-struct TDetectionJob {
-  TBitmap Picture, Accu, Edge, Votes, Source;
-  CTImage EdgeImage, MagImage;
+struct TDetectionJob : TDetectionPages {
+  TBitmap Source;
   tLabelObjcts Objects;
   TScaleChoice Choice;
   TScaleReport Report;
@@ -107,9 +106,7 @@ void TfMain::DetectRefBalls(TRunDone done) {
   const int32_t origWidth = FSession->OrigWidth(), origHeight = FSession->OrigHeight();
   run.Start(
       [job, detect = DetectionRun, origWidth, origHeight](TRunObserver& observer) {
-        TDetectionTargets targets{job->Picture, job->Accu,  job->Edge,      job->Votes,
-                                  ChartWidth,   ChartHeight, origWidth,      origHeight,
-                                  job->EdgeImage, job->MagImage, &job->Source};
+        TDetectionTargets targets = DetectionTargets(*job, origWidth, origHeight, &job->Source);
         detect(targets, job->Objects, observer, job->Choice, &job->Report);
       },
       [this, job, done](const TRunOutcome& outcome) {

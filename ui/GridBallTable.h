@@ -1,7 +1,7 @@
 #pragma once
 // The palette's grid as the ball table: table row 0 is the grid's heading,
 // table row k its row k - 1.
-#include "measurement/BallTable.h"
+#include "session/TableDiameters.h"
 
 class QTableWidget;
 class QTableWidgetItem;

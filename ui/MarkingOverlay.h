@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "imaging/Vision.h"
-#include "measurement/Marking.h"
+#include "session/PolygonMarking.h"
 
 class QPainter;
 class TPictureView;

@@ -76,12 +76,11 @@ void TfMain::SaveMeasurement(const std::string& path) {
 
 // The pages a measurement's detection run draws, away from the window's,
 // and the measurement it detects for.
-struct TfMain::TAsidePages {
-  TBitmap Picture, Accu, Edge, Votes;
-  CTImage EdgeImage, MagImage;
+struct TfMain::TAsidePages : TDetectionPages {
   std::string ReportLine;
   TScaleReport Report;
   std::unique_ptr<TMeasurementSession> Session = std::make_unique<TMeasurementSession>();
+  double OfferedDiameter = 0;  // the "BallDiameter" setting when the measurement was opened
 };
 
 void TfMain::OpenMeasurement(const std::string& path) {
@@ -91,6 +90,7 @@ void TfMain::OpenMeasurement(const std::string& path) {
   if (!FTools || !FPrepared) return;
   const double diameter = RefreshSettings().BallDiameter;
   auto pages = std::make_shared<TAsidePages>();
+  pages->OfferedDiameter = diameter;
   TMeasurementSession& session = *pages->Session;
   const std::string picture = ResolvedPicturePath(path, m.Picture);
   int32_t width = 0, height = 0;
@@ -98,16 +98,14 @@ void TfMain::OpenMeasurement(const std::string& path) {
   session.OpenPicture(FileNameBytes(QFileInfo(FileNameText(picture)).absoluteFilePath()), width, height,
                       pages->Picture);
   CheckPolygonsOnPicture(m, session, path);
-  DetectAside(pages, [this, pages, m, path, diameter] {
-    TTextTable table;
-    pages->Session->FillBallTable(table, diameter);
+  DetectAside(pages, [this, pages, m, path] {
     // Its fans drawn as the window draws them now; the run's marks stay opaque.
     FanView->ApplyTo(pages->Picture.Canvas());
-    ApplyMeasurement(m, path, *pages->Session, table, pages->Picture, HalvedRunEntries(pages->Report),
+    ApplyMeasurement(m, path, *pages->Session, pages->Picture, HalvedRunEntries(pages->Report),
                      [&pages] { UnmarkAppendedBalls(pages->Picture, pages->Report); });
 
     ShowOpenedMeasurement(*pages, std::move(pages->Session));
-    RestoreDiameters(m, *FSession->Balls(), FTools->BallTable(), path);
+    FTools->ShowSavedDiameters(m, path);
     updateActions();
     if (!m.Polygons.empty()) FTools->sbAreaCalcClick();
   });
@@ -130,10 +128,7 @@ void TfMain::DetectAside(const std::shared_ptr<TAsidePages>& pages, std::functio
   run.Start(
       [pages, detect = DetectionRun, choice](TRunObserver& observer) {
         TMeasurementSession& session = *pages->Session;
-        TDetectionTargets targets{pages->Picture,     pages->Accu,          pages->Edge,   pages->Votes,
-                                  ChartWidth,         ChartHeight,          session.OrigWidth(),
-                                  session.OrigHeight(), pages->EdgeImage,   pages->MagImage,
-                                  &session.UnmarkedPicture()};
+        TDetectionTargets targets = session.DetectionTargets(*pages);
         detect(targets, session.Objects(), observer, choice, &pages->Report);
       },
       [this, pages, detected](const TRunOutcome& outcome) {
@@ -144,7 +139,7 @@ void TfMain::DetectAside(const std::shared_ptr<TAsidePages>& pages, std::functio
             return;
           }
           try {
-            pages->Session->TakeDetection();
+            pages->Session->TakeDetection(pages->OfferedDiameter);
             detected();
           } catch (const std::exception& error) {
             ShowError(error.what());

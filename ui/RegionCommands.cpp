@@ -13,10 +13,9 @@
 #include <cmath>
 #include <exception>
 
-#include "measurement/AreaCommand.h"
+#include "session/MeasurementSession.h"
 #include "platform/NumberText.h"
-#include "regions/FindRegions.h"
-#include "regions/GrowRegion.h"
+#include "session/FoundRegions.h"
 #include "ui/AreaHeadline.h"
 #include "ui/ErrorBox.h"
 #include "ui/GridBallTable.h"
@@ -235,8 +234,7 @@ void TRegionCommands::MeasureLine(TPoint a, TPoint b) {
   if (!FMain.Tools()) return;
   try {
     const TSettings& settings = FMain.RefreshSettings();
-    const TMeasurementSession::TLength length =
-        FMain.Session().MeasureLength(a, b, FMain.Tools()->BallTable(), settings.FocalLength35);
+    const TMeasurementSession::TLength length = FMain.Session().MeasureLength(a, b, settings.FocalLength35);
     std::string text = "Strecke: " + FormatFloat("#0.0000", length.Length) + " " + settings.Unit;
     if (const auto& line = FMain.Session().LineScale())
       text += " (" + LineScaleCaption(*line, settings.Unit) + ")";

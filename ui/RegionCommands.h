@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "camera/TrueAreaRun.h"
+#include "session/MeasurementSession.h"
 #include "imaging/Vision.h"
 #include "platform/Raster.h"
-#include "regions/RegionOutline.h"
+#include "session/FoundRegions.h"
 #include "ui/Tool.h"
 
 class QAction;

@@ -9,11 +9,11 @@
 #include <QVBoxLayout>
 
 #include "platform/NumberText.h"
-#include "regions/GrowRegion.h"
+#include "session/FoundRegions.h"
 
 namespace {
 
-enum TColumn { kNumber, kName, kArea, kCorrected, kPerimeter, kLength, kWidth, kSolidity, kCircularity, kColumns };
+enum TColumn { kColumnNumber, kColumnName, kColumnArea, kColumnCorrected, kColumnPerimeter, kColumnLength, kColumnWidth, kColumnSolidity, kColumnCircularity, kColumnCount };
 
 QTableWidgetItem* FixedItem(const std::string& text) {
   auto* item = new QTableWidgetItem(QString::fromStdString(text));
@@ -40,7 +40,7 @@ TRegionsDock::TRegionsDock(QWidget* parent) : QDockWidget(QStringLiteral("Fläch
   LengthLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
   layout->addWidget(LengthLabel);
 
-  Table = new QTableWidget(0, kColumns, content);
+  Table = new QTableWidget(0, kColumnCount, content);
   Table->setHorizontalHeaderLabels({QStringLiteral("Nr."), QStringLiteral("Name"), QStringLiteral("Fläche"),
                                     QStringLiteral("Perspektivisch"), QStringLiteral("Umfang"), QStringLiteral("Länge"),
                                     QStringLiteral("Breite"), QStringLiteral("Solidität"), QStringLiteral("Rundheit")});
@@ -73,17 +73,17 @@ void TRegionsDock::Show(const std::vector<TRegionResult>& regions, bool computed
   for (size_t k = 0; k < regions.size(); ++k) {
     const TRegionResult& r = regions[k];
     const int row = static_cast<int>(k);
-    Table->setItem(row, kNumber, FixedItem(std::to_string(r.Number)));
-    Table->setItem(row, kName, new QTableWidgetItem(QString::fromStdString(r.ShownName())));
-    Table->setItem(row, kArea, FixedItem(computed ? FormatFloat("#0.0000", r.Area) + " q" + unit : "–"));
-    Table->setItem(row, kCorrected,
+    Table->setItem(row, kColumnNumber, FixedItem(std::to_string(r.Number)));
+    Table->setItem(row, kColumnName, new QTableWidgetItem(QString::fromStdString(r.ShownName())));
+    Table->setItem(row, kColumnArea, FixedItem(computed ? FormatFloat("#0.0000", r.Area) + " q" + unit : "–"));
+    Table->setItem(row, kColumnCorrected,
                    FixedItem(computed && r.Corrected ? FormatFloat("#0.0", r.CorrectedArea) + " q" + unit : "–"));
-    Table->setItem(row, kPerimeter, FixedItem(computed ? FormatFloat("#0.00", r.Perimeter) + " " + unit : "–"));
+    Table->setItem(row, kColumnPerimeter, FixedItem(computed ? FormatFloat("#0.00", r.Perimeter) + " " + unit : "–"));
     const TShapeFigures* shape = computed && k < shapes.size() ? &shapes[k] : nullptr;
-    Table->setItem(row, kLength, FixedItem(shape ? FormatFloat("#0.00", shape->Length) + " " + unit : "–"));
-    Table->setItem(row, kWidth, FixedItem(shape ? FormatFloat("#0.00", shape->Width) + " " + unit : "–"));
-    Table->setItem(row, kSolidity, FixedItem(shape ? FormatFloat("#0.000", shape->Solidity) : "–"));
-    Table->setItem(row, kCircularity, FixedItem(shape ? FormatFloat("#0.000", shape->Circularity) : "–"));
+    Table->setItem(row, kColumnLength, FixedItem(shape ? FormatFloat("#0.00", shape->Length) + " " + unit : "–"));
+    Table->setItem(row, kColumnWidth, FixedItem(shape ? FormatFloat("#0.00", shape->Width) + " " + unit : "–"));
+    Table->setItem(row, kColumnSolidity, FixedItem(shape ? FormatFloat("#0.000", shape->Solidity) : "–"));
+    Table->setItem(row, kColumnCircularity, FixedItem(shape ? FormatFloat("#0.000", shape->Circularity) : "–"));
   }
   Table->resizeColumnsToContents();
   if (selected >= 0 && selected < Table->rowCount()) Table->selectRow(selected);
@@ -96,6 +96,6 @@ int TRegionsDock::SelectedRegion() const {
 }
 
 void TRegionsDock::CellChanged(int row, int column) {
-  if (FFilling || column != kName) return;
+  if (FFilling || column != kColumnName) return;
   emit nameEdited(row, Table->item(row, column)->text().trimmed());
 }

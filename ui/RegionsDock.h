@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "regions/RegionFigures.h"
+#include "session/FoundRegions.h"
 #include "session/RegionResults.h"
 
 class QAction;

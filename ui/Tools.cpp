@@ -7,18 +7,20 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QToolButton>
 #include <exception>
 
-#include "camera/TrueAreaRun.h"
-#include "measurement/DiameterCarry.h"
+#include "session/MeasurementSession.h"
+#include "session/TableDiameters.h"
 #include "ui/AreaHeadline.h"
 #include "ui/ErrorBox.h"
 #include "ui/FanViewMenu.h"
 #include "ui/FormStyle.h"
 #include "ui/GridBallTable.h"
 #include "ui/BackgroundRun.h"
+#include "measurementfile/MeasurementFile.h"
 #include "ui/fMain.h"
 
 namespace {
@@ -117,9 +119,16 @@ void TfTools::CreateBallGrid() {
   sgBalls->setSelectionMode(QAbstractItemView::ContiguousSelection);
   sgBalls->setEditTriggers(QAbstractItemView::AllEditTriggers);
   FBallTable = std::make_unique<TGridBallTable>(*sgBalls);
-  // A diameter typed brings the figures shown up to date, once the cell has taken it.
-  connect(sgBalls->itemDelegate(), &QAbstractItemDelegate::commitData, this, [this] { FMain.AreaInputsChanged(); },
-          Qt::QueuedConnection);
+  connect(sgBalls, &QTableWidget::cellChanged, this, &TfTools::CellTyped);
+  // A diameter typed brings the figures shown up to date, once its cell's editor has closed.
+  connect(this, &TfTools::diameterTyped, &FMain, &TfMain::AreaInputsChanged, Qt::QueuedConnection);
+}
+
+// Grid row k is ball k; the text becomes the session's number here.
+void TfTools::CellTyped(int gridRow, int column) {
+  if (column != 1) return;
+  TakeTableDiameter(*FBallTable, gridRow, FMain.Session());
+  emit diameterTyped();
 }
 
 // The three commands a measurement needs, from the keyboard in either window;
@@ -155,13 +164,20 @@ void TfTools::InitBallGrid() {
 void TfTools::FillBallGrid() {
   const TRefBalls* balls = FMain.Session().Balls();
   if (!balls) return;
-  FMain.Session().FillBallTable(*FBallTable, FMain.RefreshSettings().BallDiameter);
+  const QSignalBlocker filling(sgBalls);
+  FMain.Session().FillBallTable(*FBallTable);
   FBallTable->DescribeBalls(*balls);
   // A new list starts at its first row, whatever was scrolled to before.
   sgBalls->scrollToTop();
 }
 
+void TfTools::ShowSavedDiameters(const TMeasurement& measurement, const std::string& fileName) {
+  const QSignalBlocker filling(sgBalls);
+  RestoreDiameters(measurement, *FMain.Session().Balls(), *FBallTable, fileName);
+}
+
 void TfTools::ClearBallGrid() {
+  const QSignalBlocker filling(sgBalls);
   sgBalls->clearContents();
   FBallTable->SetRowCount(2);
   sgBalls->scrollToTop();
@@ -227,10 +243,13 @@ void TfTools::BallsDetected(const TRunOutcome& run) {
 // ball's typed diameter where it finds that ball again. Returns what changed.
 std::string TfTools::TakeDetection() {
   const std::vector<std::string> typed = FBallTable->Column(1);
-  const std::unique_ptr<TRefBalls> before = FMain.Session().TakeDetection();
+  const std::unique_ptr<TRefBalls> before = FMain.Session().TakeDetection(FMain.RefreshSettings().BallDiameter);
   FillBallGrid();
   if (!before) return {};
-  return BallRowChangesText(CarryDiameters(*before, typed, *FMain.Session().Balls(), *FBallTable));
+  const QSignalBlocker carrying(sgBalls);
+  const TBallRowChanges changes = CarryDiameters(*before, typed, *FMain.Session().Balls(), *FBallTable);
+  TakeTableDiameters(*FBallTable, FMain.Session());
+  return BallRowChangesText(changes);
 }
 
 void TfTools::sbAreaSelectClick() { FMain.SetTool(sbAreaSelect->isChecked() ? TTool::Marking : TTool::None); }
@@ -273,8 +292,8 @@ void TfTools::sbAreaCalcClick() {
     const TSettings& settings = FMain.RefreshSettings();
     TBitmap& picture = FMain.Image1->Picture();
     const TLinesHidden lines(picture.Canvas(), !FMain.FanView->BallLines());
-    const std::string total = FMain.Session().ComputeArea(*FBallTable, settings.Unit, picture);
-    Label2->setText(QString::fromStdString(total));
+    const double total = FMain.Session().ComputeArea(picture);
+    Label2->setText(QString::fromStdString(AreaLabel(total, settings.Unit)));
     Label2->adjustSize();
     const TPerspectiveRun perspective = ShowPerspective(settings);
     FMain.State.AreaLabelsShown = true;

@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "camera/TrueAreaRun.h"
+#include "session/MeasurementSession.h"
 
 class QLabel;
 class QProgressBar;
@@ -16,6 +16,7 @@ class QTableWidget;
 class QToolButton;
 class TfMain;
 class TGridBallTable;
+struct TMeasurement;
 struct TRunOutcome;
 struct TSettings;
 
@@ -42,9 +43,17 @@ class TfTools : public QWidget {
   TGridBallTable& BallTable() { return *FBallTable; }
 
   void InitBallGrid();
+  // The session's balls with their diameters; the fill is no typing.
   void FillBallGrid();
   // A picture opened: the heading and one empty row, scrolled to the top.
   void ClearBallGrid();
+  // The diameter texts a measurement file holds, rows of rejected balls and
+  // empty cells included; the session has their numbers already.
+  void ShowSavedDiameters(const TMeasurement& measurement, const std::string& fileName);
+
+ signals:
+  // A diameter typed into the grid went into the session.
+  void diameterTyped();
 
  public slots:
   void sbRefBallClick();
@@ -54,8 +63,8 @@ class TfTools : public QWidget {
   void sbAreaCalcClick();
 
  protected:
-  void showEvent(QShowEvent* event) override;    // FormShow
-  void closeEvent(QCloseEvent* event) override;  // FormClose
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
@@ -66,6 +75,7 @@ class TfTools : public QWidget {
   void BallsDetected(const TRunOutcome& run);
   std::string TakeDetection();
   void RaiseWhenDone(const TRunOutcome& run, QToolButton* button);
+  void CellTyped(int gridRow, int column);
 
   TfMain& FMain;
   std::unique_ptr<TGridBallTable> FBallTable;

@@ -25,10 +25,10 @@
 #include "imaging/PictureFile.h"
 #include "imaging/PictureReader.h"
 #include "imaging/PictureSave.h"
-#include "measurement/ClosingCheck.h"
+#include "session/PolygonMarking.h"
 #include "platform/FileName.h"
 #include "results/ResultsFile.h"
-#include "camera/TrueAreaRun.h"
+#include "session/MeasurementSession.h"
 #include "platform/FilePath.h"
 #include "platform/PlaneCache.h"
 #include "ui/AreaHeadline.h"
@@ -124,7 +124,7 @@ void TfMain::CreateMenu() {
   File = menuBar()->addMenu(QStringLiteral("File"));
   Open1 = File->addAction(QStringLiteral("Bild öffnen"), this, &TfMain::Open1Click);
   Open1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-  // "Path" can be chosen and does nothing.
+  // "Path" is listed without a command.
   Path1 = File->addAction(QStringLiteral("Path"));
   Save1 = File->addAction(QStringLiteral("Bild speichern"), this, &TfMain::Save1Click);
   SaveAccu1 = File->addAction(QStringLiteral("SaveAccu"), this, &TfMain::SaveAccu1Click);

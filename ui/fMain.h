@@ -12,13 +12,11 @@
 #include "detection/ScaleSearch.h"
 #include "edges/Matrix.h"
 #include "imaging/Vision.h"
-#include "measurement/Marking.h"
-#include "measurement/RefBalls.h"
-#include "measurement/Triangles.h"
+#include "session/PolygonMarking.h"
+#include "session/MeasurementSession.h"
 #include "platform/OutputTarget.h"
 #include "results/LatestRow.h"
 #include "results/ResultRow.h"
-#include "session/MeasurementSession.h"
 #include "settings/Settings.h"
 #include "ui/FileDialog.h"
 #include "ui/PictureView.h"
@@ -83,7 +81,7 @@ class TfMain : public QMainWindow {
   void MeasurementChanged() { FMeasurementUnsaved = true; }
 
   // Data
-  static constexpr int ChartWidth = 500, ChartHeight = 415;  // the "Votes" page's chart
+  static constexpr int ChartWidth = kChartWidth, ChartHeight = kChartHeight;  // the "Votes" page's chart
   bool FToolsVisible = false;
   TPolygonMarking FPolygonMarking;  // marking mode FMarking, PolyPoints, PolyCount
   CTImage EdgeImage, MagImage;
@@ -196,8 +194,8 @@ class TfMain : public QMainWindow {
   void Image1PointerLeft();
 
  protected:
-  void showEvent(QShowEvent* event) override;   // FormShow
-  void closeEvent(QCloseEvent* event) override; // FormClose
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;  // FormKeyDown
   void moveEvent(QMoveEvent* event) override;
 

@@ -98,10 +98,12 @@ bool TPolygonMarking::Image1MouseDown(TMouseButton button, int32_t X, int32_t Y,
 
 void TPolygonMarking::AddVertex(int32_t X, int32_t Y, TBitmap& picture) {
   TVertexMark mark{TPoint{X, Y}, false, {}};
-  const std::array<TPoint, 4> covered = MarkPixels(mark.Vertex);
   const bool touches = X >= 0 && Y >= 0 && X <= picture.Width() && Y <= picture.Height();
-  for (size_t i = 0; touches && i < covered.size(); ++i)
-    mark.Covered[i] = picture.Canvas().GetPixel(covered[i].X, covered[i].Y);
+  if (touches) {
+    const std::array<TPoint, 4> covered = MarkPixels(mark.Vertex);
+    for (size_t i = 0; i < covered.size(); ++i)
+      mark.Covered[i] = picture.Canvas().GetPixel(covered[i].X, covered[i].Y);
+  }
   mark.Drawn = DrawVertexMark(picture, mark.Vertex);
   FMarks.push_back(mark);
   // After a toggle the count restarts, which drops the earlier vertices and

@@ -10,7 +10,7 @@
 
 namespace {
 
-const char* const kSection = "View";
+const char* const kViewSection = "View";
 const char* const kSeeThroughKey = "SeeThroughFans";
 const char* const kBallLinesKey = "BallLines";
 // The fill lets three quarters of the picture through, the lines half.
@@ -21,10 +21,10 @@ constexpr unsigned char kSeeThroughFill = 64, kSeeThroughLines = 128;
 TFanViewMenu::TFanViewMenu(QMenu& menu) : QObject(&menu) {
   mnSeeThrough = menu.addAction(QStringLiteral("Fächer halbdurchsichtig"));
   mnSeeThrough->setCheckable(true);
-  mnSeeThrough->setChecked(ReadIniInteger(kSection, kSeeThroughKey, 0) != 0);
+  mnSeeThrough->setChecked(ReadIniInteger(kViewSection, kSeeThroughKey, 0) != 0);
   mnBallLines = menu.addAction(QStringLiteral("Linien zu den Kugeln"));
   mnBallLines->setCheckable(true);
-  mnBallLines->setChecked(ReadIniInteger(kSection, kBallLinesKey, 1) != 0);
+  mnBallLines->setChecked(ReadIniInteger(kViewSection, kBallLinesKey, 1) != 0);
   connect(mnSeeThrough, &QAction::triggered, this, [this] { Toggled(mnSeeThrough, kSeeThroughKey); });
   connect(mnBallLines, &QAction::triggered, this, [this] { Toggled(mnBallLines, kBallLinesKey); });
 }
@@ -40,7 +40,7 @@ void TFanViewMenu::ApplyTo(TCanvas& canvas) const {
 // The picture is redrawn with the new choice even when it cannot be kept.
 void TFanViewMenu::Toggled(QAction* item, const char* key) {
   try {
-    WriteIniInteger(kSection, key, item->isChecked() ? 1 : 0);
+    WriteIniInteger(kViewSection, key, item->isChecked() ? 1 : 0);
   } catch (const std::exception& error) {
     ShowError(error.what());
   }

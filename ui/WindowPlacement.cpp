@@ -9,7 +9,7 @@
 
 namespace {
 
-const char* const kSection = "MainWindow";
+const char* const kPlacementSection = "MainWindow";
 constexpr int kMinSide = 200;  // a stored frame smaller than this is no usable window
 
 int64_t OverlapArea(const QRect& a, const QRect& b) {
@@ -98,22 +98,22 @@ QList<QRect> AvailableScreenRects() {
 }
 
 std::optional<QRect> StoredWindowFrame() {
-  QRect frame = ClampedFrame(ReadIniInteger(kSection, "Left", 0), ReadIniInteger(kSection, "Top", 0),
-                             ReadIniInteger(kSection, "Width", 0), ReadIniInteger(kSection, "Height", 0));
+  QRect frame = ClampedFrame(ReadIniInteger(kPlacementSection, "Left", 0), ReadIniInteger(kPlacementSection, "Top", 0),
+                             ReadIniInteger(kPlacementSection, "Width", 0), ReadIniInteger(kPlacementSection, "Height", 0));
   if (frame.width() < kMinSide || frame.height() < kMinSide) return std::nullopt;
   return FitOnScreens(frame, ScreenRects());
 }
 
-bool StoredWindowMaximized() { return ReadIniInteger(kSection, "Maximized", 0) != 0; }
+bool StoredWindowMaximized() { return ReadIniInteger(kPlacementSection, "Maximized", 0) != 0; }
 
 void StoreWindowFrame(const QWidget& window) {
   const bool maximized = window.isMaximized();
   if (!maximized) {
     const QRect frame = window.frameGeometry();
-    WriteIniInteger(kSection, "Left", frame.left());
-    WriteIniInteger(kSection, "Top", frame.top());
-    WriteIniInteger(kSection, "Width", frame.width());
-    WriteIniInteger(kSection, "Height", frame.height());
+    WriteIniInteger(kPlacementSection, "Left", frame.left());
+    WriteIniInteger(kPlacementSection, "Top", frame.top());
+    WriteIniInteger(kPlacementSection, "Width", frame.width());
+    WriteIniInteger(kPlacementSection, "Height", frame.height());
   }
-  WriteIniInteger(kSection, "Maximized", maximized ? 1 : 0);
+  WriteIniInteger(kPlacementSection, "Maximized", maximized ? 1 : 0);
 }

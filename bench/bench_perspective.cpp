@@ -42,13 +42,13 @@ bool EnsurePhotos(const TCameraPhoto& photo, const std::string& withFocal, const
          bitmap.Image().save(QString::fromStdString(without), "JPEG", 95);
 }
 
-std::string PolygonText(const std::vector<TPoint>& polygon) {
-  std::string text;
+std::string PolygonArgument(const std::vector<TPoint>& polygon) {
+  std::string argument;
   for (const TPoint& p : polygon) {
-    if (!text.empty()) text += ' ';
-    text += std::to_string(p.X) + "," + std::to_string(p.Y);
+    if (!argument.empty()) argument += ' ';
+    argument += std::to_string(p.X) + "," + std::to_string(p.Y);
   }
-  return text;
+  return argument;
 }
 
 // Median CPU milliseconds of the runs, NaN when one failed.
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
   const std::string withFocal = QDir(folder).filePath("leaf-5-balls-4000x3000.jpg").toStdString();
   const std::string without = QDir(folder).filePath("leaf-5-balls-4000x3000-no-exif.jpg").toStdString();
   if (!EnsurePhotos(photo, withFocal, without)) return 1;
-  const std::string polygon = PolygonText(ClickedOutline(photo));
+  const std::string polygon = PolygonArgument(ClickedOutline(photo));
   for (const std::string& path : {withFocal, without}) {
     const std::vector<std::string> one = {"area", path, "--polygon", polygon};
     std::vector<std::string> corrected = one, five = one;
